@@ -1,0 +1,80 @@
+#include "json.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "last_error.h"
+#include "text.h"
+
+namespace kavo {
+
+char* malloc_copy(std::string_view text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+void json_escape_append(std::string& out, std::string_view input) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : input) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+            case 0x08: out += "\\b"; break;
+            case 0x09: out += "\\t"; break;
+            case 0x0A: out += "\\n"; break;
+            case 0x0C: out += "\\f"; break;
+            case 0x0D: out += "\\r"; break;
+            case 0x22: out += "\\\""; break;
+            case 0x5C: out += "\\\\"; break;
+            default:
+                if (byte < 0x20) {
+                    out += "\\u00";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+}
+
+void json_append_string_utf8(std::string& out, std::string_view value) {
+    out += '"';
+    json_escape_append(out, value);
+    out += '"';
+}
+
+void json_append_string(std::string& out, std::u16string_view value) {
+    json_append_string_utf8(out, wide_to_utf8(value));
+}
+
+void json_append_key(std::string& out, std::string_view key) {
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void json_append_uint(std::string& out, uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void json_append_int(std::string& out, int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void json_append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+char* json_result(const std::string& json, std::string_view allocation_message) {
+    char* copy = malloc_copy(json);
+    if (copy == nullptr) set_last_error(allocation_message);
+    return copy;
+}
+
+}  // namespace kavo
