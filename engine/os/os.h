@@ -62,6 +62,7 @@ namespace flag {
 inline constexpr uint32_t attribute_normal = 0x80;
 inline constexpr uint32_t backup_semantics = 0x02000000u;
 inline constexpr uint32_t sequential_scan = 0x08000000u;
+inline constexpr uint32_t random_access = 0x10000000u;
 }  // namespace flag
 
 namespace attr {
