@@ -1,0 +1,22 @@
+// desktop-settings.json in the application's data folder: reading, normalising and writing.
+#pragma once
+
+#include <filesystem>
+#include <variant>
+
+#include "desktop_state.h"
+
+namespace kavo::desktop {
+
+inline constexpr const char* kSettingsFileName = "desktop-settings.json";
+
+std::variant<std::filesystem::path, std::string> desktop_settings_path(DesktopApp& app);
+
+// Never fails: a failure is logged and gives the defaults (a missing file without a log line).
+PersistedDesktopState load_desktop_settings(DesktopApp& app);
+
+// Writes the settings, the live full-window layout and the mode. The file is replaced whole
+// (a temporary file renamed over it), so a failed write never leaves a broken file.
+Status persist_desktop_state(DesktopApp& app);
+
+}  // namespace kavo::desktop

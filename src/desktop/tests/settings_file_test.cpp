@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "desktop/settings_file.h"
+
+namespace kavo::desktop {
+
+void PrintTo(const DesktopSettings& s, std::ostream* os) {
+    *os << "{" << s.backgroundModeEnabled << "," << s.shortcutEnabled << ",\"" << s.shortcut << "\","
+        << s.rememberWindowBounds << "}";
+}
+
+namespace {
+
+class FakeApp : public DesktopApp {
+public:
+    FakeApp() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kavo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+    }
+    ~FakeApp() override { std::filesystem::remove_all(folder_); }
+
+    DesktopRuntimeState& desktop_state() override { return *state_; }
+    std::variant<std::filesystem::path, std::string> app_data_folder() override {
+        if (resolver_error_) return *resolver_error_;
+        return folder_ / "com.velde-onnika.kavo-search";
+    }
+
+    std::filesystem::path file() const { return folder_ / "com.velde-onnika.kavo-search" / kSettingsFileName; }
+    void write_file(const std::string& text) {
+        std::filesystem::create_directories(file().parent_path());
+        std::ofstream(file(), std::ios::binary) << text;
+    }
+    std::string read_file() const {
+        std::ifstream in(file(), std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    std::optional<std::string> resolver_error_;
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<DesktopRuntimeState> state_ = default_desktop_state();
+};
+
+struct Loaded {
+    PersistedDesktopState state;
+    std::string log;
+};
+
+Loaded load_with(FakeApp& app) {
+    ::testing::internal::CaptureStderr();
+    PersistedDesktopState state = load_desktop_settings(app);
+    return {std::move(state), ::testing::internal::GetCapturedStderr()};
+}
+
+const DesktopSettings kDefaults{};
+// The defaults once read from a file: the shortcut in its canonical text.
+const DesktopSettings kReadDefaults{true, true, "shift+alt+KeyS", true};
+
+TEST(LoadDesktopSettings, MissingFileGivesDefaultsSilently) {
+    FakeApp app;
+    const Loaded loaded = load_with(app);
+    EXPECT_EQ(loaded.state.settings, kDefaults);
+    EXPECT_FALSE(loaded.state.lastFullWindowLayout);
+    EXPECT_FALSE(loaded.state.lastWindowMode);
+    EXPECT_EQ(loaded.log, "");
+}
+
+TEST(LoadDesktopSettings, FilesAndWhatTheyYield) {
+    struct Case {
+        const char* name;
+        std::string file;
+        DesktopSettings settings;
+        std::optional<FullWindowLayoutSnapshot> layout;
+        std::optional<WindowMode> mode;
+        bool logs_parse_failure;
+    };
+    const DesktopSettings keep_flags{true, false, "Alt+Shift+S", false};
+    const std::string dup = R"({"shortcutEnabled":false,"shortcutEnabled":true})";
+    const Case cases[] = {
+        {"bare all off with alt+space",
+         R"({"backgroundModeEnabled":false,"shortcutEnabled":false,"shortcut":"Alt+Space","rememberWindowBounds":false})",
+         kDefaults, std::nullopt, std::nullopt, false},
+        {"bare background on with alt+space",
+         R"({"backgroundModeEnabled":true,"shortcutEnabled":false,"shortcut":"Alt+Space","rememberWindowBounds":false})",
+         keep_flags, std::nullopt, std::nullopt, false},
+        {"shortcut with blanks", R"({"settings":{"shortcut":"  Ctrl+K "}})",
+         {true, true, "control+KeyK", true}, std::nullopt, std::nullopt, false},
+        {"unparsable shortcut", R"({"settings":{"shortcut":"Ctrl+Nope"}})", kDefaults,
+         std::nullopt, std::nullopt, false},
+        {"width zero",
+         R"({"settings":{},"lastFullWindowLayout":{"x":1,"y":2,"width":0,"height":500,"maximized":false},"lastWindowMode":"quick"})",
+         kReadDefaults, std::nullopt, WindowMode::quick, false},
+        {"small width grows",
+         R"({"settings":[],"lastFullWindowLayout":[-5,7,300,900,true],"lastWindowMode":{"full":null}})",
+         kReadDefaults, FullWindowLayoutSnapshot{-5, 7, 600, 900, true}, WindowMode::full, false},
+        {"snapshot lacks a field",
+         R"({"settings":{"shortcutEnabled":false},"lastFullWindowLayout":{"x":1,"y":2,"width":900,"height":500}})",
+         kReadDefaults, std::nullopt, std::nullopt, false},
+        {"mode with a capital", R"({"settings":{"rememberWindowBounds":false},"lastWindowMode":"Quick"})",
+         kReadDefaults, std::nullopt, std::nullopt, false},
+        {"unknown keys anywhere",
+         R"({"x":1,"settings":{"y":[1],"backgroundModeEnabled":false},"lastWindowMode":"full"})",
+         {false, true, "shift+alt+KeyS", true}, std::nullopt, WindowMode::full, false},
+        {"array form", R"([[false,true,"F5"],null,"quick"])", {false, true, "F5", true},
+         std::nullopt, WindowMode::quick, false},
+        {"empty", "", kDefaults, std::nullopt, std::nullopt, true},
+        {"not json", "settings?", kDefaults, std::nullopt, std::nullopt, true},
+        {"null", "null", kDefaults, std::nullopt, std::nullopt, true},
+        {"number", "42", kDefaults, std::nullopt, std::nullopt, true},
+        {"trailing text", R"({"settings":{}} x)", kDefaults, std::nullopt, std::nullopt, true},
+        {"duplicate field", dup, kDefaults, std::nullopt, std::nullopt, true},
+        {"duplicate under settings falls back to the bare form",
+         R"({"settings":{"shortcutEnabled":false,"shortcutEnabled":true}})", kReadDefaults,
+         std::nullopt, std::nullopt, false},
+        {"null where a bool is", R"({"shortcutEnabled":null})", kDefaults, std::nullopt,
+         std::nullopt, true},
+        {"too long an array", R"([true,true,"F5",true,1])", kDefaults, std::nullopt, std::nullopt,
+         true},
+    };
+    for (const Case& c : cases) {
+        FakeApp app;
+        app.write_file(c.file);
+        const Loaded loaded = load_with(app);
+        EXPECT_EQ(loaded.state.settings, c.settings) << c.name;
+        EXPECT_EQ(loaded.state.lastFullWindowLayout, c.layout) << c.name;
+        EXPECT_EQ(loaded.state.lastWindowMode, c.mode) << c.name;
+        if (c.logs_parse_failure)
+            EXPECT_EQ(loaded.log.rfind("KavoSearch desktop action failed while trying to parse the "
+                                       "desktop settings file: ", 0),
+                      0u)
+                << c.name << ": " << loaded.log;
+        else
+            EXPECT_EQ(loaded.log, "") << c.name;
+    }
+}
+
+TEST(LoadDesktopSettings, NonUtf8IsAReadFailure) {
+    FakeApp app;
+    app.write_file("{\"settings\":{\"shortcut\":\"\xff\"}}");
+    const Loaded loaded = load_with(app);
+    EXPECT_EQ(loaded.state.settings, kDefaults);
+    EXPECT_NE(loaded.log.find("trying to read the desktop settings file: "), std::string::npos);
+}
+
+TEST(LoadDesktopSettings, ResolverFailureIsLogged) {
+    FakeApp app;
+    app.resolver_error_ = "no home folder";
+    const Loaded loaded = load_with(app);
+    EXPECT_EQ(loaded.log, "KavoSearch desktop action failed while trying to resolve the desktop "
+                          "settings file: no home folder\n");
+}
+
+TEST(PersistDesktopState, WritesThePrettyFormExactly) {
+    FakeApp app;
+    app.desktop_state().current_settings.replace({true, false, "shift+alt+KeyS", true});
+    app.desktop_state().live_full_window_layout.replace(FullWindowLayoutSnapshot{-8, 20, 1200, 800, false});
+    set_window_mode(app, WindowMode::quick);
+    ASSERT_EQ(persist_desktop_state(app), std::nullopt);
+    EXPECT_EQ(app.read_file(), R"({
+  "settings": {
+    "backgroundModeEnabled": true,
+    "shortcutEnabled": false,
+    "shortcut": "shift+alt+KeyS",
+    "rememberWindowBounds": true
+  },
+  "lastFullWindowLayout": {
+    "x": -8,
+    "y": 20,
+    "width": 1200,
+    "height": 800,
+    "maximized": false
+  },
+  "lastWindowMode": "quick"
+})");
+    const Loaded back = load_with(app);
+    EXPECT_EQ(back.state.settings.shortcutEnabled, false);
+    EXPECT_EQ(back.state.lastFullWindowLayout, (FullWindowLayoutSnapshot{-8, 20, 1200, 800, false}));
+    EXPECT_FALSE(std::filesystem::exists(app.file().string() + ".tmp"));
+}
+
+TEST(PersistDesktopState, NoLayoutIsNull) {
+    FakeApp app;
+    ASSERT_EQ(persist_desktop_state(app), std::nullopt);
+    EXPECT_NE(app.read_file().find("\"lastFullWindowLayout\": null,\n  \"lastWindowMode\": \"full\"\n}"),
+              std::string::npos);
+}
+
+TEST(PersistDesktopState, FailedWriteKeepsTheOldFile) {
+    FakeApp app;
+    app.write_file("{\"settings\":{}}");
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directories(app.file().string() + ".tmp/x");
+    EXPECT_NE(persist_desktop_state(app), std::nullopt);
+    EXPECT_EQ(app.read_file(), "{\"settings\":{}}");
+}
+
+TEST(DesktopState, PoisonedLocks) {
+    FakeApp app;
+    DesktopRuntimeState& state = app.desktop_state();
+    EXPECT_THROW(state.current_mode.update([](WindowMode&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(current_window_mode(app), WindowMode::full);
+    EXPECT_EQ(set_window_mode(app, WindowMode::quick), std::string("Failed to lock the window mode"));
+
+    EXPECT_THROW(state.current_settings.update([](DesktopSettings&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(remember_window_bounds_enabled(app));
+    EXPECT_EQ(std::get<std::string>(read_desktop_settings(app)), "Failed to lock desktop settings");
+    EXPECT_EQ(store_desktop_settings(app, {}), std::string("Failed to lock desktop settings"));
+    EXPECT_EQ(std::get<Failure>(get_desktop_settings(app)).message, "Failed to lock desktop settings");
+}
+
+TEST(DesktopState, GetDesktopSettingsIsCompactJson) {
+    FakeApp app;
+    EXPECT_EQ(std::get<std::string>(get_desktop_settings(app)),
+              R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"Alt+Shift+S","rememberWindowBounds":true})");
+    EXPECT_EQ(default_desktop_state()->window_bounds_tracking, app.desktop_state().window_bounds_tracking);
+}
+
+}  // namespace
+}  // namespace kavo::desktop
