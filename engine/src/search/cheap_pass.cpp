@@ -1,0 +1,124 @@
+#include "cheap_pass.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "../core/state.h"
+
+namespace kavo {
+
+unsigned CheapPass::default_workers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 3 : cores - 1;  // the caller tests chunks too
+}
+
+CheapPass::CheapPass(const std::vector<FileRecord>& records, const CheapTests& tests,
+                     uint64_t generation, size_t chunk, unsigned workers)
+    : records_(records),
+      tests_(tests),
+      generation_(generation),
+      chunk_size_(std::max<size_t>(chunk, 1)),
+      chunk_count_((records.size() + chunk_size_ - 1) / chunk_size_),
+      max_workers_(static_cast<unsigned>(
+          std::min<size_t>(workers, chunk_count_ > 0 ? chunk_count_ - 1 : 0))),
+      ring_(2 * (static_cast<size_t>(max_workers_) + 1)),
+      slots_(std::make_unique<Slot[]>(ring_)) {}
+
+CheapPass::~CheapPass() { stop_workers(); }
+
+bool CheapPass::scan_chunk(size_t chunk, std::vector<size_t>& hits) {
+    hits.clear();
+    const size_t begin = chunk * chunk_size_;
+    const size_t end = std::min(begin + chunk_size_, records_.size());
+    for (size_t i = begin; i < end; ++i) {
+        if (stop_.load(std::memory_order_relaxed)) return false;
+        if (kavo::superseded(search_generation, generation_)) {
+            superseded_.store(true, std::memory_order_release);
+            stop_.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        if (tests_.passes(records_[i])) hits.push_back(i);
+    }
+    return true;
+}
+
+void CheapPass::work() {
+    while (true) {
+        const size_t chunk = next_claim_.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= chunk_count_) return;
+        // Stay within the ring: the slot must no longer be read by the caller.
+        uint32_t consumed = consumed_.load(std::memory_order_acquire);
+        while (chunk >= consumed + ring_) {
+            if (stop_.load(std::memory_order_relaxed)) return;
+            consumed_.wait(consumed, std::memory_order_acquire);
+            consumed = consumed_.load(std::memory_order_acquire);
+        }
+        if (stop_.load(std::memory_order_relaxed)) return;
+        Slot& slot = slots_[chunk % ring_];
+        const bool complete = scan_chunk(chunk, slot.hits);
+        if (complete) slot.ready.store(chunk + 1, std::memory_order_release);
+        published_.fetch_add(1, std::memory_order_release);
+        published_.notify_all();
+        if (!complete) return;
+    }
+}
+
+void CheapPass::start_workers() {
+    workers_.reserve(max_workers_);
+    for (unsigned i = 0; i < max_workers_; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer workers; the caller tests whatever nobody claimed
+        }
+    }
+}
+
+void CheapPass::stop_workers() {
+    stop_.store(true, std::memory_order_relaxed);
+    consumed_.store(static_cast<uint32_t>(chunk_count_), std::memory_order_release);
+    consumed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+}
+
+bool CheapPass::acquire_chunk(size_t chunk) {
+    consumed_.store(static_cast<uint32_t>(chunk), std::memory_order_release);
+    consumed_.notify_all();
+    if (chunk == 1) start_workers();
+    Slot& slot = slots_[chunk % ring_];
+    size_t expected = chunk;
+    if (next_claim_.compare_exchange_strong(expected, chunk + 1, std::memory_order_relaxed))
+        return scan_chunk(chunk, slot.hits);
+    // A worker has it: wait until it publishes it or someone sees the search superseded.
+    while (slot.ready.load(std::memory_order_acquire) != chunk + 1) {
+        const uint32_t seen = published_.load(std::memory_order_acquire);
+        if (slot.ready.load(std::memory_order_acquire) == chunk + 1) break;
+        if (superseded()) return false;
+        published_.wait(seen, std::memory_order_acquire);
+    }
+    return true;
+}
+
+bool CheapPass::next(size_t& position) {
+    if (!tests_.any()) {
+        // Nothing to test ahead: every record is a candidate.
+        if (record_ >= records_.size()) return false;
+        if (kavo::superseded(search_generation, generation_)) {
+            superseded_.store(true, std::memory_order_release);
+            return false;
+        }
+        position = record_++;
+        return true;
+    }
+    while (current_ == nullptr || cursor_ == current_->hits.size()) {
+        if (chunk_ >= chunk_count_ || !acquire_chunk(chunk_)) return false;
+        current_ = &slots_[chunk_ % ring_];
+        cursor_ = 0;
+        ++chunk_;
+    }
+    position = current_->hits[cursor_++];
+    return true;
+}
+
+}  // namespace kavo

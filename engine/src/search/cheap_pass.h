@@ -1,0 +1,74 @@
+// The first stage of a search: the records of index_records that pass the cheap tests, handed
+// out one by one in index order.
+//
+// Records are tested in chunks. The caller tests the first chunk itself; when it needs more,
+// worker threads test the chunks ahead of it in parallel, at most a ring of chunks ahead, so
+// memory stays bounded whatever the index size. The caller still receives positions in index
+// order and may stop at any time. It holds index_lock shared for the pass's whole life, which
+// covers the workers' reads; the destructor stops and joins them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "../index/index_store.h"
+#include "cheap_tests.h"
+
+namespace kavo {
+
+class CheapPass {
+public:
+    static constexpr size_t kDefaultChunk = 8192;
+    static unsigned default_workers();
+
+    // `generation` names the search; every record is checked against search_generation before
+    // it is tested.
+    CheapPass(const std::vector<FileRecord>& records, const CheapTests& tests,
+              uint64_t generation, size_t chunk = kDefaultChunk,
+              unsigned workers = default_workers());
+    ~CheapPass();
+    CheapPass(const CheapPass&) = delete;
+    CheapPass& operator=(const CheapPass&) = delete;
+
+    // The next passing position; false at the end and once the search was seen superseded.
+    bool next(size_t& position);
+    bool superseded() const { return superseded_.load(std::memory_order_acquire); }
+
+private:
+    struct Slot {
+        std::atomic<size_t> ready{0};  // 1 + the chunk whose positions `hits` holds
+        std::vector<size_t> hits;
+    };
+
+    bool scan_chunk(size_t chunk, std::vector<size_t>& hits);
+    bool acquire_chunk(size_t chunk);
+    void start_workers();
+    void work();
+    void stop_workers();
+
+    const std::vector<FileRecord>& records_;
+    const CheapTests& tests_;
+    const uint64_t generation_;
+    const size_t chunk_size_;
+    const size_t chunk_count_;
+    const unsigned max_workers_;
+    const size_t ring_;
+
+    std::unique_ptr<Slot[]> slots_;
+    std::atomic<size_t> next_claim_{0};
+    std::atomic<uint32_t> consumed_{0};   // chunks below it are done with: their slots are free
+    std::atomic<uint32_t> published_{0};  // grows whenever a worker publishes or gives up
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> superseded_{false};
+    std::vector<std::thread> workers_;
+
+    size_t chunk_ = 0;   // the next chunk the caller takes
+    size_t record_ = 0;  // the next record, when there is nothing to test
+    const Slot* current_ = nullptr;
+    size_t cursor_ = 0;
+};
+
+}  // namespace kavo

@@ -1,0 +1,65 @@
+#include "content_decoding.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "../../os/os.h"
+
+namespace kavo {
+
+DetectedEncoding detect_content_encoding(const unsigned char* bytes, size_t count) {
+    if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return DetectedEncoding::Text;
+    if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return DetectedEncoding::Utf16Le;
+    if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return DetectedEncoding::Utf16Be;
+    size_t even_zeros = 0, odd_zeros = 0, controls = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char byte = bytes[i];
+        if (byte == 0) {
+            ++(i % 2 == 0 ? even_zeros : odd_zeros);
+        } else if (byte < 9 || (byte >= 14 && byte <= 31)) {
+            ++controls;
+        }
+    }
+    const size_t enough = std::max<size_t>(4, count / 8);
+    if (odd_zeros >= enough && odd_zeros >= 4 * even_zeros) return DetectedEncoding::Utf16Le;
+    if (even_zeros >= enough && even_zeros >= 4 * odd_zeros) return DetectedEncoding::Utf16Be;
+    if (even_zeros + odd_zeros >= std::max<size_t>(8, count / 10)) return DetectedEncoding::Binary;
+    if (5 * controls > count) return DetectedEncoding::Binary;
+    return DetectedEncoding::Text;
+}
+
+namespace {
+
+// The length of the sequence a lead byte begins, 0 for any other byte.
+size_t utf8_sequence_length(unsigned char byte) {
+    if ((byte & 0xE0) == 0xC0) return 2;
+    if ((byte & 0xF0) == 0xE0) return 3;
+    if ((byte & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+}  // namespace
+
+size_t utf8_incomplete_tail(const unsigned char* bytes, size_t count) {
+    if (count == 0) return 0;
+    size_t continuations = 0;
+    while (continuations < 3 && continuations < count &&
+           (bytes[count - 1 - continuations] & 0xC0) == 0x80)
+        ++continuations;
+    if (continuations == 0) return utf8_sequence_length(bytes[count - 1]) != 0 ? 1 : 0;
+    if (continuations == count) return count;
+    const size_t needed = utf8_sequence_length(bytes[count - 1 - continuations]);
+    const size_t present = continuations + 1;
+    return needed != 0 && present < needed ? present : 0;
+}
+
+size_t decode_bytes(const unsigned char* bytes, size_t count, uint32_t code_page, char16_t* out) {
+    if (count == 0 || count > INT_MAX) return 0;
+    const int length = static_cast<int>(count);
+    const int written = os::multi_byte_to_wide_char(
+        code_page, 0, reinterpret_cast<const char*>(bytes), length, out, length);
+    return written > 0 ? static_cast<size_t>(written) : 0;
+}
+
+}  // namespace kavo

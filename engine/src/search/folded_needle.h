@@ -1,0 +1,43 @@
+// A lower-cased needle prepared for case-insensitive substring search over raw UTF-16 text:
+// a text unit u matches needle unit n when the engine's fold of u equals n.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kavo {
+
+class FoldedNeedle {
+public:
+    FoldedNeedle() : FoldedNeedle(std::u16string_view{}) {}
+    // `lowered` is already lower-cased with to_lower_in_place.
+    explicit FoldedNeedle(std::u16string_view lowered);
+
+    bool empty() const { return needle_.empty(); }
+    size_t size() const { return needle_.size(); }
+    const std::u16string& text() const { return needle_; }
+
+    // True when the lower-cased text contains the needle as one run; an empty needle is found
+    // everywhere.
+    bool found_in(std::u16string_view text) const;
+
+private:
+    // The units whose fold is one needle unit; more than kMaxVariants sends the search to the
+    // scalar loop.
+    static constexpr int kMaxVariants = 4;
+    struct Variants {
+        char16_t units[kMaxVariants] = {};
+        int count = 0;
+    };
+    static Variants variants_of(char16_t lowered_unit);
+
+    bool matches_at(const char16_t* text) const;
+    bool found_scalar(const char16_t* text, size_t starts) const;
+
+    std::u16string needle_;
+    const char16_t* fold_;
+    Variants first_, last_;
+};
+
+}  // namespace kavo

@@ -1,0 +1,129 @@
+#include "search_scan.h"
+
+#include <array>
+#include <mutex>
+#include <shared_mutex>
+
+#include "../core/state.h"
+#include "../index/index_store.h"
+#include "cheap_pass.h"
+#include "content_search.h"
+#include "file_metadata.h"
+#include "record_names.h"
+
+namespace kavo {
+namespace {
+
+enum class Verdict { Hit, Skip, Superseded };
+
+// The tests that touch the disk, in order, for a record that passed the cheap ones; fills `hit`.
+Verdict settle_record(const FileRecord& record, const SearchPlan& plan, SearchHit& hit) {
+    if (superseded(search_generation, plan.generation)) return Verdict::Superseded;
+    bool have_metadata = false;
+    if (plan.filters()) {
+        if (!read_file_metadata(record.path, hit.size, hit.createdUnix, hit.modifiedUnix))
+            return Verdict::Skip;
+        if (hit.size < plan.minSize || hit.size > plan.maxSize) return Verdict::Skip;
+        if (hit.createdUnix < plan.minCreatedUnix || hit.createdUnix > plan.maxCreatedUnix)
+            return Verdict::Skip;
+        have_metadata = true;
+    }
+    if (plan.query.hasContent) {
+        if (record.isDirectory) return Verdict::Skip;
+        if (!content_matches(record.path, plan.content, plan.query.contentMode,
+                             plan.generation))
+            return superseded(search_generation, plan.generation) ? Verdict::Superseded
+                                                                  : Verdict::Skip;
+    }
+    if (!have_metadata &&
+        !read_file_metadata(record.path, hit.size, hit.createdUnix, hit.modifiedUnix)) {
+        if (metadata_error_drops_hit(os::get_last_error())) return Verdict::Skip;
+        hit.size = 0;
+        hit.createdUnix = 0;
+        hit.modifiedUnix = 0;
+    }
+    hit.name = record_name(record.path);
+    hit.path = record.path;
+    hit.extension = record_extension(record);
+    hit.isDirectory = record.isDirectory;
+    return Verdict::Hit;
+}
+
+// Hits grouped by drive, keys in the order first seen, each group in index order.
+class DriveBuckets {
+public:
+    void add(SearchHit&& hit) {
+        const char16_t key = bucket_key(hit.path);
+        if (slot_of_[key] == 0) {
+            buckets_.emplace_back();
+            buckets_.back().reserve(128);
+            slot_of_[key] = buckets_.size();
+        }
+        buckets_[slot_of_[key] - 1].push_back(std::move(hit));
+    }
+
+    // One hit from each bucket in turn until `limit`; nullopt when superseded between passes.
+    std::optional<std::vector<SearchHit>> take_round_robin(uint32_t limit, uint64_t generation) {
+        std::vector<SearchHit> out;
+        out.reserve(limit);
+        std::vector<size_t> cursor(buckets_.size(), 0);
+        bool took = true;
+        while (out.size() < limit && took) {
+            if (superseded(search_generation, generation)) return std::nullopt;
+            took = false;
+            for (size_t b = 0; b < buckets_.size() && out.size() < limit; ++b) {
+                if (cursor[b] == buckets_[b].size()) continue;
+                out.push_back(std::move(buckets_[b][cursor[b]++]));
+                took = true;
+            }
+        }
+        return out;
+    }
+
+private:
+    std::array<size_t, 128> slot_of_{};  // bucket keys are ASCII; 0 means not seen yet
+    std::vector<std::vector<SearchHit>> buckets_;
+};
+
+}  // namespace
+
+char16_t bucket_key(std::u16string_view path) {
+    if (path.size() >= 2 && path[1] == u':') {
+        char16_t letter = path[0];
+        // The only units outside a..z whose upper case is a letter A..Z.
+        if (letter == u'\u0131') letter = u'I';
+        if (letter == u'\u017F') letter = u'S';
+        if (letter >= u'a' && letter <= u'z') letter = static_cast<char16_t>(letter - u'a' + u'A');
+        if (letter >= u'A' && letter <= u'Z') return letter;
+    }
+    if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return u'#';
+    return u'?';
+}
+
+std::optional<std::vector<SearchHit>> run_search(const SearchPlan& plan) {
+    std::vector<SearchHit> hits;
+    DriveBuckets buckets;
+    if (!plan.balanced) hits.reserve(plan.limit);
+    {
+        std::shared_lock<os::SrwLock> lock(index_lock);
+        CheapPass pass(index_records, plan.cheap, plan.generation);
+        size_t position = 0;
+        while (pass.next(position)) {
+            SearchHit hit;
+            const Verdict verdict = settle_record(index_records[position], plan, hit);
+            if (verdict == Verdict::Superseded) return std::nullopt;
+            if (verdict == Verdict::Skip) continue;
+            if (plan.balanced) {
+                buckets.add(std::move(hit));
+            } else {
+                hits.push_back(std::move(hit));
+                if (hits.size() == plan.limit) return hits;
+            }
+        }
+        if (pass.superseded()) return std::nullopt;
+    }
+    if (plan.balanced) return buckets.take_round_robin(plan.limit, plan.generation);
+    return hits;
+}
+
+}  // namespace kavo
