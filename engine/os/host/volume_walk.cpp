@@ -1,0 +1,223 @@
+#include "volume_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "../os.h"
+
+namespace kavo::os::host {
+namespace {
+
+constexpr size_t kChunkBytes = 256 * 1024;
+constexpr size_t kListingBytes = 64 * 1024;
+
+void put_u16(unsigned char* at, uint16_t v) { std::memcpy(at, &v, 2); }
+void put_u32(unsigned char* at, uint32_t v) { std::memcpy(at, &v, 4); }
+void put_u64(unsigned char* at, uint64_t v) { std::memcpy(at, &v, 8); }
+
+// UTF-8 to UTF-16 straight into the record; malformed bytes become U+FFFD. Answers the units.
+size_t put_name(unsigned char* at, const char* name, size_t length) {
+    size_t units = 0;
+    const auto emit = [&](uint32_t unit) { put_u16(at + 2 * units++, static_cast<uint16_t>(unit)); };
+    const auto* s = reinterpret_cast<const unsigned char*>(name);
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            emit(lead);
+            ++i;
+            continue;
+        }
+        size_t needed = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+        if (lead > 0xF4) needed = 0;
+        uint32_t cp = lead & (0x3F >> needed);
+        size_t taken = 1;
+        bool ok = needed != 0;
+        for (size_t k = 1; ok && k <= needed; ++k) {
+            const unsigned char next = i + k < length ? s[i + k] : 0;
+            unsigned char lo = 0x80, hi = 0xBF;
+            if (k == 1 && lead == 0xE0) lo = 0xA0;
+            if (k == 1 && lead == 0xED) hi = 0x9F;
+            if (k == 1 && lead == 0xF0) lo = 0x90;
+            if (k == 1 && lead == 0xF4) hi = 0x8F;
+            if (next < lo || next > hi) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+            ++taken;
+        }
+        i += taken;
+        if (!ok) {
+            emit(0xFFFD);
+        } else if (cp >= 0x10000) {
+            emit(0xD800 + ((cp - 0x10000) >> 10));
+            emit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            emit(cp);
+        }
+    }
+    return units;
+}
+
+void append_record(std::vector<unsigned char>& chunk, uint64_t frn, uint64_t parent,
+                   uint32_t attributes, const char* name, size_t name_length) {
+    const size_t start = chunk.size();
+    // Every UTF-8 byte gives at most one UTF-16 unit.
+    chunk.resize(start + ((usn_record::file_name + 2 * name_length + 7) & ~size_t{7}));
+    unsigned char* record = chunk.data() + start;
+    const size_t units = put_name(record + usn_record::file_name, name, name_length);
+    const size_t length = (usn_record::file_name + 2 * units + 7) & ~size_t{7};
+    std::memset(record, 0, usn_record::file_name);
+    std::memset(record + usn_record::file_name + 2 * units, 0,
+                length - usn_record::file_name - 2 * units);
+    put_u32(record + usn_record::record_length, static_cast<uint32_t>(length));
+    put_u16(record + usn_record::major_version, 2);
+    put_u64(record + usn_record::file_reference_number, frn);
+    put_u64(record + usn_record::parent_file_reference_number, parent);
+    put_u32(record + usn_record::file_attributes, attributes);
+    put_u16(record + usn_record::file_name_length, static_cast<uint16_t>(2 * units));
+    put_u16(record + usn_record::file_name_offset, usn_record::file_name);
+    chunk.resize(start + length);
+}
+
+uint32_t record_length_at(const unsigned char* at) {
+    uint32_t length;
+    std::memcpy(&length, at, 4);
+    return length;
+}
+
+}  // namespace
+
+VolumeWalk::VolumeWalk(std::string root, dev_t device, unsigned threads) : device_(device) {
+    folders_.push_back(std::move(root));
+    running_ = threads;
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+VolumeWalk::~VolumeWalk() {
+    {
+        std::lock_guard lock(folders_mutex_);
+        stop_ = true;
+    }
+    folders_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void VolumeWalk::work() {
+    std::vector<unsigned char> chunk;
+    std::vector<std::string> subfolders;
+    std::vector<char> buffer(kListingBytes);
+    std::unique_lock lock(folders_mutex_);
+    for (;;) {
+        folders_ready_.wait(lock, [&] { return stop_ || !folders_.empty() || busy_ == 0; });
+        if (stop_ || folders_.empty()) break;
+        std::string path = std::move(folders_.back());
+        folders_.pop_back();
+        ++busy_;
+        lock.unlock();
+        list_folder(path, chunk, subfolders, buffer);
+        if (chunk.size() >= kChunkBytes) publish(std::move(chunk));
+        lock.lock();
+        --busy_;
+        for (std::string& folder : subfolders) folders_.push_back(std::move(folder));
+        subfolders.clear();
+        if (!folders_.empty() || busy_ == 0) folders_ready_.notify_all();
+    }
+    lock.unlock();
+    publish(std::move(chunk));
+    std::lock_guard chunks_lock(chunks_mutex_);
+    --running_;
+    chunks_ready_.notify_all();
+}
+
+// One folder: one open, one fstat to stay on the volume, then its listing; the entries' types
+// come from the listing, with a stat only where the filesystem gives none or for a link's target.
+void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>& chunk,
+                             std::vector<std::string>& subfolders, std::vector<char>& buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_dev != device_) {
+        ::close(fd);
+        return;
+    }
+    const uint64_t parent = st.st_ino;
+    const std::string prefix = path == "/" ? std::string() : path;
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer.data(), buffer.size());
+        if (n <= 0) break;
+        for (ssize_t offset = 0; offset < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat entry_st{};
+                if (::fstatat(fd, name, &entry_st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
+                    continue;
+                type = S_ISDIR(entry_st.st_mode) ? DT_DIR : S_ISLNK(entry_st.st_mode) ? DT_LNK
+                                                                                        : DT_REG;
+            }
+            uint32_t attributes = 0;
+            if (type == DT_DIR) {
+                attributes = attr::directory;
+                subfolders.push_back(prefix + "/" + name);
+            } else if (type == DT_LNK) {
+                attributes = attr::reparse_point;
+                struct stat target{};
+                if (::fstatat(fd, name, &target, AT_NO_AUTOMOUNT) == 0 && S_ISDIR(target.st_mode))
+                    attributes |= attr::directory;
+            }
+            if (name[0] == '.') attributes |= attr::hidden;
+            if (attributes == 0) attributes = attr::normal;
+            append_record(chunk, entry->d_ino, parent, attributes, name, std::strlen(name));
+        }
+    }
+    ::close(fd);
+}
+
+void VolumeWalk::publish(std::vector<unsigned char>&& chunk) {
+    if (chunk.empty()) return;
+    {
+        std::lock_guard lock(chunks_mutex_);
+        chunks_.push_back(std::move(chunk));
+    }
+    chunk.clear();
+    chunk.reserve(kChunkBytes + 4096);
+    chunks_ready_.notify_one();
+}
+
+size_t VolumeWalk::read(unsigned char* out, size_t size) {
+    size_t written = 0;
+    std::unique_lock lock(chunks_mutex_);
+    for (;;) {
+        chunks_ready_.wait(lock, [&] { return !chunks_.empty() || running_ == 0; });
+        if (chunks_.empty()) return written;
+        const std::vector<unsigned char>& chunk = chunks_.front();
+        // The run of whole records that fits.
+        size_t end = front_offset_;
+        while (end < chunk.size()) {
+            const uint32_t length = record_length_at(chunk.data() + end);
+            if (written + (end - front_offset_) + length > size) break;
+            end += length;
+        }
+        std::memcpy(out + written, chunk.data() + front_offset_, end - front_offset_);
+        written += end - front_offset_;
+        if (end < chunk.size()) {
+            front_offset_ = end;
+            return written;
+        }
+        chunks_.pop_front();
+        front_offset_ = 0;
+    }
+}
+
+}  // namespace kavo::os::host

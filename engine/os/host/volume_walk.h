@@ -1,0 +1,54 @@
+// The enumeration behind FSCTL_ENUM_USN_DATA: a parallel walk of one volume's folders that
+// turns every entry into a USN_RECORD_V2 record (file reference = inode, parent = the folder's
+// inode). The walk starts at construction and runs ahead of the reader.
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kavo::os::host {
+
+class VolumeWalk {
+public:
+    // root: the volume's folder; only folders on `device` are entered.
+    VolumeWalk(std::string root, dev_t device, unsigned threads = 8);
+    ~VolumeWalk();  // stops the walk and waits for its threads
+    VolumeWalk(const VolumeWalk&) = delete;
+    VolumeWalk& operator=(const VolumeWalk&) = delete;
+
+    // Copies whole records into out, waiting until it is full or the walk has ended. Answers the
+    // bytes written: 0 once every record has been handed out. Single reader.
+    size_t read(unsigned char* out, size_t size);
+
+private:
+    void work();
+    void list_folder(const std::string& path, std::vector<unsigned char>& chunk,
+                     std::vector<std::string>& subfolders, std::vector<char>& buffer);
+    void publish(std::vector<unsigned char>&& chunk);
+
+    const dev_t device_;
+
+    std::mutex folders_mutex_;
+    std::condition_variable folders_ready_;
+    std::vector<std::string> folders_;  // to list, last in first out
+    unsigned busy_ = 0;  // workers listing a folder
+    bool stop_ = false;
+
+    std::mutex chunks_mutex_;
+    std::condition_variable chunks_ready_;
+    std::deque<std::vector<unsigned char>> chunks_;
+    size_t front_offset_ = 0;  // bytes of chunks_.front() already handed out
+    unsigned running_ = 0;  // workers not yet finished
+
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace kavo::os::host
