@@ -1,0 +1,66 @@
+#include "metadata_stage.h"
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+
+#include "scan_progress.h"
+#include "worker_threads.h"
+
+namespace kavo {
+namespace {
+
+// The part of the path after its last '\' or '/'; the whole path when it has neither.
+std::u16string record_name(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+void metadata_worker(std::atomic<size_t>& next, const std::vector<FileRecord>& snapshot,
+                     uint64_t minSize, MetadataArrays& arrays, MetadataFunction read_metadata) {
+    while (!duplicate_cancel_requested()) {
+        const size_t position = next.fetch_add(1, std::memory_order_relaxed);
+        if (position >= snapshot.size()) return;
+        const FileRecord& record = snapshot[position];
+        FileMetadata metadata;
+        if (!record.isDirectory && read_metadata(record.path, metadata) &&
+            metadata.size >= minSize) {
+            arrays.size[position] = metadata.size;
+            arrays.createdUnix[position] = metadata.createdUnix;
+            arrays.modifiedUnix[position] = metadata.modifiedUnix;
+            arrays.eligible[position] = 1;
+        }
+        count_scanned(1);
+    }
+}
+
+}  // namespace
+
+std::vector<FileRecord> snapshot_index() {
+    std::shared_lock hold(index_lock);
+    return index_records;
+}
+
+MetadataArrays run_metadata_stage(const std::vector<FileRecord>& snapshot, uint64_t minSize,
+                                  MetadataFunction read_metadata) {
+    MetadataArrays arrays(snapshot.size());
+    std::atomic<size_t> next{0};
+    run_workers(worker_count(snapshot.size()),
+                [&] { metadata_worker(next, snapshot, minSize, arrays, read_metadata); });
+    return arrays;
+}
+
+bool fill_size_buckets(const std::vector<FileRecord>& snapshot, const MetadataArrays& arrays,
+                       SizeBuckets& buckets) {
+    buckets.reserve(snapshot.size() / 4 + 1);
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        if (duplicate_cancel_requested()) return false;
+        if (!arrays.eligible[i]) continue;
+        buckets[arrays.size[i]].push_back(DuplicateFileRecord{
+            record_name(snapshot[i].path), snapshot[i].path, arrays.size[i],
+            arrays.createdUnix[i], arrays.modifiedUnix[i]});
+    }
+    return true;
+}
+
+}  // namespace kavo

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "duplicate_memory_files.h"
+#include "src/duplicates/duplicate_groups.h"
+#include "src/duplicates/worker_threads.h"
+
+namespace kavo {
+namespace {
+
+using test::content;
+using test::kCollidingAccess;
+using test::kMemoryAccess;
+
+class DuplicateGroupsTest : public test::MemoryFilesTest {
+protected:
+    static std::vector<std::u16string> member_paths(const DuplicateGroupRecord& group) {
+        std::vector<std::u16string> paths;
+        for (const DuplicateFileRecord& file : group.files) paths.push_back(file.path);
+        return paths;
+    }
+};
+
+TEST_F(DuplicateGroupsTest, GroupsIdenticalFilesWithMembersInIndexOrder) {
+    const std::string a = content(300, 1);
+    const std::string b = content(1000, 2);
+    add_files({{u"C:\\x\\a3.bin", a},
+               {u"C:\\x\\b1.bin", b},
+               {u"C:\\x\\other.bin", content(1000, 3)},
+               {u"C:\\x\\a1.bin", a},
+               {u"C:\\y\\b2.bin", b},
+               {u"C:\\x\\a2.bin", a}});
+
+    const auto groups = build_duplicate_groups(1, 100, 2, kMemoryAccess);
+
+    ASSERT_EQ(groups.size(), 2u);
+    // b wastes 1000 bytes, a wastes 600.
+    EXPECT_EQ(groups[0].size, 1000u);
+    EXPECT_EQ(groups[0].fileCount, 2u);
+    EXPECT_EQ(groups[0].totalBytes, 2000u);
+    EXPECT_EQ(member_paths(groups[0]),
+              (std::vector<std::u16string>{u"C:\\x\\b1.bin", u"C:\\y\\b2.bin"}));
+    EXPECT_EQ(groups[1].fileCount, 3u);
+    EXPECT_EQ(groups[1].totalBytes, 900u);
+    EXPECT_EQ(member_paths(groups[1]),
+              (std::vector<std::u16string>{u"C:\\x\\a3.bin", u"C:\\x\\a1.bin"}));
+
+    const DuplicateFileRecord& first = groups[1].files[0];
+    EXPECT_EQ(first.name, u"a3.bin");
+    EXPECT_EQ(first.size, 300u);
+    EXPECT_EQ(first.createdUnix, 1300);
+    EXPECT_EQ(first.modifiedUnix, 2300);
+
+    const uint64_t hash_a = test::memory_hash(kContentHashSeed, a);
+    const std::string id = groups[1].groupId;
+    ASSERT_EQ(id.size(), 42u);
+    EXPECT_EQ(id.substr(0, 34), format_group_id(300, hash_a, 0).substr(0, 34));
+    // Sequence numbers are handed out in visiting order and are distinct.
+    EXPECT_NE(groups[0].groupId.substr(34), groups[1].groupId.substr(34));
+    EXPECT_EQ(dup_groups.load(), 2u);
+}
+
+TEST_F(DuplicateGroupsTest, SameEdgesDifferentMiddleIsNoGroup) {
+    std::string one = content(200 * 1024, 7);
+    std::string two = one;
+    two[100 * 1024] ^= 1;
+    std::string first = one;
+    first[0] ^= 1;
+    std::string last = one;
+    last.back() ^= 1;
+    add_files({{u"C:\\one", one}, {u"C:\\two", two}, {u"C:\\first", first}, {u"C:\\last", last}});
+
+    EXPECT_TRUE(build_duplicate_groups(1, 100, 10, kMemoryAccess).empty());
+    // metadata 4, partial 4, full hashing only for the pair whose edges agree.
+    EXPECT_EQ(dup_total.load(), 4u + 4u + 2u);
+    EXPECT_EQ(dup_scanned.load(), dup_total.load());
+    EXPECT_TRUE(test::comparisons.empty());
+}
+
+TEST_F(DuplicateGroupsTest, EqualHashesAreConfirmedByteByByte) {
+    const std::string same = content(500, 11);
+    add_files({{u"C:\\A", same},
+               {u"C:\\B", content(500, 12)},
+               {u"C:\\C", same},
+               {u"C:\\D", content(700, 13)},
+               {u"C:\\E", content(700, 14)}});
+
+    const auto groups = build_duplicate_groups(1, 100, 10, kCollidingAccess);
+
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(member_paths(groups[0]), (std::vector<std::u16string>{u"C:\\A", u"C:\\C"}));
+    // Every file is compared with the first member of each cluster made so far, in order.
+    std::vector<std::pair<std::u16string, std::u16string>> sorted = test::comparisons;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::pair<std::u16string, std::u16string>>{
+                          {u"C:\\A", u"C:\\B"}, {u"C:\\A", u"C:\\C"}, {u"C:\\D", u"C:\\E"}}));
+}
+
+TEST_F(DuplicateGroupsTest, SmallFilesFoldersAndVanishedFilesAreNeverMembers) {
+    const std::string big = content(2000, 21);
+    const std::string small = content(999, 22);
+    add_files({{u"C:\\big1", big}, {u"C:\\big2", big}, {u"C:\\small1", small}, {u"C:\\small2", small}});
+    {
+        std::vector<test::IndexEntry> entries;
+        for (const auto& [path, bytes] : test::memory_files) entries.push_back({path, false});
+        entries.push_back({u"C:\\folder", true});
+        entries.push_back({u"C:\\gone", false});
+        test::memory_files[u"C:\\folder"] = big;  // a folder is skipped without a read
+        test::install_index(entries);
+    }
+
+    const auto groups = build_duplicate_groups(1000, 100, 10, kMemoryAccess);
+
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(member_paths(groups[0]), (std::vector<std::u16string>{u"C:\\big1", u"C:\\big2"}));
+    // All six records count once in the metadata stage; then 2 partial and 2 full hashes.
+    EXPECT_EQ(dup_total.load(), 6u + 2u + 2u);
+    EXPECT_EQ(dup_scanned.load(), 10u);
+}
+
+TEST_F(DuplicateGroupsTest, StopsAtMaxGroups) {
+    std::vector<std::pair<std::u16string, std::string>> files;
+    for (uint32_t set = 0; set < 4; ++set) {
+        const std::string bytes = content(100 + set, 30 + set);
+        files.push_back({u"C:\\s" + std::u16string(1, u'0' + set) + u"a", bytes});
+        files.push_back({u"C:\\s" + std::u16string(1, u'0' + set) + u"b", bytes});
+    }
+    add_files(files);
+
+    EXPECT_EQ(build_duplicate_groups(1, 1, 10, kMemoryAccess).size(), 1u);
+    EXPECT_EQ(dup_groups.load(), 1u);
+    EXPECT_EQ(dup_scanned.load(), dup_total.load());
+}
+
+TEST_F(DuplicateGroupsTest, EmptyIndexFindsNothing) {
+    test::install_index({});
+    EXPECT_TRUE(build_duplicate_groups(1, 10, 10, kMemoryAccess).empty());
+    EXPECT_EQ(dup_total.load(), 0u);
+    EXPECT_EQ(dup_scanned.load(), 0u);
+}
+
+// Cancels the scan from inside its first partial hash.
+bool cancelling_hash(const DuplicateFileRecord& file, uint64_t& hash) {
+    dup_cancel.store(true);
+    return test::memory_partial_hash(file, hash);
+}
+
+TEST_F(DuplicateGroupsTest, CancelEndsTheScanAndLeavesTheCountsWhereTheyStood) {
+    const std::string same = content(400, 41);
+    add_files({{u"C:\\a", same}, {u"C:\\b", same}, {u"C:\\c", same}});
+    const ContentAccess access{test::memory_metadata, cancelling_hash, test::memory_full_hash,
+                               test::memory_files_equal};
+
+    EXPECT_TRUE(build_duplicate_groups(1, 10, 10, access).empty());
+    EXPECT_EQ(dup_total.load(), 3u + 3u);
+    EXPECT_LT(dup_scanned.load(), dup_total.load());
+    EXPECT_TRUE(test::comparisons.empty());
+}
+
+TEST(DuplicateWorkerCount, LeavesHardwareThreadsFree) {
+    struct Case {
+        uint64_t items;
+        unsigned hardware;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {0, 8, 1},   {3, 8, 3},   {100, 8, 6}, {100, 16, 14}, {100, 4, 3},
+        {100, 1, 1}, {100, 2, 1}, {100, 0, 3}, {2, 0, 2},     {1, 16, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(worker_count(c.items, c.hardware), c.expected)
+            << c.items << " items, " << c.hardware << " hardware threads";
+}
+
+TEST(DuplicateGroupId, SizeHashAndSequenceInFixedWidthHex) {
+    EXPECT_EQ(format_group_id(5 * 1024 * 1024, 0xabcdef, 7),
+              "0000000000500000-0000000000abcdef-00000007");
+    EXPECT_EQ(format_group_id(UINT64_MAX, UINT64_MAX, UINT32_MAX),
+              "ffffffffffffffff-ffffffffffffffff-ffffffff");
+}
+
+TEST(DuplicateGroupOrder, MoreWastedBytesThenMoreFilesFirst) {
+    const auto group = [](uint64_t size, uint32_t count) {
+        DuplicateGroupRecord g;
+        g.size = size;
+        g.fileCount = count;
+        return g;
+    };
+    constexpr uint64_t MiB = 1024 * 1024;
+    struct Case {
+        DuplicateGroupRecord a, b;
+        bool a_first;
+    };
+    const Case cases[] = {
+        {group(MiB, 12), group(10 * MiB, 2), true},  // 11 MiB wasted before 10 MiB
+        {group(10 * MiB, 2), group(MiB, 12), false},
+        {group(MiB, 3), group(2 * MiB, 2), true},  // equal waste: more files first
+        {group(2 * MiB, 2), group(MiB, 3), false},
+        {group(MiB, 2), group(MiB, 2), false},
+        {group(MiB, 0), group(1, 2), false},  // no files wastes nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(group_order(c.a, c.b), c.a_first)
+            << c.a.size << "x" << c.a.fileCount << " vs " << c.b.size << "x" << c.b.fileCount;
+}
+
+}  // namespace
+}  // namespace kavo
