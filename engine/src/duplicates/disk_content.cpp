@@ -1,5 +1,5 @@
 // The finder's file reads against the real files.
-#include "../../os/os.h"
+#include "../search/file_metadata.h"
 #include "content_access.h"
 #include "content_hash.h"
 #include "file_compare.h"
@@ -7,20 +7,8 @@
 namespace kavo {
 namespace {
 
-constexpr uint64_t kUnixEpochFileTime = 116444736000000000ull;
-
-int64_t file_time_to_unix(uint64_t file_time) {
-    if (file_time < kUnixEpochFileTime) return 0;
-    return static_cast<int64_t>((file_time - kUnixEpochFileTime) / 10000000ull);
-}
-
 bool read_duplicate_metadata(const std::u16string& path, FileMetadata& out) {
-    os::FileAttributeData data;
-    if (!os::get_file_attributes_ex(path, data)) return false;
-    out.size = data.file_size;
-    out.createdUnix = file_time_to_unix(data.creation_time);
-    out.modifiedUnix = file_time_to_unix(data.last_write_time);
-    return true;
+    return read_file_metadata(path, out.size, out.createdUnix, out.modifiedUnix);
 }
 
 constexpr ContentAccess kDiskAccess{read_duplicate_metadata, partial_hash, full_hash,

@@ -4,17 +4,12 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "../search/record_names.h"
 #include "scan_progress.h"
 #include "worker_threads.h"
 
 namespace kavo {
 namespace {
-
-// The part of the path after its last '\' or '/'; the whole path when it has neither.
-std::u16string record_name(const std::u16string& path) {
-    const size_t slash = path.find_last_of(u"\\/");
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
 
 void metadata_worker(std::atomic<size_t>& next, const std::vector<FileRecord>& snapshot,
                      uint64_t minSize, MetadataArrays& arrays, MetadataFunction read_metadata) {
@@ -57,7 +52,7 @@ bool fill_size_buckets(const std::vector<FileRecord>& snapshot, const MetadataAr
         if (duplicate_cancel_requested()) return false;
         if (!arrays.eligible[i]) continue;
         buckets[arrays.size[i]].push_back(DuplicateFileRecord{
-            record_name(snapshot[i].path), snapshot[i].path, arrays.size[i],
+            std::u16string(record_name(snapshot[i].path)), snapshot[i].path, arrays.size[i],
             arrays.createdUnix[i], arrays.modifiedUnix[i]});
     }
     return true;
