@@ -20,9 +20,9 @@ Status store_desktop_settings(DesktopApp& app, DesktopSettings settings) {
     return std::nullopt;
 }
 
-std::variant<DesktopSettings, std::string> read_desktop_settings(DesktopApp& app) {
+Answer<DesktopSettings> read_desktop_settings(DesktopApp& app) {
     if (auto settings = app.desktop_state().current_settings.copy()) return *settings;
-    return std::string(kSettingsLockFailed);
+    return Failure{kSettingsLockFailed};
 }
 
 bool remember_window_bounds_enabled(DesktopApp& app) {
@@ -47,9 +47,9 @@ void log_desktop_action_failure(std::string_view context, std::string_view error
     std::fflush(stderr);
 }
 
-std::variant<std::string, Failure> get_desktop_settings(DesktopApp& app) {
+Answer<std::string> get_desktop_settings(DesktopApp& app) {
     auto settings = read_desktop_settings(app);
-    if (auto* error = std::get_if<std::string>(&settings)) return Failure{*error};
+    if (const Failure* failed = failure_of(settings)) return *failed;
     return desktop_settings_json(std::get<DesktopSettings>(settings));
 }
 

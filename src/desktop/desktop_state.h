@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "desktop_app.h"
 #include "desktop_settings.h"
 
 namespace kavo::desktop {
@@ -65,25 +66,14 @@ std::shared_ptr<std::atomic<bool>> window_bounds_tracking_flag();
 
 std::unique_ptr<DesktopRuntimeState> default_desktop_state();
 
-// What the desktop operations need of the application.
-class DesktopApp {
-public:
-    virtual ~DesktopApp() = default;
-    virtual DesktopRuntimeState& desktop_state() = 0;
-    // The application's data folder, or the display text of the resolver's error.
-    virtual std::variant<std::filesystem::path, std::string> app_data_folder() = 0;
-};
-
 inline constexpr const char* kSettingsLockFailed = "Failed to lock desktop settings";
 inline constexpr const char* kLayoutLockFailed = "Failed to lock the live full window layout";
 inline constexpr const char* kShortcutLockFailed = "Failed to lock the active shortcut";
 inline constexpr const char* kModeLockFailed = "Failed to lock the window mode";
 
-// A failure, or nothing.
-using Status = std::optional<std::string>;
 
 Status store_desktop_settings(DesktopApp& app, DesktopSettings settings);
-std::variant<DesktopSettings, std::string> read_desktop_settings(DesktopApp& app);
+Answer<DesktopSettings> read_desktop_settings(DesktopApp& app);
 bool remember_window_bounds_enabled(DesktopApp& app);  // true when the lock is poisoned
 WindowMode current_window_mode(DesktopApp& app);       // full when the lock is poisoned
 Status set_window_mode(DesktopApp& app, WindowMode mode);
@@ -91,11 +81,7 @@ Status set_window_mode(DesktopApp& app, WindowMode mode);
 // "KavoSearch desktop action failed while trying to {context}: {error}" on standard error.
 void log_desktop_action_failure(std::string_view context, std::string_view error);
 
-struct Failure {
-    std::string message;
-};
-
 // The get_desktop_settings command: the settings as a compact JSON object.
-std::variant<std::string, Failure> get_desktop_settings(DesktopApp& app);
+Answer<std::string> get_desktop_settings(DesktopApp& app);
 
 }  // namespace kavo::desktop

@@ -49,16 +49,16 @@ std::optional<FullWindowLayoutSnapshot> checked_layout(std::optional<FullWindowL
 
 }  // namespace
 
-std::variant<std::filesystem::path, std::string> desktop_settings_path(DesktopApp& app) {
+Answer<std::filesystem::path> desktop_settings_path(DesktopApp& app) {
     auto folder = app.app_data_folder();
-    if (auto* error = std::get_if<std::string>(&folder)) return *error;
+    if (const Failure* failed = failure_of(folder)) return *failed;
     return std::get<std::filesystem::path>(folder) / kSettingsFileName;
 }
 
 PersistedDesktopState load_desktop_settings(DesktopApp& app) {
     const auto path = desktop_settings_path(app);
-    if (auto* error = std::get_if<std::string>(&path)) {
-        log_desktop_action_failure("resolve the desktop settings file", *error);
+    if (const Failure* failed = failure_of(path)) {
+        log_desktop_action_failure("resolve the desktop settings file", failed->message);
         return {};
     }
     const auto& file = std::get<std::filesystem::path>(path);
@@ -104,10 +104,10 @@ Status persist_desktop_state(DesktopApp& app) {
     const auto layout = runtime.live_full_window_layout.copy();
     if (!layout) return kLayoutLockFailed;
     auto settings = read_desktop_settings(app);
-    if (auto* error = std::get_if<std::string>(&settings)) return *error;
+    if (const Failure* failed = failure_of(settings)) return failed->message;
     const WindowMode mode = current_window_mode(app);
     const auto path = desktop_settings_path(app);
-    if (auto* error = std::get_if<std::string>(&path)) return *error;
+    if (const Failure* failed = failure_of(path)) return failed->message;
     const auto& file = std::get<std::filesystem::path>(path);
 
     std::error_code error;

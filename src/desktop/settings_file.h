@@ -10,7 +10,7 @@ namespace kavo::desktop {
 
 inline constexpr const char* kSettingsFileName = "desktop-settings.json";
 
-std::variant<std::filesystem::path, std::string> desktop_settings_path(DesktopApp& app);
+Answer<std::filesystem::path> desktop_settings_path(DesktopApp& app);
 
 // Never fails: a failure is logged and gives the defaults (a missing file without a log line).
 PersistedDesktopState load_desktop_settings(DesktopApp& app);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "desktop/settings_file.h"
+#include "fake_app.h"
 
 namespace kavo::desktop {
 
@@ -14,23 +15,10 @@ void PrintTo(const DesktopSettings& s, std::ostream* os) {
 
 namespace {
 
-class FakeApp : public DesktopApp {
+// The settings tests' app: the shared fake plus direct access to the file.
+class FakeApp : public test::FakeApp {
 public:
-    FakeApp() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kavo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-    }
-    ~FakeApp() override { std::filesystem::remove_all(folder_); }
-
-    DesktopRuntimeState& desktop_state() override { return *state_; }
-    std::variant<std::filesystem::path, std::string> app_data_folder() override {
-        if (resolver_error_) return *resolver_error_;
-        return folder_ / "com.velde-onnika.kavo-search";
-    }
-
-    std::filesystem::path file() const { return folder_ / "com.velde-onnika.kavo-search" / kSettingsFileName; }
+    std::filesystem::path file() const { return settings_file(); }
     void write_file(const std::string& text) {
         std::filesystem::create_directories(file().parent_path());
         std::ofstream(file(), std::ios::binary) << text;
@@ -41,12 +29,7 @@ public:
         out << in.rdbuf();
         return out.str();
     }
-
-    std::optional<std::string> resolver_error_;
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<DesktopRuntimeState> state_ = default_desktop_state();
+    std::optional<std::string>& resolver_error_ = resolver_error;
 };
 
 struct Loaded {
@@ -213,7 +196,7 @@ TEST(DesktopState, PoisonedLocks) {
     EXPECT_THROW(state.current_settings.update([](DesktopSettings&) { throw std::runtime_error("x"); }),
                  std::runtime_error);
     EXPECT_TRUE(remember_window_bounds_enabled(app));
-    EXPECT_EQ(std::get<std::string>(read_desktop_settings(app)), "Failed to lock desktop settings");
+    EXPECT_EQ(std::get<Failure>(read_desktop_settings(app)).message, "Failed to lock desktop settings");
     EXPECT_EQ(store_desktop_settings(app, {}), std::string("Failed to lock desktop settings"));
     EXPECT_EQ(std::get<Failure>(get_desktop_settings(app)).message, "Failed to lock desktop settings");
 }

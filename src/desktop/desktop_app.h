@@ -1,0 +1,113 @@
+// What the desktop shell needs of the application and its one window. The framework implements
+// these interfaces over Qt; tests implement them with fakes. Every operation that can fail
+// answers the failure's display text.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kavo::desktop {
+
+struct DesktopRuntimeState;
+struct Shortcut;
+
+// A failure's text, or nothing on success.
+using Status = std::optional<std::string>;
+// A failure's text where a value was asked for.
+struct Failure {
+    std::string message;
+};
+// A value, or a failure.
+template <typename T>
+using Answer = std::variant<T, Failure>;
+
+template <typename T>
+const Failure* failure_of(const Answer<T>& answer) {
+    return std::get_if<Failure>(&answer);
+}
+
+struct PhysicalPosition {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+struct PhysicalSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+struct LogicalSize {
+    double width = 0;
+    double height = 0;
+};
+struct Rgba {
+    uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+    bool operator==(const Rgba&) const = default;
+};
+enum class WindowTheme { light, dark };
+
+class DesktopWindow {
+public:
+    virtual ~DesktopWindow() = default;
+    virtual Answer<bool> is_visible() = 0;
+    virtual Answer<bool> is_minimized() = 0;
+    virtual Answer<bool> is_maximized() = 0;
+    virtual Answer<PhysicalPosition> outer_position() = 0;
+    virtual Answer<PhysicalSize> inner_size() = 0;
+    virtual Status set_min_size(LogicalSize size) = 0;
+    virtual Status set_size(LogicalSize size) = 0;
+    virtual Status set_size(PhysicalSize size) = 0;
+    virtual Status set_position(PhysicalPosition position) = 0;
+    virtual Status center() = 0;
+    virtual Status maximize() = 0;
+    virtual Status unmaximize() = 0;
+    virtual Status unminimize() = 0;
+    virtual Status show() = 0;
+    virtual Status hide() = 0;
+    virtual Status set_always_on_top(bool on_top) = 0;
+    virtual Status set_focus() = 0;
+    virtual Status set_theme(WindowTheme theme) = 0;
+    virtual Status set_background_color(Rgba color) = 0;
+    // Sets the title bar's and title text's colours where the platform draws them for us;
+    // false when it cannot (the colours are then skipped).
+    virtual bool set_title_bar_colors(std::optional<Rgba> caption, std::optional<Rgba> text) = 0;
+};
+
+// The system-wide hotkey service. Handlers run on the main thread.
+class GlobalHotkeys {
+public:
+    enum class KeyState { pressed, released };
+    using Handler = std::function<void(const Shortcut&, KeyState)>;
+    virtual ~GlobalHotkeys() = default;
+    virtual bool is_registered(const Shortcut& shortcut) = 0;
+    virtual Status register_shortcut(const Shortcut& shortcut, Handler handler) = 0;
+    virtual Status unregister_shortcut(const Shortcut& shortcut) = 0;
+};
+
+class DesktopApp {
+public:
+    virtual ~DesktopApp() = default;
+    virtual DesktopRuntimeState& desktop_state() = 0;
+    // The application's data folder, or the display text of the resolver's error.
+    virtual Answer<std::filesystem::path> app_data_folder() = 0;
+
+    // The window with this label, or null.
+    virtual DesktopWindow* find_window(std::string_view label) = 0;
+    virtual Status emit_event(std::string_view event, std::string_view payload_json) = 0;
+    // The window-state service: size, position and maximized state of the window "main".
+    virtual Status save_window_state() = 0;
+    virtual Status restore_window_state() = 0;
+    virtual GlobalHotkeys& global_hotkeys() = 0;
+    // Ends the event loop; the process exits with the code.
+    virtual void request_exit(int code) = 0;
+    // Gives memory back to the system after the window was hidden; best effort.
+    virtual void trim_working_set() = 0;
+};
+
+inline constexpr const char* kMainWindowLabel = "main";
+inline constexpr const char* kMainWindowMissing = "Main window is not available";
+
+}  // namespace kavo::desktop
