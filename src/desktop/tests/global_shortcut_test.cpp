@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "desktop/global_shortcut.h"
+#include "fake_app.h"
+
+namespace kavo::desktop {
+namespace {
+
+using test::FakeApp;
+
+DesktopSettings with_shortcut(const char* text, bool enabled = true) {
+    DesktopSettings settings;
+    settings.shortcut = text;
+    settings.shortcutEnabled = enabled;
+    return settings;
+}
+
+std::string registered_text(const Answer<std::string>& answer) {
+    if (const Failure* failed = failure_of(answer)) return "failure: " + failed->message;
+    return std::get<std::string>(answer);
+}
+
+std::optional<std::string> active(FakeApp& app) { return *app.desktop_state().active_shortcut.copy(); }
+
+TEST(RegisterGlobalShortcut, SameShortcutInAnotherSpellingChangesNothing) {
+    FakeApp app;
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Alt+Shift+S"))), "shift+alt+KeyS");
+    app.log.clear();
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("alt+shift+s"))), "shift+alt+KeyS");
+    EXPECT_TRUE(app.log.empty());
+}
+
+TEST(RegisterGlobalShortcut, TurningOffUnregistersAndKeepsTheCanonicalText) {
+    FakeApp app;
+    register_global_shortcut(app, with_shortcut("Ctrl+K"));
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+K", false))), "control+KeyK");
+    EXPECT_TRUE(app.hotkeys.registered.empty());
+    EXPECT_EQ(active(app), std::nullopt);
+}
+
+TEST(RegisterGlobalShortcut, TurningOffWithAnInvalidTextIsRefusedAndKeepsTheRegistration) {
+    FakeApp app;
+    register_global_shortcut(app, with_shortcut("Ctrl+K"));
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+", false))).rfind(
+                  "failure: Invalid shortcut 'Ctrl+': ", 0),
+              0u);
+    EXPECT_TRUE(app.hotkeys.registered.contains("control+KeyK"));
+}
+
+TEST(RegisterGlobalShortcut, HeldCombinationLeavesTheStaleStateAndTheOldOneComesBack) {
+    FakeApp app;
+    register_global_shortcut(app, with_shortcut("Ctrl+K"));
+    app.hotkeys.held_elsewhere = {"control+KeyJ"};
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))),
+              "failure: the shortcut control+KeyJ is held by another program");
+    EXPECT_TRUE(app.hotkeys.registered.empty());   // the old one is already gone
+    EXPECT_EQ(active(app), "control+KeyK");         // stale
+    app.log.clear();
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("ctrl+k"))), "control+KeyK");
+    EXPECT_EQ(app.log, (test::CallLog{"register control+KeyK"}));
+}
+
+TEST(RegisterGlobalShortcut, FailedUnregisterKeepsEverything) {
+    FakeApp app;
+    register_global_shortcut(app, with_shortcut("Ctrl+K"));
+    app.hotkeys.fail_unregister = true;
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))), "failure: unregister failed");
+    EXPECT_EQ(active(app), "control+KeyK");
+    EXPECT_FALSE(app.hotkeys.registered.contains("control+KeyJ"));
+}
+
+TEST(RegisterGlobalShortcut, PoisonedLock) {
+    FakeApp app;
+    EXPECT_THROW(app.desktop_state().active_shortcut.update([](auto&) { throw 1; }), int);
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("F5"))),
+              "failure: Failed to lock the active shortcut");
+}
+
+TEST(QuickWindowShortcut, PressTogglesAndReleaseDoesNothing) {
+    FakeApp app;
+    register_global_shortcut(app, with_shortcut("F5"));
+    auto& handler = app.hotkeys.registered.at("F5");
+    const Shortcut f5{false, false, false, false, "F5"};
+    handler(f5, GlobalHotkeys::KeyState::released);
+    EXPECT_EQ(current_window_mode(app), WindowMode::full);
+    handler(f5, GlobalHotkeys::KeyState::pressed);
+    EXPECT_EQ(current_window_mode(app), WindowMode::quick);
+    EXPECT_TRUE(app.window.visible);
+
+    app.has_window = false;
+    ::testing::internal::CaptureStderr();
+    handler(f5, GlobalHotkeys::KeyState::pressed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "KavoSearch desktop action failed while trying to toggle the quick window with F5: "
+              "Main window is not available\n");
+}
+
+TEST(UpdateDesktopSettings, FlagsDefaultToTrueAndTheReplyIsCanonical) {
+    FakeApp app;
+    const auto reply = update_desktop_settings(app, {std::nullopt, std::nullopt, std::nullopt, "alt+shift+s"});
+    EXPECT_EQ(registered_text(reply),
+              R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"shift+alt+KeyS","rememberWindowBounds":true})");
+    EXPECT_TRUE(std::filesystem::exists(app.settings_file()));
+    EXPECT_TRUE(app.desktop_state().window_bounds_tracking->load());
+}
+
+TEST(UpdateDesktopSettings, AltSpaceIsRefusedEvenWhenTurnedOff) {
+    FakeApp app;
+    const auto reply = update_desktop_settings(app, {true, false, true, "Alt+Space"});
+    EXPECT_EQ(registered_text(reply),
+              "failure: Alt+Space conflicts with the Windows system menu. Choose another shortcut.");
+    EXPECT_EQ(std::get<DesktopSettings>(read_desktop_settings(app)), DesktopSettings{});
+}
+
+TEST(UpdateDesktopSettings, UnwritableFolderFailsButTheSettingsTakeEffect) {
+    FakeApp app;
+    std::filesystem::create_directories(app.settings_file().parent_path().parent_path());
+    std::ofstream(app.settings_file().parent_path()) << "a file where the folder should be";
+    const auto reply = update_desktop_settings(app, {false, true, false, "F6"});
+    EXPECT_TRUE(failure_of(reply));
+    EXPECT_FALSE(std::get<DesktopSettings>(read_desktop_settings(app)).backgroundModeEnabled);
+    EXPECT_TRUE(app.hotkeys.registered.contains("F6"));
+}
+
+}  // namespace
+}  // namespace kavo::desktop
