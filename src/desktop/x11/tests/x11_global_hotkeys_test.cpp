@@ -1,0 +1,141 @@
+// Runs against a real X server: the one in DISPLAY, or an Xvfb started for the test.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+
+#include "desktop/x11/key_symbols.h"
+#include "desktop/x11/x11_global_hotkeys.h"
+
+namespace kavo::desktop::x11 {
+namespace {
+
+Shortcut parse(const char* text) { return std::get<Shortcut>(parse_shortcut(text)); }
+
+// A second client of the same display, standing for another program and for the keyboard.
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        symbols_ = xcb_key_symbols_alloc(connection_);
+    }
+    ~OtherClient() {
+        xcb_key_symbols_free(symbols_);
+        xcb_disconnect(connection_);
+    }
+    uint8_t keycode(const char* code) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, *keysym_of_code(code));
+        const uint8_t keycode = codes[0];
+        free(codes);
+        return keycode;
+    }
+    bool grab(const char* code, uint16_t modifiers) {
+        const auto cookie = xcb_grab_key_checked(connection_, 1, root_, modifiers, keycode(code),
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+        free(error);
+        return error == nullptr;
+    }
+    // Presses (and releases) keys as a keyboard would, modifiers first.
+    void type(std::vector<const char*> keys, bool release = true) {
+        for (const char* key : keys) fake(XCB_KEY_PRESS, key);
+        if (release)
+            for (auto it = keys.rbegin(); it != keys.rend(); ++it) fake(XCB_KEY_RELEASE, *it);
+        xcb_aux_sync();
+    }
+    void fake(uint8_t type, const char* key) {
+        const uint8_t code = std::string_view(key) == "Shift" ? shift_code() : keycode(key);
+        xcb_test_fake_input(connection_, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+private:
+    uint8_t shift_code() {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, 0xffe1);  // Shift_L
+        const uint8_t keycode = codes[0];
+        free(codes);
+        return keycode;
+    }
+    void xcb_aux_sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    xcb_key_symbols_t* symbols_ = nullptr;
+};
+
+bool wait_for(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
+    X11GlobalHotkeys hotkeys;
+    std::vector<GlobalHotkeys::KeyState> seen;
+    const Shortcut shortcut = parse("Shift+F7");
+    ASSERT_EQ(hotkeys.register_shortcut(shortcut, [&](const Shortcut&, auto state) { seen.push_back(state); }),
+              std::nullopt);
+    EXPECT_TRUE(hotkeys.is_registered(shortcut));
+    OtherClient keyboard;
+    keyboard.type({"Shift", "F7"}, false);
+    keyboard.fake(XCB_KEY_PRESS, "F7");  // auto-repeat: a second press with no release
+    keyboard.type({}, false);
+    keyboard.fake(XCB_KEY_RELEASE, "F7");
+    keyboard.fake(XCB_KEY_RELEASE, "Shift");
+    keyboard.type({});
+    ASSERT_TRUE(wait_for([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, (std::vector{GlobalHotkeys::KeyState::pressed, GlobalHotkeys::KeyState::released}));
+
+    ASSERT_EQ(hotkeys.unregister_shortcut(shortcut), std::nullopt);
+    EXPECT_FALSE(hotkeys.is_registered(shortcut));
+}
+
+TEST(X11GlobalHotkeys, ACombinationHeldByAnotherProgramIsRefusedAndRolledBack) {
+    OtherClient other;
+    ASSERT_TRUE(other.grab("F8", XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2));  // the NumLock variant
+    X11GlobalHotkeys hotkeys;
+    const Shortcut shortcut = parse("Ctrl+F8");
+    EXPECT_EQ(hotkeys.register_shortcut(shortcut, [](auto&, auto) {}),
+              std::string("The shortcut is held by another program"));
+    EXPECT_FALSE(hotkeys.is_registered(shortcut));
+    // The variants grabbed before the refusal were released: a third client can take them.
+    OtherClient third;
+    EXPECT_TRUE(third.grab("F8", XCB_MOD_MASK_CONTROL));
+}
+
+}  // namespace
+}  // namespace kavo::desktop::x11
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QProcess xvfb;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        const QString display = ":" + QString::number(90 + (QCoreApplication::applicationPid() % 400));
+        xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        if (!xvfb.waitForStarted()) {
+            std::fprintf(stderr, "Xvfb is needed for these tests\n");
+            return 1;
+        }
+        qputenv("DISPLAY", display.toUtf8());
+        for (int i = 0; i < 100; ++i) {
+            xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+            const bool up = !xcb_connection_has_error(probe);
+            xcb_disconnect(probe);
+            if (up) break;
+            QThread::msleep(50);
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    xvfb.terminate();
+    xvfb.waitForFinished();
+    return result;
+}
