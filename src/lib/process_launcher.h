@@ -1,0 +1,36 @@
+// Starting programs directly from an argument vector (never through a shell).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace kavo::commands {
+
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    // Whether `program` (a name looked up in PATH, or a path) can be started.
+    virtual bool available(std::string_view program) = 0;
+    // Runs argv and waits for it. Fails with the start error, else, for a non-zero exit, with
+    // the program's error output or its exit status.
+    virtual Result<void> run(const std::vector<std::string>& argv) = 0;
+    // Starts argv working in `folder` and does not wait for it.
+    virtual Result<void> start(const std::vector<std::string>& argv,
+                               const std::filesystem::path& folder) = 0;
+};
+
+// Over posix_spawn: standard input from /dev/null, no inherited descriptors past standard error;
+// a started child is reaped by a thread of its own.
+class PosixProcessLauncher final : public ProcessLauncher {
+public:
+    bool available(std::string_view program) override;
+    Result<void> run(const std::vector<std::string>& argv) override;
+    Result<void> start(const std::vector<std::string>& argv,
+                       const std::filesystem::path& folder) override;
+};
+
+}  // namespace kavo::commands
