@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "../os.h"
@@ -91,6 +94,34 @@ uint32_t record_length_at(const unsigned char* at) {
     return length;
 }
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Opens a folder by its path; a path too long for one call is opened part by part, each part
+// relative to the folder before it, so that no depth is out of reach.
+int open_folder(const std::string& path) {
+    if (path.size() < PATH_MAX) return ::open(path.c_str(), kFolderFlags);
+    int fd = AT_FDCWD;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = std::min(path.size(), start + PATH_MAX - 1);
+        if (end < path.size()) {
+            end = path.rfind('/', end);
+            if (end == std::string::npos || end <= start) {
+                if (fd != AT_FDCWD) ::close(fd);
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+        }
+        const std::string part = path.substr(start, end - start);
+        const int next = ::openat(fd, part.empty() ? "/" : part.c_str(), kFolderFlags);
+        if (fd != AT_FDCWD) ::close(fd);
+        if (next < 0) return -1;
+        fd = next;
+        start = end + 1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 VolumeWalk::VolumeWalk(std::string root, dev_t device, unsigned threads) : device_(device) {
@@ -140,7 +171,7 @@ void VolumeWalk::work() {
 // come from the listing, with a stat only where the filesystem gives none or for a link's target.
 void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>& chunk,
                              std::vector<std::string>& subfolders, std::vector<char>& buffer) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open_folder(path);
     if (fd < 0) return;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || st.st_dev != device_) {
@@ -186,13 +217,18 @@ void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>
 
 void VolumeWalk::publish(std::vector<unsigned char>&& chunk) {
     if (chunk.empty()) return;
+    std::vector<unsigned char> next;
     {
         std::lock_guard lock(chunks_mutex_);
         chunks_.push_back(std::move(chunk));
+        if (!spare_.empty()) {
+            next = std::move(spare_.back());
+            spare_.pop_back();
+        }
     }
-    chunk.clear();
-    chunk.reserve(kChunkBytes + 4096);
     chunks_ready_.notify_one();
+    if (next.capacity() == 0) next.reserve(kChunkBytes + 4096);
+    chunk = std::move(next);
 }
 
 size_t VolumeWalk::read(unsigned char* out, size_t size) {
@@ -215,6 +251,9 @@ size_t VolumeWalk::read(unsigned char* out, size_t size) {
             front_offset_ = end;
             return written;
         }
+        // Chunks are reused: fresh memory costs a page fault per page.
+        spare_.push_back(std::move(chunks_.front()));
+        spare_.back().clear();
         chunks_.pop_front();
         front_offset_ = 0;
     }

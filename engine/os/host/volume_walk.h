@@ -45,6 +45,7 @@ private:
     std::mutex chunks_mutex_;
     std::condition_variable chunks_ready_;
     std::deque<std::vector<unsigned char>> chunks_;
+    std::vector<std::vector<unsigned char>> spare_;  // handed out, for reuse
     size_t front_offset_ = 0;  // bytes of chunks_.front() already handed out
     unsigned running_ = 0;  // workers not yet finished
 
