@@ -1,0 +1,231 @@
+#include "framework/app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWebEngineProfile>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/asset_scope.h"
+#include "framework/known_folders.h"
+#include "framework/main_thread.h"
+#include "framework/schemes.h"
+#include "framework/web_window.h"
+
+namespace kavo::framework {
+
+namespace {
+
+QIcon to_qicon(const Icon& icon) {
+    QImage image(icon.rgba.data(), int(icon.width), int(icon.height), int(icon.width * 4),
+                 QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+}  // namespace
+
+struct App::Tray {
+    std::unique_ptr<QMenu> menu;
+    std::unique_ptr<QSystemTrayIcon> icon;
+};
+
+App::~App() = default;
+
+Result<std::filesystem::path> App::app_data_folder() const {
+    auto roaming = known_folder("APPDATA");
+    if (!roaming) return Error{"The application data folder cannot be determined"};
+    return *roaming / context_.identifier;
+}
+
+Window* App::window(std::string_view label) const {
+    for (const auto& window : windows_) {
+        if (window->label() == label && window->is_open()) return window.get();
+    }
+    return nullptr;
+}
+
+Status App::emit_event(const std::string& event, const std::string& payload_json) {
+    for (const auto& window : windows_) {
+        if (!window->is_open()) continue;
+        if (auto done = window->emit_event(event, payload_json); !done) return done;
+    }
+    return {};
+}
+
+void App::dispatch(const std::string& command, const std::string& args_json, Reply reply) {
+    if (command == "app:version") return reply(true, json_string(context_.version));
+    if (command == "app:name") return reply(true, json_string(context_.product_name));
+    if (!commands_.handler) return reply(false, json_string("No command handler"));
+    commands_.handler(*this, command, args_json, std::move(reply));
+}
+
+Status App::create_tray(TraySpec spec) {
+    auto tray = std::make_unique<Tray>();
+    tray->menu = std::make_unique<QMenu>();
+    for (const auto& item : spec.menu) {
+        QAction* action = tray->menu->addAction(QString::fromStdString(item.label));
+        action->setEnabled(item.enabled);
+        QObject::connect(action, &QAction::triggered, tray->menu.get(),
+                         [handler = spec.on_menu_item, id = item.id] {
+                             if (handler) handler(id);
+                         });
+    }
+    tray->icon = std::make_unique<QSystemTrayIcon>();
+    if (spec.icon) tray->icon->setIcon(to_qicon(*spec.icon));
+    tray->icon->setToolTip(QString::fromStdString(spec.tooltip));
+    tray->icon->setContextMenu(tray->menu.get());
+    QMenu* menu = tray->menu.get();
+    QSystemTrayIcon* icon = tray->icon.get();
+    QObject::connect(icon, &QSystemTrayIcon::activated, icon,
+                     [spec = std::move(spec), menu, icon](QSystemTrayIcon::ActivationReason why) {
+                         TrayEvent event;
+                         switch (why) {
+                             case QSystemTrayIcon::Trigger:
+                                 if (spec.menu_on_left_click) menu->popup(icon->geometry().center());
+                                 break;
+                             case QSystemTrayIcon::DoubleClick:
+                                 event.kind = TrayEvent::Kind::double_click;
+                                 break;
+                             case QSystemTrayIcon::MiddleClick:
+                                 event.button = TrayEvent::Button::middle;
+                                 break;
+                             case QSystemTrayIcon::Context:
+                                 event.button = TrayEvent::Button::right;
+                                 break;
+                             default:
+                                 return;
+                         }
+                         if (spec.on_event) spec.on_event(event);
+                     });
+    tray->icon->show();
+    trays_.push_back(std::move(tray));
+    return {};
+}
+
+void App::exit(int code) {
+    run_on_main_thread([code] { QCoreApplication::exit(code); });
+}
+
+void App::create_windows() {
+    for (const auto& config : context_.windows) {
+        auto window = std::make_unique<WebWindow>(
+            config, profile_, &policy_,
+            [this](const std::string& command, const std::string& args, Reply reply) {
+                dispatch(command, args, std::move(reply));
+            },
+            opener_.get(),
+            [this](Window& window, WindowEvent& event) {
+                if (on_window_event_) on_window_event_(*this, window, event);
+            });
+        windows_.push_back(std::move(window));
+        window_state_->window_created(*windows_.back());
+    }
+}
+
+void App::run() {
+    QTimer::singleShot(0, qt_.get(), [this] {
+        create_windows();
+        if (!setup_) return;
+        if (auto done = setup_(*this); !done) {
+            std::fprintf(stderr, "%s failed to start: %s\n", context_.product_name.c_str(),
+                         done.error().c_str());
+            exit(101);
+        }
+    });
+    int code = qt_->exec();
+    // The pages go before their profile, and the profile before the toolkit.
+    windows_.clear();
+    trays_.clear();
+    delete profile_;
+    profile_ = nullptr;
+    instance_.reset();
+    qt_.reset();
+    std::exit(code);
+}
+
+AppBuilder::AppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+AppBuilder& AppBuilder::single_instance(SecondLaunchHandler on_second_launch) {
+    on_second_launch_ = std::move(on_second_launch);
+    return *this;
+}
+AppBuilder& AppBuilder::window_state(WindowStateOptions options) {
+    window_state_ = std::move(options);
+    return *this;
+}
+AppBuilder& AppBuilder::commands(CommandTable table) {
+    commands_ = std::move(table);
+    return *this;
+}
+AppBuilder& AppBuilder::setup(std::function<Status(App&)> setup) {
+    setup_ = std::move(setup);
+    return *this;
+}
+AppBuilder& AppBuilder::on_window_event(std::function<void(App&, Window&, WindowEvent&)> handler) {
+    on_window_event_ = std::move(handler);
+    return *this;
+}
+
+Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
+    std::unique_ptr<App> app(new App);
+    app->context_ = std::move(context);
+    app->states_ = std::move(states_);
+    app->commands_ = std::move(commands_);
+    app->setup_ = std::move(setup_);
+    app->on_window_event_ = std::move(on_window_event_);
+
+    const AppContext& ctx = app->context_;
+    app->policy_.window_label = ctx.command_window;
+    app->policy_.origin = std::string(kPageScheme) + "://" + kPageHost;
+    app->policy_.program_command = app->commands_.has_command;
+    app->policy_.commands.insert(ctx.framework_commands.begin(), ctx.framework_commands.end());
+
+    register_url_schemes();
+    app->qt_ = std::make_unique<QApplication>(argc_, argv_);
+    QApplication::setApplicationName(QString::fromStdString(ctx.product_name));
+    QApplication::setApplicationVersion(QString::fromStdString(ctx.version));
+    QApplication::setDesktopFileName(QString::fromStdString(ctx.identifier));
+    if (ctx.default_window_icon) QApplication::setWindowIcon(to_qicon(*ctx.default_window_icon));
+
+    if (on_second_launch_) {
+        App* self = app.get();
+        auto claimed = SingleInstance::claim(
+            QString::fromStdString(ctx.identifier), QApplication::arguments(),
+            [self, handler = std::move(on_second_launch_)](const QStringList& args,
+                                                             const QString& folder) {
+                handler(*self, args, folder);
+            });
+        if (!claimed) return Error{claimed.error()};
+        if (claimed.value().first == SingleInstance::Role::handed_over) std::exit(0);
+        app->instance_ = std::move(claimed.value().second);
+    }
+
+    auto data = app->app_data_folder();
+    if (!data) return Error{data.error()};
+    std::filesystem::path folder = data.value();
+
+    app->opener_ = std::make_unique<Opener>(
+        std::set<std::string>(ctx.opener_url_schemes.begin(), ctx.opener_url_schemes.end()));
+    App* self = app.get();
+    app->window_state_ = std::make_unique<WindowStateService>(
+        folder / kWindowStateFileName, std::move(window_state_),
+        [self](const std::string& label) { return self->window(label); });
+
+    app->profile_ = new QWebEngineProfile(QStringLiteral("webview"));
+    app->profile_->setPersistentStoragePath(QString::fromStdString((folder / "webview").string()));
+    app->profile_->setCachePath(QString::fromStdString((folder / "webview" / "cache").string()));
+    app->profile_->installUrlSchemeHandler(kPageScheme,
+                                           new PageSchemeHandler(ctx.assets, app->profile_));
+    app->profile_->installUrlSchemeHandler(
+        kAssetScheme,
+        new AssetSchemeHandler(AssetScope(ctx.asset_scope, system_scope_resolver()), app->profile_));
+    return app;
+}
+
+}  // namespace kavo::framework

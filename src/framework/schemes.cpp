@@ -1,0 +1,82 @@
+#include "framework/schemes.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+#include <unistd.h>
+
+#include "framework/context.h"
+
+namespace kavo::framework {
+
+void register_url_schemes() {
+    QWebEngineUrlScheme page(kPageScheme);
+    page.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Local access lets the page load the web channel's script from qrc:; the page's
+    // content-security policy keeps every other local scheme out.
+    page.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |
+                  QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(page);
+
+    QWebEngineUrlScheme asset(kAssetScheme);
+    asset.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    asset.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(asset);
+}
+
+void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const QUrl url = job->requestUrl();
+    if (job->requestMethod() != "GET" || url.host() != kPageHost) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    QString path = url.path();
+    if (path.isEmpty() || path == "/") path = "/index.html";
+    auto file = assets_.get(path.toStdString());
+    if (!file) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto* body = new QBuffer(job);
+    body->setData(QByteArray::fromStdString(file->content));
+    body->open(QIODevice::ReadOnly);
+    job->reply(QByteArray::fromStdString(file->mime), body);
+}
+
+std::optional<std::string> asset_url_path(const QUrl& url) {
+    if (url.scheme() != kAssetScheme || url.host() != "localhost") return std::nullopt;
+    // The path is one percent-encoded segment holding the whole native path.
+    QString encoded = url.path(QUrl::FullyEncoded);
+    if (!encoded.startsWith('/')) return std::nullopt;
+    return QUrl::fromPercentEncoding(encoded.mid(1).toUtf8()).toStdString();
+}
+
+void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    auto path = asset_url_path(job->requestUrl());
+    if (!path || job->requestMethod() != "GET") {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    auto opened = scope_.open(*path);
+    if (!opened) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    auto* body = new QFile(job);
+    int fd = opened.value().release();
+    if (!body->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        return;
+    }
+    static const QMimeDatabase mimes;
+    QString mime = mimes.mimeTypeForFile(QString::fromStdString(opened.value().path().string()),
+                                         QMimeDatabase::MatchExtension)
+                       .name();
+    job->reply(mime.toUtf8(), body);
+}
+
+}  // namespace kavo::framework

@@ -1,0 +1,288 @@
+#include "framework/web_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <cmath>
+
+namespace kavo::framework {
+
+namespace {
+
+constexpr const char* kClosed = "The window is closed";
+
+std::string origin_of(const QUrl& url) {
+    std::string origin = url.scheme().toStdString() + "://" + url.host().toStdString();
+    if (url.port() != -1) origin += ":" + std::to_string(url.port());
+    return origin;
+}
+
+bool is_app_page(const QUrl& url) { return url.scheme() == kPageScheme && url.host() == kPageHost; }
+
+// The main frame stays on the app's own pages; clicked links to other places go to the system's
+// handler when the opener's scope admits them.
+class Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile* profile, const Opener* opener, QObject* parent)
+        : QWebEnginePage(profile, parent), opener_(opener) {
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [this](QWebEngineNewWindowRequest& request) {
+                    // No window is ever opened for the page; a link meant for one opens outside.
+                    const std::string url = request.requestedUrl().toString().toStdString();
+                    if (request.isUserInitiated() && opener_->url_in_scope(url)) {
+                        (void)opener_->open_url(url);
+                    }
+                });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
+        if (!main_frame || is_app_page(url)) return true;
+        const std::string text = url.toString().toStdString();
+        if (type == NavigationTypeLinkClicked && opener_->url_in_scope(text)) {
+            (void)opener_->open_url(text);
+        }
+        return false;
+    }
+
+private:
+    const Opener* opener_;
+};
+
+class View : public QWebEngineView {
+public:
+    View(WebWindow* window, std::function<void(Window&, WindowEvent&)> on_event)
+        : window_(window), on_event_(std::move(on_event)) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    ~View() override { deliver(WindowEvent::Kind::destroyed); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        WindowEvent request{WindowEvent::Kind::close_requested};
+        if (on_event_) on_event_(*window_, request);
+        if (request.prevent_close) {
+            event->ignore();
+        } else {
+            event->accept();
+        }
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QWebEngineView::moveEvent(event);
+        deliver(WindowEvent::Kind::moved);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWebEngineView::resizeEvent(event);
+        deliver(WindowEvent::Kind::resized);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWebEngineView::focusInEvent(event);
+        deliver(WindowEvent::Kind::focused);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWebEngineView::focusOutEvent(event);
+        deliver(WindowEvent::Kind::unfocused);
+    }
+
+private:
+    void deliver(WindowEvent::Kind kind) {
+        WindowEvent event{kind};
+        if (on_event_) on_event_(*window_, event);
+    }
+
+    WebWindow* window_;
+    std::function<void(Window&, WindowEvent&)> on_event_;
+};
+
+double ratio(QWidget* view) { return view->devicePixelRatioF(); }
+
+}  // namespace
+
+WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
+                     const CallPolicy* policy, Dispatch dispatch, const Opener* opener,
+                     std::function<void(Window&, WindowEvent&)> on_event)
+    : label_(config.label) {
+    auto* view = new View(this, std::move(on_event));
+    view_ = view;
+    auto* page = new Page(profile, opener, view);
+    page->setBackgroundColor(QColor(config.background.red, config.background.green,
+                                    config.background.blue, config.background.alpha));
+    auto* settings = page->settings();
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+
+    auto* bridge = new Bridge(
+        label_, [page] { return origin_of(page->url()); }, policy, std::move(dispatch), view);
+    bridge_ = bridge;
+    auto* channel = new QWebChannel(view);
+    channel->registerObject(QStringLiteral("kavo"), bridge);
+    page->setWebChannel(channel);
+    QObject::connect(page, &QWebEnginePage::loadStarted, bridge, &Bridge::page_load_started);
+
+    view->setPage(page);
+    view->setWindowTitle(QString::fromStdString(config.title));
+    auto bg = view->palette();
+    bg.setColor(QPalette::Window, page->backgroundColor());
+    view->setPalette(bg);
+    if (config.min_width > 0 || config.min_height > 0) {
+        view->setMinimumSize(int(std::lround(config.min_width)), int(std::lround(config.min_height)));
+    }
+    view->resize(int(std::lround(config.width)), int(std::lround(config.height)));
+    if (config.center) (void)center();
+    view->setUrl(QUrl(QString("%1://%2/%3").arg(kPageScheme, kPageHost,
+                                                 QString::fromStdString(config.page))));
+    if (config.visible) view->show();
+}
+
+WebWindow::~WebWindow() {
+    if (view_) delete view_.data();
+}
+
+bool WebWindow::is_open() const { return !view_.isNull(); }
+
+template <typename R, typename F>
+Result<R> WebWindow::on_view(F f) {
+    std::optional<Result<R>> result;
+    auto work = [&] {
+        if (!view_) {
+            result.emplace(Error{kClosed});
+            return;
+        }
+        result.emplace(f(view_.data()));
+    };
+    if (on_main_thread()) {
+        work();
+    } else if (auto* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+    }
+    if (!result) return Error{"The application has ended"};
+    return std::move(*result);
+}
+
+template <typename F>
+Status WebWindow::on_view_status(F f) {
+    auto done = on_view<bool>([&](QWebEngineView* view) {
+        f(view);
+        return true;
+    });
+    if (!done) return Error{done.error()};
+    return {};
+}
+
+Result<bool> WebWindow::is_visible() {
+    return on_view<bool>([](QWebEngineView* v) { return v->isVisible(); });
+}
+Result<bool> WebWindow::is_minimized() {
+    return on_view<bool>([](QWebEngineView* v) { return v->isMinimized(); });
+}
+Result<bool> WebWindow::is_maximized() {
+    return on_view<bool>([](QWebEngineView* v) { return v->isMaximized(); });
+}
+Result<double> WebWindow::scale_factor() {
+    return on_view<double>([](QWebEngineView* v) { return ratio(v); });
+}
+
+Result<PhysicalPosition> WebWindow::outer_position() {
+    return on_view<PhysicalPosition>([](QWebEngineView* v) {
+        QPoint corner = v->frameGeometry().topLeft();
+        return PhysicalPosition{int32_t(std::lround(corner.x() * ratio(v))),
+                                int32_t(std::lround(corner.y() * ratio(v)))};
+    });
+}
+
+Result<PhysicalSize> WebWindow::inner_size() {
+    return on_view<PhysicalSize>([](QWebEngineView* v) {
+        return PhysicalSize{uint32_t(std::lround(v->width() * ratio(v))),
+                            uint32_t(std::lround(v->height() * ratio(v)))};
+    });
+}
+
+Status WebWindow::set_min_size(LogicalSize size) {
+    return on_view_status([&](QWebEngineView* v) {
+        v->setMinimumSize(int(std::lround(size.width)), int(std::lround(size.height)));
+    });
+}
+
+Status WebWindow::set_size(WindowSize size) {
+    return on_view_status([&](QWebEngineView* v) {
+        if (auto* logical = std::get_if<LogicalSize>(&size)) {
+            v->resize(int(std::lround(logical->width)), int(std::lround(logical->height)));
+        } else {
+            auto physical = std::get<PhysicalSize>(size);
+            v->resize(int(std::lround(physical.width / ratio(v))),
+                      int(std::lround(physical.height / ratio(v))));
+        }
+    });
+}
+
+Status WebWindow::set_position(PhysicalPosition position) {
+    return on_view_status([&](QWebEngineView* v) {
+        v->move(int(std::lround(position.x / ratio(v))), int(std::lround(position.y / ratio(v))));
+    });
+}
+
+Status WebWindow::center() {
+    auto centred = on_view<bool>([](QWebEngineView* v) {
+        QScreen* screen = v->screen() ? v->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return false;
+        QRect frame = v->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        v->move(frame.topLeft());
+        return true;
+    });
+    if (!centred) return Error{centred.error()};
+    if (!centred.value()) return Error{"There is no screen to centre the window on"};
+    return {};
+}
+
+Status WebWindow::maximize() {
+    return on_view_status([](QWebEngineView* v) { v->setWindowState(v->windowState() | Qt::WindowMaximized); });
+}
+Status WebWindow::unmaximize() {
+    return on_view_status([](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMaximized); });
+}
+Status WebWindow::unminimize() {
+    return on_view_status([](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMinimized); });
+}
+Status WebWindow::show() {
+    return on_view_status([](QWebEngineView* v) { v->show(); });
+}
+Status WebWindow::hide() {
+    return on_view_status([](QWebEngineView* v) { v->hide(); });
+}
+Status WebWindow::set_always_on_top(bool on_top) {
+    return on_view_status([on_top](QWebEngineView* v) {
+        if (v->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top) return;
+        bool shown = v->isVisible();
+        v->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+        if (shown) v->show();  // changing the flags hides a shown window
+    });
+}
+Status WebWindow::set_focus() {
+    return on_view_status([](QWebEngineView* v) {
+        v->raise();
+        v->activateWindow();
+        v->setFocus();
+    });
+}
+Status WebWindow::close() {
+    return on_view_status([](QWebEngineView* v) { v->close(); });
+}
+
+Status WebWindow::emit_event(const std::string& event, const std::string& payload_json) {
+    return on_view_status([&](QWebEngineView*) {
+        if (bridge_) bridge_->emit_event(event, payload_json);
+    });
+}
+
+}  // namespace kavo::framework

@@ -1,0 +1,64 @@
+// The Window of a web view: a QWebEngineView showing a page of the embedded files, with the
+// bridge on its web channel.
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "framework/bridge.h"
+#include "framework/context.h"
+#include "framework/main_thread.h"
+#include "framework/opener.h"
+#include "framework/window.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace kavo::framework {
+
+class WebWindow final : public Window {
+public:
+    WebWindow(const WindowConfig& config, QWebEngineProfile* profile, const CallPolicy* policy,
+              Dispatch dispatch, const Opener* opener,
+              std::function<void(Window&, WindowEvent&)> on_event);
+    ~WebWindow() override;
+
+    const std::string& label() const override { return label_; }
+    bool is_open() const;
+
+    Result<bool> is_visible() override;
+    Result<bool> is_minimized() override;
+    Result<bool> is_maximized() override;
+    Result<PhysicalPosition> outer_position() override;
+    Result<PhysicalSize> inner_size() override;
+    Result<double> scale_factor() override;
+    Status set_min_size(LogicalSize size) override;
+    Status set_size(WindowSize size) override;
+    Status set_position(PhysicalPosition position) override;
+    Status center() override;
+    Status maximize() override;
+    Status unmaximize() override;
+    Status unminimize() override;
+    Status show() override;
+    Status hide() override;
+    Status set_always_on_top(bool on_top) override;
+    Status set_focus() override;
+    Status close() override;
+    Status emit_event(const std::string& event, const std::string& payload_json) override;
+
+private:
+    // Runs f(view) on the main thread and waits for it; fails when the window has closed.
+    template <typename R, typename F>
+    Result<R> on_view(F f);
+    template <typename F>
+    Status on_view_status(F f);
+
+    std::string label_;
+    QPointer<QWebEngineView> view_;
+    QPointer<Bridge> bridge_;
+};
+
+}  // namespace kavo::framework

@@ -1,0 +1,65 @@
+// A window of the application, found by its label. Every operation may be called from any
+// thread: the work is done on the main thread and the caller waits for its answer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "framework/result.h"
+
+namespace kavo::framework {
+
+struct PhysicalPosition {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+struct PhysicalSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+struct LogicalSize {
+    double width = 0;
+    double height = 0;
+};
+using WindowSize = std::variant<LogicalSize, PhysicalSize>;
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual const std::string& label() const = 0;
+
+    virtual Result<bool> is_visible() = 0;
+    virtual Result<bool> is_minimized() = 0;
+    virtual Result<bool> is_maximized() = 0;
+    virtual Result<PhysicalPosition> outer_position() = 0;  // the frame's top-left corner
+    virtual Result<PhysicalSize> inner_size() = 0;          // the client area
+    virtual Result<double> scale_factor() = 0;
+
+    virtual Status set_min_size(LogicalSize size) = 0;
+    virtual Status set_size(WindowSize size) = 0;  // the inner size
+    virtual Status set_position(PhysicalPosition position) = 0;
+    virtual Status center() = 0;
+    virtual Status maximize() = 0;
+    virtual Status unmaximize() = 0;
+    virtual Status unminimize() = 0;
+    virtual Status show() = 0;
+    virtual Status hide() = 0;
+    virtual Status set_always_on_top(bool on_top) = 0;
+    virtual Status set_focus() = 0;
+    // Asks the window to close: the window-event handler sees the request and may prevent it.
+    virtual Status close() = 0;
+
+    // An event to this window's page (queued until the page is ready).
+    virtual Status emit_event(const std::string& event, const std::string& payload_json) = 0;
+};
+
+struct WindowEvent {
+    enum class Kind { close_requested, destroyed, focused, unfocused, moved, resized };
+    Kind kind;
+    // For close_requested: set by a handler to keep the window open.
+    bool prevent_close = false;
+};
+
+}  // namespace kavo::framework
