@@ -1,0 +1,108 @@
+#include "change_monitor.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "host.h"
+
+namespace kavo::os::host {
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::unique_ptr<ChangeMonitor> start_change_monitor(const Drive& drive, UsnJournalStore& store) {
+    if (auto monitor = start_fanotify_monitor(drive, store)) return monitor;
+    return start_inotify_monitor(drive, store);
+}
+
+std::u16string host_name_to_wide(std::string_view name) {
+    const int length = static_cast<int>(name.size());
+    const int units = multi_byte_to_wide_char(code_page::utf8, 0, name.data(), length, nullptr, 0);
+    std::u16string wide(static_cast<size_t>(units > 0 ? units : 0), u'\0');
+    if (units > 0)
+        multi_byte_to_wide_char(code_page::utf8, 0, name.data(), length, wide.data(), units);
+    return wide;
+}
+
+uint32_t attributes_for(bool is_directory) {
+    return is_directory ? attr::directory : attr::archive;
+}
+
+void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisitor& visit) {
+    struct Pending {
+        int fd;
+        uint64_t frn;
+    };
+    std::vector<Pending> stack;
+    const int first = dup(dir_fd);
+    if (first < 0) return;
+    stack.push_back({first, dir_frn});
+    while (!stack.empty()) {
+        const Pending folder = stack.back();
+        stack.pop_back();
+        DIR* listing = fdopendir(folder.fd);
+        if (listing == nullptr) {
+            close(folder.fd);
+            continue;
+        }
+        const int fd = dirfd(listing);
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (st.st_dev != device) continue;  // a mount point inside the volume
+            if (!S_ISDIR(st.st_mode)) {
+                visit({-1, st.st_ino, folder.frn, name, false});
+                continue;
+            }
+            const int child =
+                openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            visit({child, st.st_ino, folder.frn, name, true});
+            if (child >= 0) stack.push_back({child, st.st_ino});
+        }
+        closedir(listing);
+    }
+}
+
+MonitorThread::~MonitorThread() {
+    if (thread_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
+        thread_.join();
+    }
+    if (stop_fd_ >= 0) close(stop_fd_);
+}
+
+bool MonitorThread::start(int kernel_fd, std::function<void()> drain) {
+    stop_fd_ = eventfd(0, EFD_CLOEXEC);
+    if (stop_fd_ < 0) return fail_errno();
+    try {
+        thread_ = std::thread([kernel_fd, stop_fd = stop_fd_, drain = std::move(drain)] {
+            pollfd fds[2] = {{kernel_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+            for (;;) {
+                if (poll(fds, 2, -1) < 0) {
+                    if (errno == EINTR) continue;
+                    return;
+                }
+                if (fds[1].revents != 0) return;
+                if (fds[0].revents != 0) drain();
+            }
+        });
+    } catch (const std::system_error&) {
+        return fail(error::not_enough_memory);
+    }
+    return true;
+}
+
+}  // namespace kavo::os::host

@@ -1,0 +1,84 @@
+// Kernel change monitors: each follows one volume (a drive's folder on its device) and appends
+// what changes inside it to the volume's journal store, with inodes as file reference numbers.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "drive_table.h"
+#include "usn_journal_store.h"
+
+namespace kavo::os::host {
+
+// Owns one file descriptor.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~UniqueFd();
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Runs until destroyed; the destructor stops its thread and waits for it.
+class ChangeMonitor {
+public:
+    virtual ~ChangeMonitor() = default;
+};
+
+// fanotify over the whole filesystem, else a recursive inotify watch (without the rights for
+// fanotify). nullptr with the thread's Windows error when neither starts.
+std::unique_ptr<ChangeMonitor> start_change_monitor(const Drive& drive, UsnJournalStore& store);
+std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJournalStore& store);
+std::unique_ptr<ChangeMonitor> start_inotify_monitor(const Drive& drive, UsnJournalStore& store);
+
+// ---- Shared by the monitors ----
+
+std::u16string host_name_to_wide(std::string_view name);
+uint32_t attributes_for(bool is_directory);
+
+// One entry found beneath a folder; `fd` is the entry opened as a folder, or -1 for others.
+struct SubtreeEntry {
+    int fd;
+    uint64_t frn;
+    uint64_t parent_frn;
+    std::string_view name;
+    bool is_directory;
+};
+using SubtreeVisitor = std::function<void(const SubtreeEntry&)>;
+
+// Visits every entry beneath the open folder `dir_fd` (inode `dir_frn`), depth first, staying
+// on `device` and never following links. A folder is visited before its own entries are read,
+// so that a watch added then misses nothing.
+void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisitor& visit);
+
+// The thread of a monitor: waits for its kernel descriptor and drains it until stopped.
+// Declared last in a monitor, so that it stops before the state its drain uses goes away.
+class MonitorThread {
+public:
+    MonitorThread() = default;
+    MonitorThread(const MonitorThread&) = delete;
+    MonitorThread& operator=(const MonitorThread&) = delete;
+    ~MonitorThread();
+    // false with the thread's Windows error when the thread cannot be started.
+    bool start(int kernel_fd, std::function<void()> drain);
+
+private:
+    int stop_fd_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace kavo::os::host

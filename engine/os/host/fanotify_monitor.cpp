@@ -1,0 +1,336 @@
+// The change monitor over fanotify: one filesystem-wide mark reporting directory and object
+// handles with names, narrowed to the volume's folder by following parent folders.
+#include <fcntl.h>
+#include <sys/fanotify.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "change_monitor.h"
+#include "host.h"
+
+namespace kavo::os::host {
+namespace {
+
+constexpr uint64_t kEventMask = FAN_CREATE | FAN_DELETE | FAN_RENAME | FAN_CLOSE_WRITE |
+                                FAN_ATTRIB | FAN_DELETE_SELF | FAN_ONDIR;
+// Parent links followed before a chain counts as broken.
+constexpr int kMaxDepth = 4096;
+// Folders known to lie outside the volume; forgotten wholesale past this size.
+constexpr size_t kMaxOutsideFolders = 65536;
+
+using Fd = UniqueFd;
+
+// A directory or object as one information record names it.
+struct Named {
+    file_handle* handle = nullptr;
+    uint64_t frn = 0;
+    std::string_view name;
+};
+
+class FanotifyMonitor final : public ChangeMonitor {
+public:
+    FanotifyMonitor(const Drive& drive, UsnJournalStore& store, Fd fan, Fd mount, uint64_t root,
+                    bool whole_filesystem, long fs_magic)
+        : drive_(drive),
+          store_(store),
+          fan_(std::move(fan)),
+          mount_(std::move(mount)),
+          root_frn_(root),
+          whole_filesystem_(whole_filesystem),
+          fs_magic_(fs_magic) {}
+
+    bool start() {
+        return thread_.start(fan_.get(), [this] { drain(); });
+    }
+
+private:
+    void drain();
+    void handle(const fanotify_event_metadata& event);
+    void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory);
+    void handle_entry(uint64_t mask, const Named& parent, const Named& object, bool is_directory);
+    void handle_self(uint64_t mask, const Named& object);
+
+    std::optional<uint64_t> decode_frn(file_handle* handle) const;
+    Fd open_handle(file_handle* handle, int flags) const {
+        return Fd(open_by_handle_at(mount_.get(), handle, flags | O_CLOEXEC));
+    }
+    bool inside(const Named& folder);
+    bool inside_by_walking(const Named& folder);
+    void remember_folder(uint64_t frn, uint64_t parent_frn);
+    void forget_folder(uint64_t frn);
+    void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                std::string_view name) {
+        store_.append({frn, parent, reason, attributes_for(is_directory), host_name_to_wide(name)});
+    }
+
+    const Drive drive_;
+    UsnJournalStore& store_;
+    Fd fan_;
+    Fd mount_;
+    const uint64_t root_frn_;
+    const bool whole_filesystem_;
+    const long fs_magic_;
+    // Folders inside the volume: frn → parent frn. Only the monitor thread touches these.
+    std::unordered_map<uint64_t, uint64_t> folders_;
+    std::unordered_set<uint64_t> outside_;
+    // The destination of the last rename inside the volume: the object it replaced, if any,
+    // is reported next with its link count at zero and no name.
+    struct Destination {
+        uint64_t parent = 0;
+        std::string name;
+        uint64_t moved = 0;
+    };
+    std::optional<Destination> last_destination_;
+    MonitorThread thread_;
+};
+
+std::optional<uint64_t> FanotifyMonitor::decode_frn(file_handle* handle) const {
+    // The handle of a removed object no longer opens, so the inode is read from the handle's
+    // layout where the filesystem's is known.
+    uint32_t words[3] = {};
+    std::memcpy(words, handle->f_handle, std::min<size_t>(handle->handle_bytes, sizeof words));
+    // ext2/3/4: a 32-bit inode, then the generation (with the parent's after it in type 2).
+    if (fs_magic_ == EXT4_SUPER_MAGIC && (handle->handle_type == 1 || handle->handle_type == 2) &&
+        handle->handle_bytes >= 8)
+        return words[0];
+    // tmpfs: the generation, then the inode's low and high halves.
+    if (fs_magic_ == TMPFS_MAGIC && handle->handle_bytes >= 12)
+        return words[1] | (static_cast<uint64_t>(words[2]) << 32);
+    // Any other filesystem: ask the object itself while it exists.
+    const Fd fd = open_handle(handle, O_PATH);
+    struct stat st {};
+    if (!fd || fstat(fd.get(), &st) != 0) return std::nullopt;
+    return st.st_ino;
+}
+
+void FanotifyMonitor::remember_folder(uint64_t frn, uint64_t parent_frn) {
+    folders_[frn] = parent_frn;
+    outside_.erase(frn);
+}
+
+void FanotifyMonitor::forget_folder(uint64_t frn) {
+    folders_.erase(frn);
+    outside_.erase(frn);
+}
+
+bool FanotifyMonitor::inside(const Named& folder) {
+    if (whole_filesystem_) return true;
+    uint64_t frn = folder.frn;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        if (frn == root_frn_) return true;
+        if (outside_.contains(frn)) return false;
+        const auto found = folders_.find(frn);
+        if (found == folders_.end()) break;
+        frn = found->second;
+    }
+    return inside_by_walking(folder);
+}
+
+// Follows ".." from the folder itself until the volume's root or the filesystem's root, and
+// remembers the answer for every folder on the way.
+bool FanotifyMonitor::inside_by_walking(const Named& folder) {
+    Fd current = open_handle(folder.handle, O_PATH | O_DIRECTORY);
+    if (!current) return false;  // gone, and never seen inside
+    std::vector<std::pair<uint64_t, uint64_t>> chain;
+    bool found_root = false;
+    struct stat st {};
+    if (fstat(current.get(), &st) != 0) return false;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        if (st.st_ino == root_frn_ && st.st_dev == drive_.device) {
+            found_root = true;
+            break;
+        }
+        Fd parent(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat parent_st {};
+        if (!parent || fstat(parent.get(), &parent_st) != 0) break;
+        if (parent_st.st_ino == st.st_ino || parent_st.st_dev != drive_.device) break;
+        chain.emplace_back(st.st_ino, parent_st.st_ino);
+        current = std::move(parent);
+        st = parent_st;
+    }
+    if (found_root) {
+        for (const auto& [frn, parent] : chain) remember_folder(frn, parent);
+    } else {
+        if (outside_.size() + chain.size() > kMaxOutsideFolders) outside_.clear();
+        for (const auto& link : chain) outside_.insert(link.first);
+        outside_.insert(folder.frn);
+    }
+    return found_root;
+}
+
+void FanotifyMonitor::drain() {
+    alignas(fanotify_event_metadata) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t length = read(fan_.get(), buffer, sizeof buffer);
+        if (length <= 0) return;  // EAGAIN: drained
+        ssize_t left = length;
+        for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+             FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+            if (event->vers != FANOTIFY_METADATA_VERSION) continue;
+            if (event->fd >= 0) close(event->fd);
+            handle(*event);
+        }
+    }
+}
+
+void FanotifyMonitor::handle(const fanotify_event_metadata& event) {
+    if (event.mask & FAN_Q_OVERFLOW) {
+        store_.mark_gap();
+        return;
+    }
+    Named with_name, object, from, to;
+    const char* info = reinterpret_cast<const char*>(&event) + event.metadata_len;
+    const char* end = reinterpret_cast<const char*>(&event) + event.event_len;
+    while (info + sizeof(fanotify_event_info_header) <= end) {
+        const auto* header = reinterpret_cast<const fanotify_event_info_header*>(info);
+        if (header->len == 0 || info + header->len > end) break;
+        const auto* fid = reinterpret_cast<const fanotify_event_info_fid*>(info);
+        auto* handle = reinterpret_cast<file_handle*>(const_cast<unsigned char*>(fid->handle));
+        Named named{handle, 0, {}};
+        if (const auto frn = decode_frn(handle)) named.frn = *frn;
+        if (header->info_type == FAN_EVENT_INFO_TYPE_DFID_NAME ||
+            header->info_type == FAN_EVENT_INFO_TYPE_OLD_DFID_NAME ||
+            header->info_type == FAN_EVENT_INFO_TYPE_NEW_DFID_NAME)
+            named.name = reinterpret_cast<const char*>(handle->f_handle + handle->handle_bytes);
+        switch (header->info_type) {
+            case FAN_EVENT_INFO_TYPE_DFID_NAME: with_name = named; break;
+            case FAN_EVENT_INFO_TYPE_OLD_DFID_NAME: from = named; break;
+            case FAN_EVENT_INFO_TYPE_NEW_DFID_NAME: to = named; break;
+            case FAN_EVENT_INFO_TYPE_FID: object = named; break;
+            default: break;
+        }
+        info += header->len;
+    }
+    const bool is_directory = (event.mask & FAN_ONDIR) != 0;
+    if (object.handle == nullptr || object.frn == 0) return;
+    if (event.mask & FAN_RENAME) {
+        if (from.handle != nullptr && to.handle != nullptr)
+            handle_rename(from, to, object, is_directory);
+    } else if (event.mask & (FAN_CREATE | FAN_DELETE | FAN_CLOSE_WRITE)) {
+        if (with_name.handle != nullptr && !with_name.name.empty() && with_name.name != ".")
+            handle_entry(event.mask, with_name, object, is_directory);
+    } else if (event.mask & (FAN_ATTRIB | FAN_DELETE_SELF)) {
+        handle_self(event.mask, object);
+    }
+}
+
+void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Named& object,
+                                    bool is_directory) {
+    const bool from_inside = inside(from);
+    const bool to_inside = inside(to);
+    if (from_inside && to_inside) {
+        append(object.frn, from.frn, usn_reason::rename_old_name, is_directory, from.name);
+        append(object.frn, to.frn, usn_reason::rename_new_name, is_directory, to.name);
+        last_destination_ = Destination{to.frn, std::string(to.name), object.frn};
+    } else if (from_inside) {
+        append(object.frn, from.frn, usn_reason::file_delete, is_directory, from.name);
+    } else if (to_inside) {
+        append(object.frn, to.frn, usn_reason::file_create, is_directory, to.name);
+    }
+    if (!is_directory) return;
+    if (to_inside) {
+        remember_folder(object.frn, to.frn);
+    } else {
+        forget_folder(object.frn);
+    }
+    if (to_inside && !from_inside) {
+        // A folder moved in from elsewhere on the filesystem brings its whole content along.
+        const Fd folder = open_handle(object.handle, O_RDONLY | O_DIRECTORY);
+        if (!folder) return;
+        walk_subtree(folder.get(), object.frn, drive_.device, [this](const SubtreeEntry& entry) {
+            append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
+                   entry.is_directory, entry.name);
+            if (entry.is_directory) remember_folder(entry.frn, entry.parent_frn);
+        });
+    }
+}
+
+void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Named& object,
+                                   bool is_directory) {
+    if (!inside(parent)) return;
+    last_destination_.reset();
+    if (mask & (FAN_CREATE | FAN_DELETE)) {
+        bool exists = (mask & FAN_DELETE) == 0;
+        if ((mask & FAN_CREATE) && (mask & FAN_DELETE)) {
+            // Merged: what the folder holds now under that name decides.
+            const Fd folder = open_handle(parent.handle, O_PATH | O_DIRECTORY);
+            const std::string name(parent.name);
+            struct stat st {};
+            exists = folder && fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     st.st_ino == object.frn;
+        }
+        if (exists) {
+            append(object.frn, parent.frn, usn_reason::file_create, is_directory, parent.name);
+            if (is_directory) remember_folder(object.frn, parent.frn);
+        } else {
+            append(object.frn, parent.frn, usn_reason::file_delete, is_directory, parent.name);
+            if (is_directory) forget_folder(object.frn);
+        }
+        return;
+    }
+    append(object.frn, parent.frn, usn_reason::data_extend | usn_reason::close, is_directory,
+           parent.name);
+}
+
+// A nameless link-count change or removal right after a rename inside the volume is the object
+// the rename replaced: its last name was the rename's destination.
+void FanotifyMonitor::handle_self(uint64_t mask, const Named& object) {
+    if (!last_destination_ || object.frn == last_destination_->moved) return;
+    bool gone = (mask & FAN_DELETE_SELF) != 0;
+    if (!gone) {
+        const Fd fd = open_handle(object.handle, O_PATH);
+        struct stat st {};
+        gone = !fd || (fstat(fd.get(), &st) == 0 && st.st_nlink == 0);
+    }
+    if (!gone) return;
+    append(object.frn, last_destination_->parent, usn_reason::file_delete, false,
+           last_destination_->name);
+    last_destination_.reset();
+}
+
+}  // namespace
+
+std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJournalStore& store) {
+    Fd mount(open(drive.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat root {};
+    if (!mount || fstat(mount.get(), &root) != 0) {
+        fail_errno();
+        return nullptr;
+    }
+    struct statfs fs {};
+    if (fstatfs(mount.get(), &fs) != 0) {
+        fail_errno();
+        return nullptr;
+    }
+    struct stat above {};
+    const bool whole_filesystem = fstatat(mount.get(), "..", &above, 0) == 0 &&
+                                  (above.st_dev != root.st_dev || above.st_ino == root.st_ino);
+    const unsigned int flags = FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK |
+                               FAN_REPORT_DFID_NAME | FAN_REPORT_FID | FAN_REPORT_TARGET_FID;
+    // An unlimited queue keeps a busy filesystem from overflowing it; without the right for it
+    // the queue is bounded and an overflow becomes a gap in the journal.
+    Fd fan(fanotify_init(flags | FAN_UNLIMITED_QUEUE, O_RDONLY | O_LARGEFILE));
+    if (!fan) fan = Fd(fanotify_init(flags, O_RDONLY | O_LARGEFILE));
+    if (!fan || fanotify_mark(fan.get(), FAN_MARK_ADD | FAN_MARK_FILESYSTEM, kEventMask,
+                              mount.get(), nullptr) != 0) {
+        fail_errno();
+        return nullptr;
+    }
+    auto monitor = std::make_unique<FanotifyMonitor>(drive, store, std::move(fan),
+                                                     std::move(mount), root.st_ino,
+                                                     whole_filesystem, static_cast<long>(fs.f_type));
+    if (!monitor->start()) return nullptr;
+    return monitor;
+}
+
+}  // namespace kavo::os::host

@@ -1,0 +1,278 @@
+// The change monitor over inotify, for processes without the rights for fanotify: one watch per
+// folder of the volume, each with the names and inodes of its entries, since inotify reports
+// names only.
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "change_monitor.h"
+#include "host.h"
+
+namespace kavo::os::host {
+namespace {
+
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_CLOSE_WRITE | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+struct Entry {
+    uint64_t frn = 0;
+    bool is_directory = false;
+};
+
+struct Watch {
+    uint64_t frn = 0;
+    int parent_wd = -1;  // -1 for the volume's root
+    std::string name;    // the root's: the volume's folder
+    std::unordered_map<std::string, Entry> entries;
+};
+
+// The first half of a move, waiting for its second half.
+struct MovedFrom {
+    uint32_t cookie;
+    int wd;
+    std::string name;
+    Entry entry;
+};
+
+class InotifyMonitor final : public ChangeMonitor {
+public:
+    InotifyMonitor(const Drive& drive, UsnJournalStore& store, UniqueFd fd)
+        : drive_(drive), store_(store), owned_fd_(std::move(fd)), fd_(owned_fd_.get()) {}
+
+    bool start(int root_fd, uint64_t root_frn) {
+        root_wd_ = add_watch(root_fd, root_frn, -1, drive_.folder);
+        if (root_wd_ < 0) return false;
+        add_tree(root_fd, root_wd_, false);
+        return thread_.start(fd_, [this] { drain(); });
+    }
+
+private:
+    int add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name);
+    void add_tree(int folder_fd, int wd, bool record);
+    void remove_tree(uint64_t frn);
+    std::string path_of(int wd) const;
+    void drain();
+    void handle(const inotify_event& event);
+    void handle_created(int wd, const std::string& name);
+    void handle_moved(const MovedFrom& from, int wd, const std::string& name);
+    void flush_moved_out();
+    void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                std::string_view name) {
+        store_.append({frn, parent, reason, attributes_for(is_directory), host_name_to_wide(name)});
+    }
+
+    const Drive drive_;
+    UsnJournalStore& store_;
+    const UniqueFd owned_fd_;
+    const int fd_;
+    int root_wd_ = -1;
+    std::unordered_map<int, Watch> watches_;
+    std::unordered_map<uint64_t, int> wd_of_folder_;
+    std::optional<MovedFrom> moved_from_;
+    MonitorThread thread_;
+};
+
+int InotifyMonitor::add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name) {
+    const std::string proc_path = "/proc/self/fd/" + std::to_string(folder_fd);
+    const int wd = inotify_add_watch(fd_, proc_path.c_str(), kWatchMask);
+    if (wd < 0) {
+        fail_errno();
+        return -1;
+    }
+    Watch& watch = watches_[wd];
+    watch.frn = frn;
+    watch.parent_wd = parent_wd;
+    watch.name = name;
+    wd_of_folder_[frn] = wd;
+    return wd;
+}
+
+// Watches every folder beneath the folder of `wd` and learns every entry; with `record`, also
+// journals each entry as created (content that came before the watches could see it).
+void InotifyMonitor::add_tree(int folder_fd, int wd, bool record) {
+    std::unordered_map<uint64_t, int> wd_of;
+    wd_of[watches_[wd].frn] = wd;
+    walk_subtree(folder_fd, watches_[wd].frn, drive_.device, [&](const SubtreeEntry& entry) {
+        const auto parent = wd_of.find(entry.parent_frn);
+        if (parent == wd_of.end()) return;
+        watches_[parent->second].entries[std::string(entry.name)] = {entry.frn,
+                                                                     entry.is_directory};
+        if (record)
+            append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
+                   entry.is_directory, entry.name);
+        if (entry.is_directory && entry.fd >= 0) {
+            const int child = add_watch(entry.fd, entry.frn, parent->second, entry.name);
+            if (child >= 0) wd_of[entry.frn] = child;
+        }
+    });
+}
+
+void InotifyMonitor::remove_tree(uint64_t frn) {
+    const auto top = wd_of_folder_.find(frn);
+    if (top == wd_of_folder_.end()) return;
+    std::vector<int> doomed{top->second};
+    for (size_t i = 0; i < doomed.size(); ++i)
+        for (const auto& [wd, watch] : watches_)
+            if (watch.parent_wd == doomed[i]) doomed.push_back(wd);
+    for (const int wd : doomed) {
+        inotify_rm_watch(fd_, wd);
+        wd_of_folder_.erase(watches_[wd].frn);
+        watches_.erase(wd);
+    }
+}
+
+std::string InotifyMonitor::path_of(int wd) const {
+    std::vector<const std::string*> names;
+    for (auto found = watches_.find(wd); found != watches_.end();
+         found = watches_.find(found->second.parent_wd))
+        names.push_back(&found->second.name);
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += **name;
+    }
+    return path;
+}
+
+void InotifyMonitor::drain() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t length = read(fd_, buffer, sizeof buffer);
+        if (length <= 0) break;
+        for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            handle(*event);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    // Both halves of a move are queued by one call, so an unpaired half left the volume.
+    flush_moved_out();
+}
+
+void InotifyMonitor::handle(const inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) {
+        moved_from_.reset();
+        store_.mark_gap();
+        return;
+    }
+    const std::string name = event.len > 0 ? std::string(event.name) : std::string();
+    if (moved_from_ && !((event.mask & IN_MOVED_TO) && event.cookie == moved_from_->cookie))
+        flush_moved_out();
+    if (event.mask & IN_IGNORED) {
+        const auto found = watches_.find(event.wd);
+        if (found != watches_.end()) {
+            wd_of_folder_.erase(found->second.frn);
+            watches_.erase(found);
+        }
+        return;
+    }
+    const auto found = watches_.find(event.wd);
+    if (found == watches_.end() || name.empty()) return;
+    Watch& watch = found->second;
+    if (event.mask & IN_CREATE) {
+        handle_created(event.wd, name);
+    } else if (event.mask & IN_DELETE) {
+        const auto entry = watch.entries.find(name);
+        if (entry == watch.entries.end()) return;
+        append(entry->second.frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
+               name);
+        watch.entries.erase(entry);
+    } else if (event.mask & IN_MOVED_FROM) {
+        const auto entry = watch.entries.find(name);
+        if (entry == watch.entries.end()) return;
+        moved_from_ = MovedFrom{event.cookie, event.wd, name, entry->second};
+        watch.entries.erase(entry);
+    } else if (event.mask & IN_MOVED_TO) {
+        if (moved_from_) {
+            const MovedFrom from = std::move(*moved_from_);
+            moved_from_.reset();
+            handle_moved(from, event.wd, name);
+        } else {
+            handle_created(event.wd, name);  // moved in from outside the volume
+        }
+    } else if (event.mask & IN_CLOSE_WRITE) {
+        const auto entry = watch.entries.find(name);
+        if (entry == watch.entries.end()) return;
+        append(entry->second.frn, watch.frn, usn_reason::data_extend | usn_reason::close, false,
+               name);
+    }
+}
+
+void InotifyMonitor::handle_created(int wd, const std::string& name) {
+    const std::string path = path_of(wd) + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || st.st_dev != drive_.device) return;
+    Watch& watch = watches_[wd];
+    const bool is_directory = S_ISDIR(st.st_mode);
+    if (const auto old = watch.entries.find(name);
+        old != watch.entries.end() && old->second.frn != st.st_ino)
+        append(old->second.frn, watch.frn, usn_reason::file_delete, old->second.is_directory,
+               name);
+    watch.entries[name] = {st.st_ino, is_directory};
+    append(st.st_ino, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
+    if (!is_directory) return;
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    const int child = add_watch(folder, st.st_ino, wd, name);
+    if (child >= 0) add_tree(folder, child, true);
+    close(folder);
+}
+
+void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::string& name) {
+    const auto source = watches_.find(from.wd);
+    const uint64_t from_parent = source != watches_.end() ? source->second.frn : 0;
+    Watch& target = watches_[wd];
+    if (const auto replaced = target.entries.find(name); replaced != target.entries.end()) {
+        append(replaced->second.frn, target.frn, usn_reason::file_delete,
+               replaced->second.is_directory, name);
+        if (replaced->second.is_directory) remove_tree(replaced->second.frn);
+    }
+    append(from.entry.frn, from_parent, usn_reason::rename_old_name, from.entry.is_directory,
+           from.name);
+    append(from.entry.frn, target.frn, usn_reason::rename_new_name, from.entry.is_directory, name);
+    watches_[wd].entries[name] = from.entry;
+    if (!from.entry.is_directory) return;
+    if (const auto moved = wd_of_folder_.find(from.entry.frn); moved != wd_of_folder_.end()) {
+        Watch& folder = watches_[moved->second];
+        folder.parent_wd = wd;
+        folder.name = name;
+    }
+}
+
+void InotifyMonitor::flush_moved_out() {
+    if (!moved_from_) return;
+    const MovedFrom from = std::move(*moved_from_);
+    moved_from_.reset();
+    const auto source = watches_.find(from.wd);
+    if (source == watches_.end()) return;
+    append(from.entry.frn, source->second.frn, usn_reason::file_delete, from.entry.is_directory,
+           from.name);
+    if (from.entry.is_directory) remove_tree(from.entry.frn);
+}
+
+}  // namespace
+
+std::unique_ptr<ChangeMonitor> start_inotify_monitor(const Drive& drive, UsnJournalStore& store) {
+    const UniqueFd root(open(drive.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!root || fstat(root.get(), &st) != 0) {
+        fail_errno();
+        return nullptr;
+    }
+    UniqueFd fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd) {
+        fail_errno();
+        return nullptr;
+    }
+    auto monitor = std::make_unique<InotifyMonitor>(drive, store, std::move(fd));
+    if (!monitor->start(root.get(), st.st_ino)) return nullptr;
+    return monitor;
+}
+
+}  // namespace kavo::os::host

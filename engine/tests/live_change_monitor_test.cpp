@@ -1,0 +1,181 @@
+// The kernel change monitors: the journal they write, replayed over the folder's state before
+// the changes, must give the folder's state after them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "os/host/change_monitor.h"
+#include "src/scan/usn_records.h"
+
+namespace kavo::os::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Node {
+    uint64_t parent;
+    std::u16string name;
+    bool operator==(const Node&) const = default;
+};
+using Tree = std::map<uint64_t, Node>;  // inode → where it is
+
+uint64_t inode_of(const fs::path& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+Tree tree_of(const fs::path& root) {
+    Tree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        tree[inode_of(entry.path())] = {inode_of(entry.path().parent_path()),
+                                        host_name_to_wide(entry.path().filename().string())};
+    return tree;
+}
+
+// Removes a node and, as the index does for a folder, everything beneath it.
+void erase_tree(Tree& tree, uint64_t frn) {
+    std::vector<uint64_t> doomed{frn};
+    for (size_t i = 0; i < doomed.size(); ++i)
+        for (const auto& [child, node] : tree)
+            if (node.parent == doomed[i]) doomed.push_back(child);
+    for (const uint64_t gone : doomed) tree.erase(gone);
+}
+
+// Replays the journal from `cursor` onto `tree`, as the index follows it.
+void replay(const UsnJournalStore& store, int64_t& cursor, Tree& tree) {
+    std::vector<unsigned char> buffer(1 << 20);
+    for (;;) {
+        ReadUsnJournalData request{cursor, 0xFFFFFFFFu, 0, 0, 0, store.query().usn_journal_id};
+        uint32_t returned = 0;
+        ASSERT_EQ(store.read(request, buffer.data(), static_cast<uint32_t>(buffer.size()), &returned),
+                  0u);
+        std::memcpy(&cursor, buffer.data(), 8);
+        if (returned <= 8) return;
+        UsnRecordWalker walker(buffer.data(), returned);
+        for (UsnRecord record; walker.next(record);) {
+            if (record.reason & usn_reason::file_delete) {
+                erase_tree(tree, record.frn);
+            } else if (!(record.reason & usn_reason::rename_old_name)) {
+                tree[record.frn] = {record.parentFrn, record.name()};
+            }
+        }
+    }
+}
+
+void write_file(const fs::path& path, const char* text = "x") { std::ofstream(path) << text; }
+
+struct MonitorKind {
+    const char* name;
+    std::unique_ptr<ChangeMonitor> (*start)(const Drive&, UsnJournalStore&);
+};
+
+class LiveChangeMonitor : public ::testing::TestWithParam<MonitorKind> {
+protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() /
+                ("kavo-monitor-" + std::to_string(getpid()) + "-" + GetParam().name);
+        fs::remove_all(base_);
+        root_ = base_ / "volume";
+        outside_ = base_ / "elsewhere";
+        fs::create_directories(root_ / "docs" / "deep");
+        fs::create_directories(outside_ / "incoming" / "inner");
+        write_file(root_ / "docs" / "a.txt");
+        write_file(root_ / "docs" / "deep" / "b.txt");
+        write_file(root_ / "old.txt");
+        write_file(outside_ / "incoming" / "inner" / "c.txt");
+        struct stat st {};
+        ASSERT_EQ(stat(root_.c_str(), &st), 0);
+        drive_.folder = root_.string();
+        drive_.device = st.st_dev;
+        monitor_ = GetParam().start(drive_, store_);
+        ASSERT_NE(monitor_, nullptr);
+        cursor_ = store_.query().next_usn;
+        tree_ = tree_of(root_);
+    }
+    void TearDown() override {
+        monitor_.reset();
+        fs::remove_all(base_);
+    }
+
+    // Polls until the replayed journal matches the folder; a generous deadline, not a pause.
+    void expect_journal_follows(const char* what) {
+        SCOPED_TRACE(what);
+        const Tree want = tree_of(root_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (true) {
+            replay(store_, cursor_, tree_);
+            if (tree_ == want || std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(tree_.size(), want.size());
+        EXPECT_TRUE(tree_ == want);
+    }
+
+    fs::path base_, root_, outside_;
+    Drive drive_;
+    UsnJournalStore store_{1, 32u << 20, 8u << 20};
+    std::unique_ptr<ChangeMonitor> monitor_;
+    int64_t cursor_ = 0;
+    Tree tree_;
+};
+
+TEST_P(LiveChangeMonitor, FollowsFileAndFolderChanges) {
+    struct Step {
+        const char* what;
+        void (*run)(const fs::path& root, const fs::path& outside);
+    };
+    const Step steps[] = {
+        {"create a file", [](const fs::path& r, const fs::path&) { write_file(r / "new.txt"); }},
+        {"create a folder and files in it in one burst",
+         [](const fs::path& r, const fs::path&) {
+             fs::create_directories(r / "burst" / "sub");
+             for (int i = 0; i < 50; ++i) write_file(r / "burst" / ("f" + std::to_string(i)));
+             write_file(r / "burst" / "sub" / "g");
+         }},
+        {"rename a file",
+         [](const fs::path& r, const fs::path&) { fs::rename(r / "old.txt", r / "renamed.txt"); }},
+        {"move a file into a folder",
+         [](const fs::path& r, const fs::path&) {
+             fs::rename(r / "renamed.txt", r / "docs" / "deep" / "moved.txt");
+         }},
+        {"rename over an existing file",
+         [](const fs::path& r, const fs::path&) {
+             write_file(r / "replacement.txt");
+             fs::rename(r / "replacement.txt", r / "docs" / "a.txt");
+         }},
+        {"case-only rename of a folder",
+         [](const fs::path& r, const fs::path&) { fs::rename(r / "docs", r / "Docs"); }},
+        {"move a folder",
+         [](const fs::path& r, const fs::path&) { fs::rename(r / "burst", r / "Docs" / "burst"); }},
+        {"move a folder in from outside the volume",
+         [](const fs::path& r, const fs::path& o) { fs::rename(o / "incoming", r / "incoming"); }},
+        {"move a folder out of the volume",
+         [](const fs::path& r, const fs::path& o) {
+             fs::rename(r / "Docs" / "deep", o / "deep");
+             write_file(o / "deep" / "unseen.txt");
+         }},
+        {"delete a file", [](const fs::path& r, const fs::path&) { fs::remove(r / "new.txt"); }},
+        {"delete a folder tree",
+         [](const fs::path& r, const fs::path&) { fs::remove_all(r / "Docs" / "burst"); }},
+        {"changes outside the volume",
+         [](const fs::path&, const fs::path& o) { write_file(o / "noise.txt"); }},
+    };
+    for (const Step& step : steps) {
+        step.run(root_, outside_);
+        expect_journal_follows(step.what);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, LiveChangeMonitor,
+                         ::testing::Values(MonitorKind{"fanotify", start_fanotify_monitor},
+                                           MonitorKind{"inotify", start_inotify_monitor}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavo::os::host
