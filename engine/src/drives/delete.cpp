@@ -1,0 +1,120 @@
+#include "delete.h"
+
+#include <mutex>
+#include <string_view>
+
+#include "../../os/os.h"
+#include "../core/last_error.h"
+#include "../core/state.h"
+#include "../index/index_store.h"
+
+namespace kavo {
+namespace {
+
+bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// A drive letter, a colon and a separator.
+bool is_absolute(std::u16string_view path) {
+    if (path.size() < 3 || path[1] != u':' || !is_separator(path[2])) return false;
+    const char16_t letter = path[0];
+    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
+}
+
+// Whether an absolute path names its drive's root once "." and ".." are resolved.
+bool is_drive_root(std::u16string_view path) {
+    size_t depth = 0;
+    size_t i = 2;
+    while (i < path.size()) {
+        while (i < path.size() && is_separator(path[i])) ++i;
+        size_t end = i;
+        while (end < path.size() && !is_separator(path[end])) ++end;
+        const std::u16string_view part = path.substr(i, end - i);
+        if (part == u"..") {
+            if (depth > 0) --depth;
+        } else if (!part.empty() && part != u".") {
+            ++depth;
+        }
+        i = end;
+    }
+    return depth == 0;
+}
+
+// Drops the first record whose path equals `path` (case ignored); the caller holds index_lock.
+void remove_record_of_path(const std::u16string& path) {
+    const int length = static_cast<int>(path.size());
+    size_t position = 0;
+    for (; position < index_records.size(); ++position) {
+        const std::u16string& candidate = index_records[position].path;
+        if (candidate.size() == path.size() &&
+            os::compare_string_ordinal(candidate.data(), length, path.data(), length, true) ==
+                os::cstr::equal)
+            break;
+    }
+    if (position == index_records.size()) return;
+    const uint64_t frn = index_records[position].frn;
+    dir_map.erase(frn);
+    if (const auto entry = frn_index.find(frn); entry != frn_index.end() && entry->second == position)
+        frn_index.erase(entry);
+    const size_t last = index_records.size() - 1;
+    if (position != last) {
+        index_records[position] = std::move(index_records[last]);
+        const auto moved = frn_index.find(index_records[position].frn);
+        if (moved != frn_index.end() && moved->second == last) moved->second = position;
+    }
+    index_records.pop_back();
+}
+
+}  // namespace
+
+bool shell_delete(const std::u16string& path, bool recycleBin) {
+    os::ShFileOperation op;
+    op.func = os::fo::func_delete;
+    op.from = path;
+    op.flags = os::fo::silent | os::fo::noconfirmation | os::fo::noerrorui;
+    // With the nuke warning the shell reports an item it cannot recycle instead of quietly
+    // deleting it for good.
+    if (recycleBin) op.flags |= os::fo::allowundo | os::fo::wantnukewarning;
+    const int result = os::sh_file_operation(op);
+    if (result != 0) {
+        set_last_error(with_error_code(
+            recycleBin ? "Failed to move item to the Recycle Bin." : "Failed to delete item.",
+            static_cast<uint32_t>(result)));
+        return false;
+    }
+    if (op.any_operations_aborted) {
+        set_last_error(recycleBin ? "Move to Recycle Bin cancelled." : "Delete cancelled.");
+        return false;
+    }
+    return true;
+}
+
+bool delete_path(const std::u16string& path, bool recycleBin) {
+    if (path.empty()) {
+        set_last_error("Delete failed: empty path.");
+        return false;
+    }
+    // Checked before anything is touched: a relative path depends on the process's current
+    // folder, and a drive root would take the whole drive with it.
+    if (!is_absolute(path)) {
+        set_last_error("Delete failed: path is not absolute.");
+        return false;
+    }
+    if (is_drive_root(path)) {
+        set_last_error("Delete failed: cannot delete a drive root.");
+        return false;
+    }
+    if (os::get_file_attributes(path) == os::attr::invalid) {
+        set_last_error(with_error_code("Delete failed: path not found.", os::get_last_error()));
+        return false;
+    }
+    if (!shell_delete(path, recycleBin)) return false;
+    {
+        std::unique_lock lock(index_lock);
+        remove_record_of_path(path);
+        indexed_count.store(index_records.size());
+    }
+    set_last_error("");
+    return true;
+}
+
+}  // namespace kavo
