@@ -7,13 +7,15 @@
 #include <set>
 #include <vector>
 
-#include "json_tree.h"
+#include "json_strict.h"
 #include "shortcut_text.h"
 
 namespace kavo::desktop {
 namespace {
 
-using Kind = JsonTree::Kind;
+using commands::JsonDocument;
+using commands::JsonValue;
+using Kind = JsonValue::Kind;
 
 struct ReadError {
     std::string text;
@@ -22,17 +24,17 @@ struct ReadError {
 // One field of a record: its name and how to read its value.
 struct Field {
     const char* name;
-    std::function<void(const JsonTree&)> read;
+    std::function<void(const JsonValue&)> read;
 };
 
-void expect(const JsonTree& value, Kind kind, const char* field, const char* wanted) {
+void expect(const JsonValue& value, Kind kind, const char* field, const char* wanted) {
     if (value.kind != kind)
-        throw ReadError{std::string("invalid type for ") + field + ": " + value.kind_name() +
+        throw ReadError{std::string("invalid type for ") + field + ": " + value.describe() +
                         ", expected " + wanted};
 }
 
 // Reads a record in object or array form; `required` fields must all be present.
-void read_record(const JsonTree& value, const char* record, const std::vector<Field>& fields,
+void read_record(const JsonValue& value, const char* record, const std::vector<Field>& fields,
                  bool required) {
     if (value.kind == Kind::array) {
         if (value.items.size() > fields.size() || (required && value.items.size() != fields.size()))
@@ -43,7 +45,7 @@ void read_record(const JsonTree& value, const char* record, const std::vector<Fi
         return;
     }
     if (value.kind != Kind::object)
-        throw ReadError{std::string("invalid type: ") + value.kind_name() + ", expected " + record};
+        throw ReadError{std::string("invalid type: ") + value.describe() + ", expected " + record};
     std::set<std::string> seen;
     for (const auto& [key, member] : value.members) {
         for (const Field& field : fields) {
@@ -59,7 +61,7 @@ void read_record(const JsonTree& value, const char* record, const std::vector<Fi
 }
 
 Field bool_field(const char* name, bool& out) {
-    return {name, [name, &out](const JsonTree& v) {
+    return {name, [name, &out](const JsonValue& v) {
                 expect(v, Kind::boolean, name, "a boolean");
                 out = v.boolean;
             }};
@@ -67,37 +69,37 @@ Field bool_field(const char* name, bool& out) {
 
 template <typename T>
 Field integer_field(const char* name, T& out) {
-    return {name, [name, &out](const JsonTree& v) {
+    return {name, [name, &out](const JsonValue& v) {
+                using Number = JsonValue::Number;
+                const bool negative = v.number == Number::negative_integer;
+                if (v.kind != Kind::number || !v.integer_literal || v.number == Number::other)
+                    throw ReadError{std::string("invalid type for ") + name + ": " + v.describe() +
+                                    ", expected an integer"};
                 const bool fits =
-                    (v.kind == Kind::integer && v.integer >= std::numeric_limits<T>::min() &&
-                     v.integer <= std::numeric_limits<T>::max()) ||
-                    (v.kind == Kind::unsigned_integer &&
-                     v.unsigned_integer <= static_cast<uint64_t>(std::numeric_limits<T>::max()));
-                if (v.kind != Kind::integer && v.kind != Kind::unsigned_integer)
-                    expect(v, Kind::integer, name, "an integer");
+                    negative ? v.signed_value >= static_cast<int64_t>(std::numeric_limits<T>::min())
+                             : v.unsigned_value <= static_cast<uint64_t>(std::numeric_limits<T>::max());
                 if (!fits)
                     throw ReadError{std::string("invalid value for ") + name + ": out of range"};
-                out = v.kind == Kind::integer ? static_cast<T>(v.integer)
-                                              : static_cast<T>(v.unsigned_integer);
+                out = negative ? static_cast<T>(v.signed_value) : static_cast<T>(v.unsigned_value);
             }};
 }
 
-DesktopSettings read_settings(const JsonTree& value) {
+DesktopSettings read_settings(const JsonValue& value) {
     DesktopSettings settings;
     read_record(value, "struct DesktopSettings",
                 {bool_field("backgroundModeEnabled", settings.backgroundModeEnabled),
                  bool_field("shortcutEnabled", settings.shortcutEnabled),
                  {"shortcut",
-                  [&](const JsonTree& v) {
+                  [&](const JsonValue& v) {
                       expect(v, Kind::string, "shortcut", "a string");
-                      settings.shortcut = v.string;
+                      settings.shortcut = v.text;
                   }},
                  bool_field("rememberWindowBounds", settings.rememberWindowBounds)},
                 false);
     return settings;
 }
 
-FullWindowLayoutSnapshot read_snapshot(const JsonTree& value) {
+FullWindowLayoutSnapshot read_snapshot(const JsonValue& value) {
     FullWindowLayoutSnapshot s;
     read_record(value, "struct FullWindowLayoutSnapshot",
                 {integer_field("x", s.x), integer_field("y", s.y), integer_field("width", s.width),
@@ -106,14 +108,14 @@ FullWindowLayoutSnapshot read_snapshot(const JsonTree& value) {
     return s;
 }
 
-WindowMode read_mode(const JsonTree& value) {
+WindowMode read_mode(const JsonValue& value) {
     const auto mode_of = [](const std::string& text) -> std::optional<WindowMode> {
         if (text == "full") return WindowMode::full;
         if (text == "quick") return WindowMode::quick;
         return std::nullopt;
     };
     if (value.kind == Kind::string)
-        if (auto mode = mode_of(value.string)) return *mode;
+        if (auto mode = mode_of(value.text)) return *mode;
     if (value.kind == Kind::object && value.members.size() == 1 &&
         value.members[0].second.kind == Kind::null)
         if (auto mode = mode_of(value.members[0].first)) return *mode;
@@ -122,10 +124,10 @@ WindowMode read_mode(const JsonTree& value) {
 
 template <typename Record, typename Read>
 std::variant<Record, std::string> read_text(std::string_view text, Read read) {
-    auto tree = parse_json_tree(text);
-    if (auto* error = std::get_if<std::string>(&tree)) return *error;
+    auto document = JsonDocument::parse(text);
+    if (!document) return document.error();
     try {
-        return read(std::get<JsonTree>(tree));
+        return read(document.value().root());
     } catch (const ReadError& error) {
         return error.text;
     }
@@ -149,22 +151,22 @@ bool is_alt_space(std::string_view trimmed) {
 const char* window_mode_text(WindowMode mode) { return mode == WindowMode::quick ? "quick" : "full"; }
 
 std::variant<PersistedDesktopState, std::string> read_persisted_desktop_state(std::string_view text) {
-    return read_text<PersistedDesktopState>(text, [](const JsonTree& value) {
+    return read_text<PersistedDesktopState>(text, [](const JsonValue& value) {
         PersistedDesktopState state;
         read_record(value, "struct PersistedDesktopState",
                     {{"settings",
-                      [&](const JsonTree& v) {
+                      [&](const JsonValue& v) {
                           if (v.kind == Kind::null)
                               throw ReadError{"invalid type for settings: null, expected struct "
                                               "DesktopSettings"};
                           state.settings = read_settings(v);
                       }},
                      {"lastFullWindowLayout",
-                      [&](const JsonTree& v) {
+                      [&](const JsonValue& v) {
                           if (v.kind != Kind::null) state.lastFullWindowLayout = read_snapshot(v);
                       }},
                      {"lastWindowMode",
-                      [&](const JsonTree& v) {
+                      [&](const JsonValue& v) {
                           if (v.kind != Kind::null) state.lastWindowMode = read_mode(v);
                       }}},
                     false);
