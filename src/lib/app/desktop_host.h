@@ -1,0 +1,50 @@
+// The desktop shell's view of the framework application: its state, its window "main", events,
+// the window-state service, exit and the global hotkeys.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "desktop/desktop_app.h"
+#include "framework/app.h"
+
+namespace kavo::app {
+
+class DesktopHost final : public desktop::DesktopApp {
+public:
+    DesktopHost(desktop::DesktopRuntimeState& state, desktop::GlobalHotkeys& hotkeys)
+        : state_(state), hotkeys_(hotkeys) {}
+
+    // The application, once built; nothing of the host is used before.
+    void attach(framework::App& app) { app_ = &app; }
+    framework::App& framework() { return *app_; }
+
+    desktop::DesktopRuntimeState& desktop_state() override { return state_; }
+    desktop::Answer<std::filesystem::path> app_data_folder() override;
+    desktop::DesktopWindow* find_window(std::string_view label) override;
+    desktop::Status emit_event(std::string_view event, std::string_view payload_json) override;
+    desktop::Status save_window_state() override;
+    desktop::Status restore_window_state() override;
+    desktop::GlobalHotkeys& global_hotkeys() override { return hotkeys_; }
+    void request_exit(int code) override;
+    void trim_working_set() override;
+
+private:
+    desktop::DesktopRuntimeState& state_;
+    desktop::GlobalHotkeys& hotkeys_;
+    framework::App* app_ = nullptr;
+    std::mutex windows_lock_;
+    std::map<framework::Window*, std::unique_ptr<desktop::DesktopWindow>> windows_;
+};
+
+// Until the key-grab service is there, shortcuts cannot be registered: every registration
+// fails with a message, which start-up logs, and the window opens as usual.
+class NoGlobalHotkeys final : public desktop::GlobalHotkeys {
+public:
+    bool is_registered(const desktop::Shortcut&) override { return false; }
+    desktop::Status register_shortcut(const desktop::Shortcut&, Handler) override;
+    desktop::Status unregister_shortcut(const desktop::Shortcut&) override { return std::nullopt; }
+};
+
+}  // namespace kavo::app

@@ -1,0 +1,8 @@
+// The page files embedded at build time (generated from ui/dist).
+#pragma once
+
+#include <span>
+
+#include "framework/embedded.h"
+
+std::span<const kavo::framework::EmbeddedFile> kavo_page_files();

@@ -1,0 +1,186 @@
+#include "startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app_config.h"
+#include "command_table.h"
+#include "desktop/desktop_state.h"
+#include "desktop/global_shortcut.h"
+#include "desktop/settings_file.h"
+#include "desktop/tray_actions.h"
+#include "desktop/window_modes.h"
+#include "desktop_commands_host.h"
+#include "desktop_host.h"
+#include "page_files.h"
+
+namespace kavo::app {
+
+namespace {
+
+constexpr int kStartupFailed = 101;
+constexpr size_t kContextStack = 8u << 20;
+
+[[noreturn]] void fail_startup(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(kStartupFailed);
+}
+
+void log_failure(const char* context, const desktop::Status& status) {
+    if (status) desktop::log_desktop_action_failure(context, *status);
+}
+
+desktop::TrayEvent tray_event(const framework::TrayEvent& event) {
+    desktop::TrayEvent out;
+    out.kind = event.kind == framework::TrayEvent::Kind::double_click
+                   ? desktop::TrayEvent::Kind::double_click
+                   : desktop::TrayEvent::Kind::click;
+    switch (event.button) {
+        case framework::TrayEvent::Button::left: out.button = desktop::TrayEvent::Button::left; break;
+        case framework::TrayEvent::Button::right: out.button = desktop::TrayEvent::Button::right; break;
+        case framework::TrayEvent::Button::middle: out.button = desktop::TrayEvent::Button::middle; break;
+    }
+    out.state = event.state == framework::TrayEvent::ButtonState::up
+                    ? desktop::TrayEvent::ButtonState::up
+                    : desktop::TrayEvent::ButtonState::down;
+    return out;
+}
+
+struct ContextJob {
+    framework::AppContext context;
+    bool built = false;
+};
+
+void* build_context(void* job) {
+    auto* context_job = static_cast<ContextJob*>(job);
+    try {
+        context_job->context =
+            config::build_app_context(framework::EmbeddedAssets(kavo_page_files()));
+        context_job->built = true;
+    } catch (const std::exception&) {
+        context_job->built = false;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool window_bounds_filter(const std::string& label) {
+    return label == desktop::kMainWindowLabel && desktop::window_bounds_tracking_flag()->load();
+}
+
+framework::WindowStateOptions build_window_state_plugin() {
+    framework::WindowStateOptions options;
+    options.no_restore_on_create = {desktop::kMainWindowLabel};
+    options.filter = window_bounds_filter;
+    return options;
+}
+
+framework::AppContext build_context_on_thread() {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kContextStack);
+    ContextJob job;
+    pthread_t thread;
+    int started = pthread_create(&thread, &attributes, build_context, &job);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) fail_startup("unable to create thread with 8MiB stack");
+    pthread_setname_np(thread, "gen-app-context");
+    pthread_join(thread, nullptr);
+    if (!job.built) fail_startup("The generated application context failed during its creation");
+    return std::move(job.context);
+}
+
+framework::Status setup_desktop_runtime(desktop::DesktopApp& app, framework::App& framework) {
+    framework::TraySpec tray;
+    tray.id = desktop::kTrayId;
+    tray.tooltip = config::kProductName;
+    tray.icon = framework.context().default_window_icon;
+    for (const auto& item : desktop::kTrayMenu) tray.menu.push_back({item.id, item.label, true});
+    tray.menu_on_left_click = false;
+    tray.on_menu_item = [&app](const std::string& id) { desktop::handle_tray_menu_event(app, id); };
+    tray.on_event = [&app](const framework::TrayEvent& event) {
+        desktop::handle_tray_event(app, tray_event(event));
+    };
+    if (auto done = framework.create_tray(std::move(tray)); !done) return done;
+
+    desktop::PersistedDesktopState stored = desktop::load_desktop_settings(app);
+    desktop::DesktopRuntimeState& state = app.desktop_state();
+    (void)state.live_full_window_layout.replace(stored.lastFullWindowLayout);
+
+    desktop::DesktopSettings settings = stored.settings;
+    auto shortcut = desktop::register_global_shortcut(app, settings);
+    if (auto* failure = desktop::failure_of(shortcut)) {
+        desktop::log_desktop_action_failure("register the global shortcut", failure->message);
+    } else {
+        settings.shortcut = std::get<std::string>(shortcut);
+    }
+    log_failure("sync desktop settings in memory", desktop::store_desktop_settings(app, settings));
+
+    if (auto failed = desktop::set_window_mode(app, desktop::WindowMode::full)) {
+        desktop::log_desktop_action_failure("sync the initial window mode", *failed);
+    } else {
+        state.window_bounds_tracking->store(desktop::remember_window_bounds_enabled(app) &&
+                                            desktop::current_window_mode(app) !=
+                                                desktop::WindowMode::quick);
+    }
+
+    if (desktop::DesktopWindow* window = app.find_window(desktop::kMainWindowLabel)) {
+        log_failure("apply the initial full window layout",
+                    desktop::apply_window_layout(app, *window, desktop::WindowMode::full));
+        if (auto failed = window->show()) {
+            desktop::log_desktop_action_failure("show the main window after restoring layout",
+                                                *failed);
+        } else {
+            log_failure("focus the main window after restoring layout", window->set_focus());
+        }
+        log_failure("capture the initial full window layout",
+                    desktop::capture_full_window_layout(app, *window));
+    }
+    log_failure("persist desktop settings", desktop::persist_desktop_state(app));
+    log_failure("emit the initial window mode",
+                desktop::emit_window_mode(app, desktop::WindowMode::full));
+    return {};
+}
+
+void run(int& argc, char** argv) {
+    framework::AppBuilder builder(argc, argv);
+
+    std::shared_ptr<desktop::DesktopRuntimeState> state = desktop::default_desktop_state();
+    builder.manage(state);
+    static NoGlobalHotkeys hotkeys;
+    static DesktopHost host(*state, hotkeys);
+    static DesktopCommandsHost desktop_commands(host);
+    static commands::CommandTable table(commands::CommandServices{nullptr, &desktop_commands});
+
+    builder.single_instance([](framework::App&, const QStringList&, const QString&) {
+        desktop::focus_existing_instance(host);
+    });
+    builder.window_state(build_window_state_plugin());
+    builder.commands({
+        [](std::string_view command) { return commands::CommandTable::has_command(command); },
+        [](framework::App&, const std::string& command, const std::string& args,
+           framework::Reply reply) {
+            if (!table.dispatch(command, args, reply)) {
+                reply(false, framework::json_string("Unknown command " + command));
+            }
+        },
+    });
+    builder.setup([](framework::App& app) { return setup_desktop_runtime(host, app); });
+    builder.on_window_event([](framework::App&, framework::Window& window,
+                               framework::WindowEvent& event) {
+        if (event.kind != framework::WindowEvent::Kind::close_requested) return;
+        desktop::on_main_window_event(host, {window.label(), [&event] { event.prevent_close = true; }});
+    });
+
+    framework::AppContext context = build_context_on_thread();
+    auto app = builder.build(std::move(context));
+    if (!app) fail_startup("KavoSearch failed to run the application: " + app.error());
+    host.attach(*app.value());
+    app.value()->run();
+}
+
+}  // namespace kavo::app
