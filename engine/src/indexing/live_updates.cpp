@@ -1,0 +1,111 @@
+#include "live_updates.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "../../os/os.h"
+#include "../core/last_error.h"
+#include "../core/state.h"
+#include "../index/index_store.h"
+#include "../scan/usn_records.h"
+#include "usn_changes.h"
+
+namespace kavo {
+namespace {
+
+constexpr uint32_t kBufferSize = 1048576;
+constexpr auto kPollInterval = std::chrono::milliseconds(120);
+constexpr const char* kJournalChanged =
+    "Live updates paused because the USN journal changed. Click Reindex.";
+
+bool current(const LiveUpdateJob& job) { return !superseded(live_generation, job.generation); }
+
+std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
+    std::vector<UsnChange> batch;
+    batch.reserve(512);
+    UsnRecordWalker walker(block, length);
+    for (UsnRecord record; walker.next(record);) {
+        if (!record.has_name()) continue;
+        batch.push_back(UsnChange{record.frn, record.parentFrn, record.name(),
+                                  (record.attributes & os::attr::directory) != 0, record.reason});
+    }
+    return batch;
+}
+
+// Follows the journal until superseded or paused; leaves the reason in the last error.
+void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
+    const auto buffer = std::make_unique<unsigned char[]>(kBufferSize);
+    os::ReadUsnJournalData request{job.startUsn, 0xFFFFFFFFu, 0, 0, 0, job.journalId};
+    while (current(job)) {
+        uint32_t returned = 0;
+        if (!os::device_io_control(volume, os::fsctl::read_usn_journal, &request, sizeof request,
+                                   buffer.get(), kBufferSize, &returned)) {
+            const uint32_t code = os::get_last_error();
+            if (!current(job)) return;
+            switch (code) {
+                case os::error::handle_eof:
+                    std::this_thread::sleep_for(kPollInterval);
+                    continue;
+                case os::error::invalid_parameter:
+                case os::error::journal_delete_in_progress:
+                case os::error::journal_not_active:
+                case os::error::journal_entry_deleted:
+                    set_last_error(kJournalChanged);
+                    return;
+                default:
+                    set_last_error(
+                        with_error_code("Live updates paused because USN monitoring failed.", code));
+                    return;
+            }
+        }
+        if (returned < sizeof(int64_t)) {
+            std::this_thread::sleep_for(kPollInterval);
+            continue;
+        }
+        std::memcpy(&request.start_usn, buffer.get(), sizeof(int64_t));
+        if (returned == sizeof(int64_t)) {
+            std::this_thread::sleep_for(kPollInterval);
+            continue;
+        }
+        const std::vector<UsnChange> batch = changes_of(buffer.get(), returned);
+        if (!batch.empty() && current(job)) {
+            std::unique_lock lock(index_lock);
+            apply_usn_changes(batch);
+        }
+    }
+}
+
+}  // namespace
+
+void live_update_thread_main(LiveUpdateJob job) {
+    const std::u16string volume_path = u"\\\\.\\" + job.letter + u":";
+    const os::Handle volume =
+        os::create_file(volume_path, os::access::generic_read, os::share::all,
+                        os::disposition::open_existing, os::flag::attribute_normal);
+    if (volume == os::invalid_handle()) {
+        const uint32_t code = os::get_last_error();
+        if (current(job))
+            set_last_error(with_error_code(
+                "Live updates could not start (unable to open volume).", code));
+        return;
+    }
+    follow_journal(volume, job);
+    os::close_handle(volume);
+}
+
+bool start_live_update_thread(LiveUpdateJob job) {
+    try {
+        std::thread(live_update_thread_main, std::move(job)).detach();
+        return true;
+    } catch (const std::exception&) {  // no thread (system_error) or no memory for it
+        set_last_error("Live updates could not start (unable to create a thread).");
+        return false;
+    }
+}
+
+}  // namespace kavo

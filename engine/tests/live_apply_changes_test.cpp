@@ -1,0 +1,149 @@
+// Batches of journal changes applied to a small installed index.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "src/core/state.h"
+#include "src/index/index_store.h"
+#include "src/indexing/usn_changes.h"
+
+namespace kavo {
+namespace {
+
+constexpr uint32_t kCreate = 0x100, kDelete = 0x200, kOldName = 0x1000, kNewName = 0x2000;
+constexpr uint64_t kRoot = 5, kDocs = 10, kDeep = 11, kA = 20, kB = 21, kTop = 22;
+
+using Paths = std::vector<std::u16string>;
+
+// T:\docs (10), T:\docs\deep (11), T:\docs\a.txt (20), T:\docs\deep\b.txt (21), T:\top.txt (22)
+void install_fixture() {
+    VolumeScan scan;
+    scan.rootFrn = kRoot;
+    scan.rootPath = u"T:\\";
+    scan.dirMap[kRoot] = {kRoot, u"", true};
+    scan.dirMap[kDocs] = {kRoot, u"docs", true};
+    scan.dirMap[kDeep] = {kDocs, u"deep", true};
+    scan.records = {{kDocs, kRoot, u"T:\\docs", true},
+                    {kDeep, kDocs, u"T:\\docs\\deep", true},
+                    {kA, kDocs, u"T:\\docs\\a.txt", false},
+                    {kB, kDeep, u"T:\\docs\\deep\\b.txt", false},
+                    {kTop, kRoot, u"T:\\top.txt", false}};
+    install_volume_scan(std::move(scan));
+}
+
+Paths paths() {
+    Paths out;
+    for (const FileRecord& record : index_records) out.push_back(record.path);
+    return out;
+}
+
+struct Case {
+    const char* what;
+    bool includeFolders;
+    std::vector<UsnChange> batch;
+    Paths want;
+    std::vector<uint64_t> nodesGone = {};
+    std::vector<uint64_t> nodesKept = {};
+};
+
+TEST(LiveApplyChanges, Batches) {
+    const Case cases[] = {
+        {"a new file in a known folder is appended",
+         true,
+         {{30, kDocs, u"new.txt", false, kCreate}},
+         {u"T:\\docs", u"T:\\docs\\deep", u"T:\\docs\\a.txt", u"T:\\docs\\deep\\b.txt",
+          u"T:\\top.txt", u"T:\\docs\\new.txt"}},
+        {"a file in a folder created in the same batch gets the folder's path",
+         true,
+         {{40, kRoot, u"fresh", true, kCreate}, {41, 40, u"f.txt", false, kCreate}},
+         {u"T:\\docs", u"T:\\docs\\deep", u"T:\\docs\\a.txt", u"T:\\docs\\deep\\b.txt",
+          u"T:\\top.txt", u"T:\\fresh", u"T:\\fresh\\f.txt"}},
+        {"without folders a created folder gets a node but no record",
+         false,
+         {{40, kRoot, u"fresh", true, kCreate}, {41, 40, u"f.txt", false, kCreate}},
+         {u"T:\\docs", u"T:\\docs\\deep", u"T:\\docs\\a.txt", u"T:\\docs\\deep\\b.txt",
+          u"T:\\top.txt", u"T:\\fresh\\f.txt"},
+         {},
+         {40}},
+        {"a renamed file keeps its position and the old name alone is ignored",
+         true,
+         {{kA, kDocs, u"a.txt", false, kOldName}, {kA, kDocs, u"z.txt", false, kNewName}},
+         {u"T:\\docs", u"T:\\docs\\deep", u"T:\\docs\\z.txt", u"T:\\docs\\deep\\b.txt",
+          u"T:\\top.txt"}},
+        {"a deleted file's position is taken by the last record",
+         true,
+         {{kB, kDeep, u"b.txt", false, kDelete}},
+         {u"T:\\docs", u"T:\\docs\\deep", u"T:\\docs\\a.txt", u"T:\\top.txt"}},
+        {"deleting a known folder removes everything beneath it and its sub-folders' nodes",
+         true,
+         {{kDocs, kRoot, u"docs", true, kDelete}},
+         {u"T:\\top.txt"},
+         {kDocs, kDeep}},
+        {"renaming a known folder rewrites the paths beneath it",
+         true,
+         {{kDocs, kRoot, u"docs", true, kOldName}, {kDocs, kRoot, u"papers", true, kNewName}},
+         {u"T:\\papers", u"T:\\papers\\deep", u"T:\\papers\\a.txt", u"T:\\papers\\deep\\b.txt",
+          u"T:\\top.txt"}},
+        {"moving a known folder rewrites the paths beneath it",
+         true,
+         {{kDeep, kRoot, u"deep", true, kNewName}},
+         {u"T:\\docs", u"T:\\deep", u"T:\\docs\\a.txt", u"T:\\deep\\b.txt", u"T:\\top.txt"}},
+        {"a case-only rename of a folder leaves the paths beneath it as they were",
+         true,
+         {{kDocs, kRoot, u"Docs", true, kNewName}},
+         {u"T:\\Docs", u"T:\\docs\\deep", u"T:\\docs\\a.txt", u"T:\\docs\\deep\\b.txt",
+          u"T:\\top.txt"}},
+        {"a change whose parent chain does not reach the root removes its record",
+         true,
+         {{kTop, 999, u"top.txt", false, kNewName}},
+         {u"T:\\docs", u"T:\\docs\\deep", u"T:\\docs\\a.txt", u"T:\\docs\\deep\\b.txt"}},
+        {"a folder's number that now names a file drops the folder's content",
+         true,
+         {{kDeep, kDocs, u"deep", false, kCreate}},
+         {u"T:\\docs", u"T:\\docs\\a.txt", u"T:\\top.txt", u"T:\\docs\\deep"},
+         {kDeep}},
+        {"records without a number or a name are skipped",
+         true,
+         {{0, kDocs, u"zero.txt", false, kCreate}, {31, kDocs, u"", false, kCreate}},
+         {u"T:\\docs", u"T:\\docs\\deep", u"T:\\docs\\a.txt", u"T:\\docs\\deep\\b.txt",
+          u"T:\\top.txt"}},
+    };
+    std::unique_lock lock(index_lock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_fixture();
+        index_include_folders.store(c.includeFolders);
+        apply_usn_changes(c.batch);
+        EXPECT_EQ(paths(), c.want);
+        EXPECT_EQ(indexed_count.load(), c.want.size());
+        for (const uint64_t frn : c.nodesGone) EXPECT_FALSE(dir_map.contains(frn)) << frn;
+        for (const uint64_t frn : c.nodesKept) EXPECT_TRUE(dir_map.contains(frn)) << frn;
+        for (size_t i = 0; i < index_records.size(); ++i)
+            EXPECT_EQ(frn_index.at(index_records[i].frn), i);
+    }
+    install_volume_scan(VolumeScan{});
+    index_include_folders.store(false);
+}
+
+TEST(LiveApplyChanges, AMovedFolderRecordTakesItsNewParent) {
+    std::unique_lock lock(index_lock);
+    install_fixture();
+    index_include_folders.store(true);
+    apply_usn_changes({{kDeep, kRoot, u"deep", true, kNewName}});
+    EXPECT_EQ(index_records[frn_index.at(kDeep)].parentFrn, kRoot);
+    EXPECT_EQ(dir_map.at(kDeep).parentFrn, kRoot);
+    install_volume_scan(VolumeScan{});
+    index_include_folders.store(false);
+}
+
+TEST(LiveApplyChanges, AnIndexWithoutARootIsNotTouched) {
+    std::unique_lock lock(index_lock);
+    install_volume_scan(VolumeScan{});
+    upsert_record(1, 0, u"C:\\walked.txt", false);
+    apply_usn_changes({{1, 0, u"walked.txt", false, kDelete}});
+    EXPECT_EQ(paths(), Paths{u"C:\\walked.txt"});
+    install_volume_scan(VolumeScan{});
+}
+
+}  // namespace
+}  // namespace kavo
