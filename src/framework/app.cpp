@@ -187,6 +187,8 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
     app->policy_.commands.insert(ctx.framework_commands.begin(), ctx.framework_commands.end());
 
     register_url_schemes();
+    // The web engine shares its GL contexts with the widgets; this must precede the toolkit.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     app->qt_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setApplicationName(QString::fromStdString(ctx.product_name));
     QApplication::setApplicationVersion(QString::fromStdString(ctx.version));

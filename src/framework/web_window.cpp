@@ -275,6 +275,16 @@ Status WebWindow::set_focus() {
         v->setFocus();
     });
 }
+Status WebWindow::set_background_color(Rgba color) {
+    return on_view_status([color](QWebEngineView* v) {
+        QColor background(color.red, color.green, color.blue, color.alpha);
+        v->page()->setBackgroundColor(background);
+        auto palette = v->palette();
+        palette.setColor(QPalette::Window, background);
+        v->setPalette(palette);
+    });
+}
+
 Status WebWindow::close() {
     return on_view_status([](QWebEngineView* v) { v->close(); });
 }

@@ -46,6 +46,7 @@ public:
     Status hide() override;
     Status set_always_on_top(bool on_top) override;
     Status set_focus() override;
+    Status set_background_color(Rgba color) override;
     Status close() override;
     Status emit_event(const std::string& event, const std::string& payload_json) override;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "framework/context.h"
 #include "framework/result.h"
 
 namespace kavo::framework {
@@ -48,6 +49,8 @@ public:
     virtual Status hide() = 0;
     virtual Status set_always_on_top(bool on_top) = 0;
     virtual Status set_focus() = 0;
+    // The colour behind the page, shown before and while the page paints.
+    virtual Status set_background_color(Rgba color) = 0;
     // Asks the window to close: the window-event handler sees the request and may prevent it.
     virtual Status close() = 0;
 
