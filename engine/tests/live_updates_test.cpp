@@ -1,0 +1,135 @@
+// Live updates on a temporary drive: real file operations reach the index through the host
+// change journal and the live-update thread.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "indexing_helpers.h"
+#include "os/host/drive_table.h"
+#include "os/host/journal.h"
+#include "src/core/state.h"
+#include "temp_drive.h"
+
+namespace kavo {
+namespace {
+
+namespace fs = std::filesystem;
+namespace host = os::host;
+using test::eventually;
+using test::folded;
+using test::index_paths;
+using test::TempDrive;
+
+constexpr const char* kJournalChanged =
+    "Live updates paused because the USN journal changed. Click Reindex.";
+
+class LiveUpdates : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        drive_.write("docs/a.txt", "a");
+        drive_.write("docs/deep/b.txt", "b");
+        drive_.write("top.txt", "t");
+        ASSERT_TRUE(kavo_start_indexing("T", include_folders(), false));
+        ASSERT_TRUE(test::run_finished());
+        ASSERT_TRUE(kavo_is_index_ready());
+        ASSERT_STREQ(kavo_last_error(), "");
+    }
+    bool include_folders() const { return GetParam(); }
+
+    // What the index should hold for the drive as it is on disk.
+    std::vector<std::u16string> disk_paths() const {
+        std::vector<std::u16string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(drive_.host_path())) {
+            if (entry.is_directory() && !include_folders()) continue;
+            paths.push_back(drive_.engine_path(
+                fs::relative(entry.path(), drive_.host_path()).generic_string()));
+        }
+        return paths;
+    }
+
+    void expect_index_follows(const char* what) {
+        SCOPED_TRACE(what);
+        const auto want = folded(disk_paths());
+        EXPECT_TRUE(eventually([&] { return folded(index_paths()) == want; }));
+        EXPECT_EQ(folded(index_paths()), want);
+        EXPECT_EQ(kavo_indexed_file_count(), want.size());
+        EXPECT_STREQ(kavo_last_error(), "");
+    }
+
+    TempDrive drive_{u'T'};
+};
+
+TEST_P(LiveUpdates, FileAndFolderOperationsReachTheIndex) {
+    struct Step {
+        const char* what;
+        std::function<void(const TempDrive&)> run;
+    };
+    const auto path = [](const TempDrive& d, const char* relative) { return d.host_path(relative); };
+    const Step steps[] = {
+        {"create a file", [](const TempDrive& d) { d.write("new.txt", "n"); }},
+        {"create a folder and files in it in one burst",
+         [](const TempDrive& d) {
+             for (int i = 0; i < 40; ++i) d.write("burst/inner/f" + std::to_string(i), "");
+         }},
+        {"rename a file",
+         [&](const TempDrive& d) { fs::rename(path(d, "new.txt"), path(d, "renamed.txt")); }},
+        {"move a file into a folder",
+         [&](const TempDrive& d) {
+             fs::rename(path(d, "renamed.txt"), path(d, "docs/deep/renamed.txt"));
+         }},
+        {"rename a folder",
+         [&](const TempDrive& d) { fs::rename(path(d, "docs"), path(d, "papers")); }},
+        {"move a folder", [&](const TempDrive& d) {
+             fs::rename(path(d, "papers/deep"), path(d, "burst/deep"));
+         }},
+        {"delete a file", [&](const TempDrive& d) { fs::remove(path(d, "top.txt")); }},
+        {"delete a folder with everything beneath it",
+         [&](const TempDrive& d) { fs::remove_all(path(d, "burst")); }},
+    };
+    for (const Step& step : steps) {
+        step.run(drive_);
+        expect_index_follows(step.what);
+    }
+}
+
+TEST_P(LiveUpdates, ACaseOnlyFolderRenameRenamesTheFolderAlone) {
+    fs::rename(drive_.host_path("docs"), drive_.host_path("Docs"));
+    drive_.write("Docs/later.txt", "l");  // observed after the rename
+    ASSERT_TRUE(eventually([] {
+        const auto paths = index_paths();
+        return std::find(paths.begin(), paths.end(), u"T:\\Docs\\later.txt") != paths.end();
+    }));
+    const auto paths = index_paths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), u"T:\\docs\\a.txt"), paths.end());
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), u"T:\\Docs") != paths.end(),
+              include_folders());
+}
+
+TEST_P(LiveUpdates, ADeletedJournalPausesLiveUpdatesAndKeepsTheIndex) {
+    drive_.write("before.txt", "b");
+    expect_index_follows("a change before the journal goes");
+    const auto kept = index_paths();
+    host::journal_delete_for_test(*host::drive_for_letter(u'T'));
+    EXPECT_TRUE(eventually([] { return std::string(kavo_last_error()) == kJournalChanged; }));
+    EXPECT_STREQ(kavo_last_error(), kJournalChanged);
+    EXPECT_TRUE(kavo_is_index_ready());
+    EXPECT_EQ(index_paths(), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LiveUpdates, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithFolders" : "FilesOnly"; });
+
+TEST(LiveUpdatesRecreated, ARecreatedJournalPausesLiveUpdates) {
+    TempDrive drive(u'T');
+    drive.write("a.txt", "a");
+    ASSERT_TRUE(kavo_start_indexing("T", false, false));
+    ASSERT_TRUE(test::run_finished());
+    const host::Drive served = *host::drive_for_letter(u'T');
+    host::journal_delete_for_test(served);
+    ASSERT_TRUE(host::journal_create(served, {32u << 20, 8u << 20}));  // a new journal id
+    EXPECT_TRUE(eventually([] { return std::string(kavo_last_error()) == kJournalChanged; }));
+}
+
+}  // namespace
+}  // namespace kavo
