@@ -31,8 +31,11 @@ bool is_app_page(const QUrl& url) { return url.scheme() == kPageScheme && url.ho
 // handler when the opener's scope admits them.
 class Page : public QWebEnginePage {
 public:
-    Page(QWebEngineProfile* profile, const Opener* opener, QObject* parent)
-        : QWebEnginePage(profile, parent), opener_(opener) {
+    // new_document: called for each main-frame navigation that goes ahead, which replaces the
+    // page (loadStarted would also come for navigations refused here).
+    Page(QWebEngineProfile* profile, const Opener* opener, std::function<void()> new_document,
+         QObject* parent)
+        : QWebEnginePage(profile, parent), opener_(opener), new_document_(std::move(new_document)) {
         connect(this, &QWebEnginePage::newWindowRequested, this,
                 [this](QWebEngineNewWindowRequest& request) {
                     // No window is ever opened for the page; a link meant for one opens outside.
@@ -45,7 +48,11 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
-        if (!main_frame || is_app_page(url)) return true;
+        if (!main_frame) return true;
+        if (is_app_page(url)) {
+            if (new_document_) new_document_();
+            return true;
+        }
         const std::string text = url.toString().toStdString();
         if (type == NavigationTypeLinkClicked && opener_->url_in_scope(text)) {
             (void)opener_->open_url(text);
@@ -55,6 +62,7 @@ protected:
 
 private:
     const Opener* opener_;
+    std::function<void()> new_document_;
 };
 
 class View : public QWebEngineView {
@@ -113,7 +121,8 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     : label_(config.label) {
     auto* view = new View(this, std::move(on_event));
     view_ = view;
-    auto* page = new Page(profile, opener, view);
+    auto* page = new Page(
+        profile, opener, [this] { if (bridge_) bridge_->page_load_started(); }, view);
     page->setBackgroundColor(QColor(config.background.red, config.background.green,
                                     config.background.blue, config.background.alpha));
     auto* settings = page->settings();
@@ -127,7 +136,6 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     auto* channel = new QWebChannel(view);
     channel->registerObject(QStringLiteral("kavo"), bridge);
     page->setWebChannel(channel);
-    QObject::connect(page, &QWebEnginePage::loadStarted, bridge, &Bridge::page_load_started);
 
     view->setPage(page);
     view->setWindowTitle(QString::fromStdString(config.title));

@@ -1,0 +1,149 @@
+// Starting the real kavosearch in a private configuration, and reaching its page over the
+// DevTools protocol through the relay.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startRelay } from './relay.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const executable =
+  process.env.KAVO_APP ?? path.resolve(here, '../../build/native/kavosearch');
+
+export async function pollUntil(what, check, deadlineMs = 60000) {
+  const end = Date.now() + deadlineMs;
+  for (;;) {
+    const value = await check().catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// A folder tree for one application: its configuration, runtime folder and one drive.
+export function makeHome() {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'kavo-e2e-'));
+  for (const dir of ['config', 'data', 'runtime', 'drive']) mkdirSync(path.join(root, dir), { mode: 0o700 });
+  return { root, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+export function appEnvironment(home, debugPort) {
+  const env = {
+    ...process.env,
+    QT_QPA_PLATFORM: 'offscreen',
+    XDG_CONFIG_HOME: path.join(home.root, 'config'),
+    XDG_DATA_HOME: path.join(home.root, 'data'),
+    XDG_RUNTIME_DIR: path.join(home.root, 'runtime'),
+    KAVO_DRIVES: `C=${path.join(home.root, 'drive')}`,
+  };
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  if (debugPort) env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debugPort}`;
+  return env;
+}
+
+export function launch(env) {
+  const child = spawn(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  child.output = '';
+  child.stdout.on('data', (chunk) => (child.output += chunk));
+  child.stderr.on('data', (chunk) => (child.output += chunk));
+  child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return child;
+}
+
+// The page script captures the page's own channel object as it connects, so a test can call
+// the bridge on the channel the page uses, with call ids the page does not use.
+const captureChannel = () => {
+  let real;
+  Object.defineProperty(window, 'QWebChannel', {
+    configurable: true,
+    get: () => real,
+    set: (Channel) => {
+      real = function (transport, ready) {
+        return new Channel(transport, (channel) => {
+          const kavo = channel.objects.kavo;
+          const probe = { kavo, events: [], nextId: 1000000 };
+          kavo.event.connect((name, payload) => probe.events.push({ name, payload: JSON.parse(payload) }));
+          window.__kavoProbe = probe;
+          ready(channel);
+        });
+      };
+    },
+  });
+};
+
+export async function startApp() {
+  const home = makeHome();
+  const debugPort = await freePort();
+  const env = appEnvironment(home, debugPort);
+  const child = launch(env);
+  let relay;
+  let browser;
+  try {
+    await pollUntil('the DevTools endpoint', async () => {
+      if (child.exitCode !== null) throw new Error(`kavosearch ended early:\n${child.output}`);
+      const answer = await fetch(`http://127.0.0.1:${debugPort}/json/version`);
+      return answer.ok;
+    });
+    relay = await startRelay(debugPort);
+    browser = await chromium.connectOverCDP(`http://127.0.0.1:${relay.port}`);
+    const page = await pollUntil('the page', async () =>
+      browser.contexts().flatMap((c) => c.pages()).find((p) => p.url() === 'kavo://app/index.html'),
+    );
+    await page.addInitScript(captureChannel);
+    await page.reload();
+    await page.waitForFunction(() => window.__kavoProbe !== undefined, null, { timeout: 60000 });
+    return {
+      home,
+      env,
+      child,
+      page,
+      invoke: (command, args = {}) =>
+        page.evaluate(
+          ([command, args]) =>
+            new Promise((resolve) => {
+              const probe = window.__kavoProbe;
+              const id = probe.nextId++;
+              const onAnswer = (callId, ok, payloadJson) => {
+                if (callId !== id) return;
+                probe.kavo.answered.disconnect(onAnswer);
+                resolve({ ok, value: JSON.parse(payloadJson) });
+              };
+              probe.kavo.answered.connect(onAnswer);
+              probe.kavo.invoke(id, command, JSON.stringify(args));
+            }),
+          [command, args],
+        ),
+      events: () => page.evaluate(() => window.__kavoProbe.events),
+      async stop() {
+        await browser?.close().catch(() => {});
+        await relay?.close();
+        if (child.exitCode === null) {
+          child.kill('SIGTERM');
+          await Promise.race([child.exited, new Promise((r) => setTimeout(r, 5000))]);
+          if (child.exitCode === null) child.kill('SIGKILL');
+        }
+        home.remove();
+      },
+    };
+  } catch (error) {
+    await browser?.close().catch(() => {});
+    await relay?.close();
+    child.kill('SIGKILL');
+    home.remove();
+    throw error;
+  }
+}
