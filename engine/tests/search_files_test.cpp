@@ -118,6 +118,9 @@ TEST_F(SearchFiles, SizeAndCreationFilters) {
 }
 
 TEST_F(SearchFiles, HitMetadataAndItsFailures) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sets file times and permissions with POSIX calls";
+#else
     drive_.write("a.txt", "12345");
     const timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, drive_.host_path("a.txt").c_str(), times, 0), 0);
@@ -147,9 +150,13 @@ TEST_F(SearchFiles, HitMetadataAndItsFailures) {
     // Under a filter a record whose metadata cannot be read is never a hit.
     const test::posix::PermissionsObeyed obeyed;
     EXPECT_EQ(paths_of(search_json("", nullptr, 0, 0, 100)), (std::vector<std::string>{p("a.txt")}));
+#endif
 }
 
 TEST_F(SearchFiles, AFifoIsAHitButNeverOpenedForItsContent) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX files";
+#else
     ASSERT_EQ(::mkfifo(drive_.host_path("pipe.txt").c_str(), 0600), 0);
     drive_.write("real.txt", "needle");
     test::install_index({{drive_.engine_path("pipe.txt")}, {drive_.engine_path("real.txt")}});
@@ -162,6 +169,7 @@ TEST_F(SearchFiles, AFifoIsAHitButNeverOpenedForItsContent) {
         {"utf16becontent:needle", {}},
     };
     for (const auto& [query, paths] : cases) EXPECT_EQ(paths_of(search_json(query)), paths) << query;
+#endif
 }
 
 }  // namespace

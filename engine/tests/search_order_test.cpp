@@ -61,6 +61,7 @@ TEST_F(SearchOrder, CancelWithNoSearchOnlyMovesTheCounter) {
     EXPECT_EQ(search_json(""), "[]");  // the empty index
 }
 
+#ifndef _WIN32
 // Bytes the thread has read so far, from the kernel's own count.
 uint64_t bytes_read_by(pid_t thread) {
     std::ifstream io("/proc/self/task/" + std::to_string(thread) + "/io");
@@ -71,7 +72,12 @@ uint64_t bytes_read_by(pid_t thread) {
     return 0;
 }
 
+#endif
+
 TEST_F(SearchOrder, ANewerSearchStopsALongContentSearch) {
+#ifdef _WIN32
+    GTEST_SKIP() << "follows the reading thread through Linux's per-thread I/O counts";
+#else
     TempDrive drive(u'S');
     drive.write("huge.txt", "");
     std::filesystem::resize_file(drive.host_path("huge.txt"), uint64_t{1} << 40);  // sparse
@@ -92,6 +98,7 @@ TEST_F(SearchOrder, ANewerSearchStopsALongContentSearch) {
     EXPECT_EQ(paths_of(search_json("small")), (Paths{"S:\\small.txt"}));
     ASSERT_EQ(running.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(running.get(), "[]");  // not small.txt: it gave up inside huge.txt
+#endif
 }
 
 }  // namespace
