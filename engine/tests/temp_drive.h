@@ -22,7 +22,9 @@
 
 // ---- POSIX only: the drive table is KAVO_DRIVES, links and permissions are POSIX calls --------
 #ifndef _WIN32
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -52,6 +54,28 @@ inline void serve(char letter, const std::filesystem::path& folder, const std::s
 
 inline void withdraw(char letter) { set_drive_entry(letter, ""); }
 
+// A chain of `depth` folders named `name` under folder with an empty file `bottom` in the last,
+// made one level at a time so that it may go deeper than one path can name; answers the
+// chain's path relative to folder.
+inline std::string make_folder_chain(const std::filesystem::path& folder, const std::string& name,
+                                     int depth, const std::string& bottom) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string relative;
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        ::mkdirat(fd, name.c_str(), 0755);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        relative += (relative.empty() ? "" : "/") + name;
+    }
+    if (fd >= 0) {
+        const int file = ::openat(fd, bottom.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (file >= 0) ::close(file);
+        ::close(fd);
+    }
+    return relative;
+}
+
 // While it lives, the calling thread (and threads it starts) obey file permissions even as root:
 // the capabilities that override them are dropped from the effective set, and restored after.
 class PermissionsObeyed {
@@ -77,12 +101,50 @@ private:
 #endif
 // ---- end of POSIX only -------------------------------------------------------------------------
 
+// ---- Windows only: under Wine a letter is served by a link the test stage prepared ------------
+#ifdef _WIN32
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace kavo::test::win32 {
+
+// The Windows test stage links each letter D..Y of the Wine prefix to KAVO_WINE_DRIVES\<letter>,
+// a folder that does not exist: a letter serves a drive while its folder exists. Making the folder
+// is also the claim on the letter among test processes that run in parallel; the file system
+// cannot be declared, every drive is NTFS.
+inline std::filesystem::path serve(char letter) {
+    if (letter < 'D' || letter > 'Y')
+        throw std::runtime_error(std::string("no temporary drive can be ") + letter + ": under Wine");
+    const char* slots = std::getenv("KAVO_WINE_DRIVES");
+    if (slots == nullptr)
+        throw std::runtime_error("KAVO_WINE_DRIVES is not set (scripts/stages/30-windows sets it)");
+    const std::filesystem::path folder =
+        std::filesystem::path(slots) / std::string(1, static_cast<char>(letter | 0x20));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!std::filesystem::create_directory(folder)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("drive letter still taken: " + folder.string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return folder;
+}
+
+}  // namespace kavo::test::win32
+#endif
+// ---- end of Windows only -----------------------------------------------------------------------
+
 namespace kavo::test {
 
 class TempDrive {
 public:
     // filesystem: the name the volume reports; "" serves it as NTFS.
     explicit TempDrive(char16_t letter, std::string filesystem = "") : letter_(letter) {
+#ifdef _WIN32
+        (void)filesystem;
+        folder_ = win32::serve(static_cast<char>(letter));
+#else
         const std::filesystem::path base = std::filesystem::temp_directory_path();
         std::random_device random;
         for (;;) {
@@ -91,9 +153,13 @@ public:
             if (std::filesystem::create_directory(folder_)) break;
         }
         posix::serve(static_cast<char>(letter), folder_, filesystem);
+#endif
     }
+    // Under Wine, removing the folder withdraws the letter.
     ~TempDrive() {
+#ifndef _WIN32
         posix::withdraw(static_cast<char>(letter_));
+#endif
         std::error_code ignored;
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);

@@ -3,10 +3,43 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include "../os.h"
 
 namespace kavo::os::host {
+
+int open_long_path(const std::string& path, int flags) {
+    if (path.size() < PATH_MAX) return ::open(path.c_str(), flags);
+    constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int fd = AT_FDCWD;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.size();
+        if (end - start >= PATH_MAX) {
+            end = path.rfind('/', start + PATH_MAX - 1);
+            if (end == std::string::npos || end <= start) {
+                if (fd != AT_FDCWD) ::close(fd);
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+        }
+        const bool last = end == path.size();
+        const int next = ::openat(fd, path.substr(start, end - start).c_str(), last ? flags : kFolder);
+        const int err = errno;
+        if (fd != AT_FDCWD) ::close(fd);
+        if (next < 0) {
+            errno = err;
+            return -1;
+        }
+        fd = next;
+        start = end + 1;
+    }
+    return fd;
+}
 
 uint64_t filetime_from_unix(int64_t seconds, uint32_t nanoseconds) {
     constexpr int64_t kSecondsFrom1601 = 11644473600;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kavo::os::host {
@@ -23,6 +24,10 @@ struct EntryInfo {
 // link gets the reparse attribute, and the folder attribute when it leads to a folder. `name`
 // decides the hidden attribute (a leading dot). false with errno set on failure.
 bool read_entry(int dirfd, const char* path, std::string_view name, EntryInfo& out);
+
+// open() of a host path of any length: a path too long for one call is opened folder by folder
+// in parts, each part relative to the one before, so that no depth is out of reach.
+int open_long_path(const std::string& path, int flags);
 
 // FILETIME of a Unix time; 0 before 1601.
 uint64_t filetime_from_unix(int64_t seconds, uint32_t nanoseconds);

@@ -63,7 +63,7 @@ Handle find_first_file_ex(const std::u16string& pattern, FindInfoLevel, FindData
     const auto folder = host::resolve_engine_path(
         std::u16string_view(pattern).substr(0, pattern.size() - 1));
     if (!folder) return invalid_handle();
-    const int fd = ::open(folder->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = host::open_long_path(folder->path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st{};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         const int err = errno;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "../os.h"
+#include "file_info.h"
 
 namespace kavo::os::host {
 namespace {
@@ -94,34 +95,6 @@ uint32_t record_length_at(const unsigned char* at) {
     return length;
 }
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Opens a folder by its path; a path too long for one call is opened part by part, each part
-// relative to the folder before it, so that no depth is out of reach.
-int open_folder(const std::string& path) {
-    if (path.size() < PATH_MAX) return ::open(path.c_str(), kFolderFlags);
-    int fd = AT_FDCWD;
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t end = std::min(path.size(), start + PATH_MAX - 1);
-        if (end < path.size()) {
-            end = path.rfind('/', end);
-            if (end == std::string::npos || end <= start) {
-                if (fd != AT_FDCWD) ::close(fd);
-                errno = ENAMETOOLONG;
-                return -1;
-            }
-        }
-        const std::string part = path.substr(start, end - start);
-        const int next = ::openat(fd, part.empty() ? "/" : part.c_str(), kFolderFlags);
-        if (fd != AT_FDCWD) ::close(fd);
-        if (next < 0) return -1;
-        fd = next;
-        start = end + 1;
-    }
-    return fd;
-}
-
 }  // namespace
 
 VolumeWalk::VolumeWalk(std::string root, dev_t device, unsigned threads) : device_(device) {
@@ -171,7 +144,7 @@ void VolumeWalk::work() {
 // come from the listing, with a stat only where the filesystem gives none or for a link's target.
 void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>& chunk,
                              std::vector<std::string>& subfolders, std::vector<char>& buffer) {
-    const int fd = open_folder(path);
+    const int fd = open_long_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || st.st_dev != device_) {
