@@ -1,4 +1,6 @@
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, pollUntil, startApp } from './app.js';
 
@@ -38,6 +40,28 @@ test('the bridge refuses what is not allow-listed and answers the framework vers
   const refused = await app.invoke('window:set_size', { width: 1, height: 1 });
   assert.deepEqual(refused, { ok: false, value: 'Command window:set_size not allowed' });
   assert.deepEqual(await app.invoke('app:version'), { ok: true, value: '0.1.13' });
+});
+
+test('the asset scheme serves files within the scope and refuses others', async () => {
+  const picture = path.join(app.home.root, 'drive', 'dot.png');
+  // A 1 x 1 PNG.
+  writeFileSync(picture, Buffer.from(
+    'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+    'base64'));
+  const loads = (file) =>
+    app.page.evaluate(
+      (file) =>
+        new Promise((resolve) => {
+          const image = new Image();
+          image.onload = () => resolve(true);
+          image.onerror = () => resolve(false);
+          image.src = `asset://localhost/${encodeURIComponent(file)}`;
+        }),
+      file,
+    );
+  assert.equal(await loads(picture), true);
+  assert.equal(await loads(path.join(app.home.root, 'drive', 'missing.png')), false);
+  assert.equal(await loads('/proc/self/environ'), false);
 });
 
 test('the main frame stays on the app: navigation elsewhere is refused', async () => {

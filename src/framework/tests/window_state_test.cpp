@@ -1,0 +1,158 @@
+#include "framework/window_state.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kavo::framework {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window that only keeps its geometry; `failing` makes every query fail.
+class FakeWindow final : public Window {
+public:
+    explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+
+    const std::string& label() const override { return label_; }
+    Result<bool> is_visible() override { return true; }
+    Result<bool> is_minimized() override { return false; }
+    Result<bool> is_maximized() override {
+        if (failing) return Error{"query failed"};
+        return maximized;
+    }
+    Result<PhysicalPosition> outer_position() override { return position; }
+    Result<PhysicalSize> inner_size() override { return size; }
+    Result<double> scale_factor() override { return 1.0; }
+    Status set_min_size(LogicalSize) override { return {}; }
+    Status set_size(WindowSize s) override {
+        size = std::get<PhysicalSize>(s);
+        return {};
+    }
+    Status set_position(PhysicalPosition p) override {
+        position = p;
+        return {};
+    }
+    Status center() override { return {}; }
+    Status maximize() override {
+        maximized = true;
+        return {};
+    }
+    Status unmaximize() override {
+        maximized = false;
+        return {};
+    }
+    Status unminimize() override { return {}; }
+    Status show() override { return {}; }
+    Status hide() override { return {}; }
+    Status set_always_on_top(bool) override { return {}; }
+    Status set_focus() override { return {}; }
+    Status set_background_color(Rgba) override { return {}; }
+    Status close() override { return {}; }
+    Status emit_event(const std::string&, const std::string&) override { return {}; }
+
+    PhysicalPosition position{10, 20};
+    PhysicalSize size{800, 700};
+    bool maximized = false;
+    bool failing = false;
+
+private:
+    std::string label_;
+};
+
+class WindowStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kavo-window-state-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    WindowStateService service(WindowStateOptions options) {
+        return WindowStateService(folder / kWindowStateFileName, std::move(options),
+                                  [this](const std::string& label) -> Window* {
+                                      if (label == main.label()) return &main;
+                                      if (label == other.label()) return &other;
+                                      return nullptr;
+                                  });
+    }
+    std::string file_text() const {
+        std::ifstream in(folder / kWindowStateFileName);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder;
+    FakeWindow main{"main"};
+    FakeWindow other{"other"};
+};
+
+TEST_F(WindowStateTest, SavesTrackedWindowsAndRestoresThemOnRequestOnly) {
+    auto states = service({{"main"}, [](const std::string& label) { return label == "main"; }});
+    states.window_created(main);
+    states.window_created(other);
+    EXPECT_TRUE(states.tracks("main"));
+    EXPECT_FALSE(states.tracks("other"));
+
+    main.position = {-5, 40};
+    main.size = {1024, 640};
+    ASSERT_TRUE(states.save());
+    EXPECT_EQ(file_text(),
+              "{\n  \"main\": {\n    \"height\": 640,\n    \"maximized\": false,\n    \"width\": 1024,\n"
+              "    \"x\": -5,\n    \"y\": 40\n  }\n}");
+
+    // A new process: "main" is not restored on creation, only when asked.
+    FakeWindow reopened("main");
+    auto later = service({{"main"}, nullptr});
+    later.window_created(reopened);
+    EXPECT_EQ(reopened.size.width, 800u);
+    ASSERT_TRUE(later.restore(reopened));
+    EXPECT_EQ(reopened.position.x, -5);
+    EXPECT_EQ(reopened.position.y, 40);
+    EXPECT_EQ(reopened.size.width, 1024u);
+    EXPECT_EQ(reopened.size.height, 640u);
+    EXPECT_FALSE(reopened.maximized);
+}
+
+TEST_F(WindowStateTest, AMaximizedWindowKeepsItsEarlierBoundsAndComesBackMaximized) {
+    auto states = service({{}, nullptr});
+    states.window_created(main);
+    ASSERT_TRUE(states.save());
+    main.maximized = true;
+    main.position = {0, 0};
+    main.size = {1920, 1080};
+    ASSERT_TRUE(states.save());
+
+    FakeWindow reopened("main");
+    reopened.maximized = true;
+    ASSERT_TRUE(states.restore(reopened));
+    EXPECT_EQ(reopened.position.x, 10);
+    EXPECT_EQ(reopened.size.width, 800u);
+    EXPECT_TRUE(reopened.maximized);
+}
+
+TEST_F(WindowStateTest, FailuresAreReportedAndLeaveTheFileAlone) {
+    auto states = service({{"main"}, nullptr});
+    states.window_created(main);
+    FakeWindow fresh("main");
+    EXPECT_FALSE(states.restore(fresh));  // nothing saved yet
+
+    ASSERT_TRUE(states.save());
+    const std::string saved = file_text();
+    main.failing = true;
+    auto failed = states.save();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "query failed");
+    EXPECT_EQ(file_text(), saved);
+
+    std::ofstream(folder / kWindowStateFileName) << "not json";
+    EXPECT_FALSE(states.restore(fresh));
+}
+
+}  // namespace
+}  // namespace kavo::framework
