@@ -25,9 +25,18 @@ struct Journal {
 
 using Key = std::pair<std::string, dev_t>;
 
-std::mutex g_mutex;
-std::map<Key, std::shared_ptr<Journal>> g_journals;
-uint64_t g_last_id = 0;
+struct Registry {
+    std::mutex mutex;
+    std::map<Key, std::shared_ptr<Journal>> journals;
+    uint64_t last_id = 0;
+};
+
+// Never destroyed: monitors and detached live-update threads may still use it while the
+// process exits.
+Registry& registry() {
+    static Registry* const instance = new Registry;
+    return *instance;
+}
 
 Key key_of(const Drive& drive) { return {drive.folder, drive.device}; }
 
@@ -35,14 +44,15 @@ Key key_of(const Drive& drive) { return {drive.folder, drive.device}; }
 uint64_t new_journal_id() {
     const uint64_t now = static_cast<uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count());
-    g_last_id = now > g_last_id ? now : g_last_id + 1;
-    return g_last_id;
+    uint64_t& last = registry().last_id;
+    last = now > last ? now : last + 1;
+    return last;
 }
 
 std::shared_ptr<Journal> find(const Drive& drive) {
-    std::lock_guard lock(g_mutex);
-    const auto found = g_journals.find(key_of(drive));
-    return found == g_journals.end() ? nullptr : found->second;
+    std::lock_guard lock(registry().mutex);
+    const auto found = registry().journals.find(key_of(drive));
+    return found == registry().journals.end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -56,15 +66,15 @@ bool journal_query(const Drive& drive, UsnJournalData& out) {
 
 // A journal without a monitor would silently miss every change, so it is not created.
 bool journal_create(const Drive& drive, const CreateUsnJournalData& in) {
-    std::lock_guard lock(g_mutex);
-    if (const auto found = g_journals.find(key_of(drive)); found != g_journals.end()) {
+    std::lock_guard lock(registry().mutex);
+    if (const auto found = registry().journals.find(key_of(drive)); found != registry().journals.end()) {
         found->second->store.resize(in.maximum_size, in.allocation_delta);
         return true;
     }
     auto journal = std::make_shared<Journal>(new_journal_id(), in);
     journal->monitor = start_change_monitor(drive, journal->store);
     if (!journal->monitor) return false;
-    g_journals.emplace(key_of(drive), std::move(journal));
+    registry().journals.emplace(key_of(drive), std::move(journal));
     return true;
 }
 
@@ -79,11 +89,11 @@ bool journal_read(const Drive& drive, const ReadUsnJournalData& in, void* out, u
 void journal_delete_for_test(const Drive& drive) {
     std::shared_ptr<Journal> doomed;
     {
-        std::lock_guard lock(g_mutex);
-        const auto found = g_journals.find(key_of(drive));
-        if (found == g_journals.end()) return;
+        std::lock_guard lock(registry().mutex);
+        const auto found = registry().journals.find(key_of(drive));
+        if (found == registry().journals.end()) return;
         doomed = std::move(found->second);
-        g_journals.erase(found);
+        registry().journals.erase(found);
     }
     // A reader may still hold the journal; its monitor stops now all the same.
     doomed->monitor.reset();
