@@ -7,6 +7,7 @@
 
 #include "duplicate_memory_files.h"
 #include "include/kavo_engine.h"
+#include "src/duplicates/content_access.h"
 #include "src/duplicates/content_hash.h"
 #include "src/duplicates/file_compare.h"
 #include "temp_drive.h"
@@ -109,7 +110,9 @@ TEST_F(DuplicateDiskTest, FoldersFifosSmallAndVanishedFilesAreNeverMembers) {
     const std::string big = content(64 * 1024, 4);
     const std::string small = content(100, 5);
     drive.mkdir("folder");
+#ifndef _WIN32  // on Windows the name stays missing, which must be refused the same way
     ASSERT_EQ(::mkfifo(drive.host_path("fifo").c_str(), 0600), 0);
+#endif
     index({{"big1", big}, {"big2", big}, {"small1", small}, {"small2", small}},
           {{drive.engine_path("folder"), true},
            {drive.engine_path("fifo"), false},
@@ -131,7 +134,9 @@ TEST_F(DuplicateDiskTest, ReadsFailWithoutBlockingOnWhatIsNotARegularFile) {
     drive.write("prefix", bytes.substr(0, 100 * 1024));
     drive.write("changed", std::string(bytes).replace(199 * 1024, 1, "#"));
     drive.mkdir("folder");
+#ifndef _WIN32  // on Windows the name stays missing, which must be refused the same way
     ASSERT_EQ(::mkfifo(drive.host_path("fifo").c_str(), 0600), 0);
+#endif
 
     struct Case {
         const char* path;
@@ -167,6 +172,68 @@ TEST_F(DuplicateDiskTest, ReadsFailWithoutBlockingOnWhatIsNotARegularFile) {
     for (const Pair& p : pairs)
         EXPECT_EQ(files_equal(drive.engine_path(p.a), drive.engine_path(p.b)), p.equal)
             << p.a << " vs " << p.b;
+}
+
+TEST_F(DuplicateDiskTest, HashingSideBySideMatchesOneFileAtATime) {
+    // Lengths around the 64 KiB edges and the 1 MiB read size, and files that fail.
+    const std::vector<std::pair<std::string, std::string>> contents = {
+        {"tiny", content(10, 7)},          {"edge", content(64 * 1024, 8)},
+        {"overlap", content(100 * 1024, 9)}, {"chunks", content(2 * 1024 * 1024 + 3, 10)},
+        {"chunk", content(1024 * 1024, 11)}, {"empty", ""}};
+    for (const auto& [name, bytes] : contents) drive.write(name, bytes);
+    ASSERT_EQ(::mkfifo(drive.host_path("fifo").c_str(), 0600), 0);
+    std::vector<DuplicateFileRecord> files;
+    for (const auto& [name, bytes] : contents)
+        files.push_back({u"", drive.engine_path(name), bytes.size(), 0, 0});
+    files.push_back({u"", drive.engine_path("fifo"), 100, 0, 0});
+    files.push_back({u"", drive.engine_path("gone"), 100, 0, 0});
+    files.push_back({u"", drive.engine_path("tiny"), 500, 0, 0});  // shorter than recorded
+
+    struct Expected {
+        bool partial_ok, full_ok;
+        uint64_t partial, full;
+    };
+    std::vector<Expected> expected;
+    for (const DuplicateFileRecord& file : files) {
+        Expected e{};
+        e.partial_ok = partial_hash(file, e.partial);
+        e.full_ok = full_hash(file, e.full);
+        expected.push_back(e);
+    }
+    EXPECT_EQ(expected[3].full, reference_hash(contents[3].second));
+
+    // Every run of up to four consecutive files, as a worker takes them.
+    for (size_t start = 0; start < files.size(); ++start) {
+        for (size_t count = 1; count <= kHashLanes && start + count <= files.size(); ++count) {
+            std::vector<const DuplicateFileRecord*> lane_files;
+            for (size_t i = start; i < start + count; ++i) lane_files.push_back(&files[i]);
+            uint64_t partial[kHashLanes] = {}, full[kHashLanes] = {};
+            uint8_t partial_ok[kHashLanes] = {}, full_ok[kHashLanes] = {};
+            partial_hashes(lane_files.data(), count, partial, partial_ok);
+            full_hashes(lane_files.data(), count, full, full_ok);
+            for (size_t i = 0; i < count; ++i) {
+                const Expected& e = expected[start + i];
+                EXPECT_EQ(partial_ok[i] != 0, e.partial_ok) << start << "+" << i;
+                EXPECT_EQ(full_ok[i] != 0, e.full_ok) << start << "+" << i;
+                if (e.partial_ok) EXPECT_EQ(partial[i], e.partial) << start << "+" << i;
+                if (e.full_ok) EXPECT_EQ(full[i], e.full) << start << "+" << i;
+            }
+        }
+    }
+}
+
+TEST_F(DuplicateDiskTest, ALargeBucketFindsItsDuplicates) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (uint32_t i = 0; i < 30; ++i) files.push_back({"u" + std::to_string(i), content(150 * 1024, 100 + i)});
+    files[7].second = files[22].second;
+    files[13].second = files[22].second;
+    index(files);
+
+    const std::string json = take(kavo_find_duplicates_json(1, 10, 10));
+    EXPECT_EQ(count_of(json, "\"groupId\""), 1u) << json;
+    EXPECT_NE(json.find("\"fileCount\":3,\"files\":[{\"name\":\"u7\""), std::string::npos);
+    EXPECT_NE(json.find("{\"name\":\"u13\""), std::string::npos);
+    EXPECT_NE(json.find("{\"name\":\"u22\""), std::string::npos);
 }
 
 }  // namespace

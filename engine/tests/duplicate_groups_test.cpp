@@ -147,8 +147,8 @@ bool cancelling_hash(const DuplicateFileRecord& file, uint64_t& hash) {
 TEST_F(DuplicateGroupsTest, CancelEndsTheScanAndLeavesTheCountsWhereTheyStood) {
     const std::string same = content(400, 41);
     add_files({{u"C:\\a", same}, {u"C:\\b", same}, {u"C:\\c", same}});
-    const ContentAccess access{test::memory_metadata, cancelling_hash, test::memory_full_hash,
-                               test::memory_files_equal};
+    const ContentAccess access{test::memory_metadata, test::each_file<cancelling_hash>,
+                               test::each_file<test::memory_full_hash>, test::memory_files_equal};
 
     EXPECT_TRUE(build_duplicate_groups(1, 10, 10, access).empty());
     EXPECT_EQ(dup_total.load(), 3u + 3u);

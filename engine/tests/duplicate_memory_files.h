@@ -75,10 +75,18 @@ inline bool memory_files_equal(const std::u16string& a, const std::u16string& b)
     return fa != memory_files.end() && fb != memory_files.end() && fa->second == fb->second;
 }
 
-inline constexpr ContentAccess kMemoryAccess{memory_metadata, memory_partial_hash,
-                                             memory_full_hash, memory_files_equal};
-inline constexpr ContentAccess kCollidingAccess{memory_metadata, colliding_hash, colliding_hash,
-                                                memory_files_equal};
+// A HashFunction of a hash of one file.
+template <bool (*Hash)(const DuplicateFileRecord&, uint64_t&)>
+void each_file(const DuplicateFileRecord* const* files, size_t count, uint64_t* hashes,
+               uint8_t* succeeded) {
+    for (size_t i = 0; i < count; ++i)
+        if (Hash(*files[i], hashes[i])) succeeded[i] = 1;
+}
+
+inline constexpr ContentAccess kMemoryAccess{memory_metadata, each_file<memory_partial_hash>,
+                                             each_file<memory_full_hash>, memory_files_equal};
+inline constexpr ContentAccess kCollidingAccess{memory_metadata, each_file<colliding_hash>,
+                                                each_file<colliding_hash>, memory_files_equal};
 
 // A file of `size` bytes drawn from `seed`, the same for the same arguments.
 inline std::string content(size_t size, uint32_t seed) {

@@ -48,7 +48,8 @@ bool holding_hash(const DuplicateFileRecord&, uint64_t&) {
     return false;
 }
 
-constexpr ContentAccess kHoldingAccess{test::memory_metadata, holding_hash, test::memory_full_hash,
+constexpr ContentAccess kHoldingAccess{test::memory_metadata, test::each_file<holding_hash>,
+                                       test::each_file<test::memory_full_hash>,
                                        test::memory_files_equal};
 
 class DuplicateScanTest : public test::MemoryFilesTest {

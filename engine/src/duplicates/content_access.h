@@ -2,6 +2,7 @@
 // disk, tests run it against files in memory (hash collisions included).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,11 @@ struct FileMetadata {
 };
 
 using MetadataFunction = bool (*)(const std::u16string& path, FileMetadata& out);
-using HashFunction = bool (*)(const DuplicateFileRecord& file, uint64_t& hash);
+// Hashes `count` files (at most kHashLanes) side by side: for each file i that hashes,
+// hashes[i] gets its hash and succeeded[i] is set to 1; the others are left alone.
+inline constexpr size_t kHashLanes = 4;
+using HashFunction = void (*)(const DuplicateFileRecord* const* files, size_t count,
+                              uint64_t* hashes, uint8_t* succeeded);
 using CompareFunction = bool (*)(const std::u16string& a, const std::u16string& b);
 
 struct ContentAccess {
@@ -26,7 +31,7 @@ struct ContentAccess {
     CompareFunction files_equal;
 };
 
-// read_duplicate_metadata, partial_hash, full_hash and files_equal on the real files.
+// read_file_metadata, partial_hashes, full_hashes and files_equal on the real files.
 const ContentAccess& disk_content_access();
 
 }  // namespace kavo

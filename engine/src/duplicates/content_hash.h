@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "content_access.h"
 #include "duplicate_records.h"
 
 namespace kavo {
@@ -21,5 +22,12 @@ inline uint64_t fold_content_hash(uint64_t hash, const unsigned char* bytes, siz
 bool partial_hash(const DuplicateFileRecord& file, uint64_t& hash);
 // The whole content, read to its end. Both fail on a cancel, an open, seek or read failure.
 bool full_hash(const DuplicateFileRecord& file, uint64_t& hash);
+
+// The same for up to kHashLanes files at once (a HashFunction). One hash is a chain of
+// dependent multiplies; running several files' chains side by side keeps the core busy.
+void partial_hashes(const DuplicateFileRecord* const* files, size_t count, uint64_t* hashes,
+                    uint8_t* succeeded);
+void full_hashes(const DuplicateFileRecord* const* files, size_t count, uint64_t* hashes,
+                 uint8_t* succeeded);
 
 }  // namespace kavo

@@ -11,7 +11,7 @@ bool read_duplicate_metadata(const std::u16string& path, FileMetadata& out) {
     return read_file_metadata(path, out.size, out.createdUnix, out.modifiedUnix);
 }
 
-constexpr ContentAccess kDiskAccess{read_duplicate_metadata, partial_hash, full_hash,
+constexpr ContentAccess kDiskAccess{read_duplicate_metadata, partial_hashes, full_hashes,
                                     files_equal};
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "metadata_stage.h"
+#include "open_file.h"
 #include "parallel_hash.h"
 #include "scan_progress.h"
 
@@ -143,6 +144,7 @@ std::vector<DuplicateGroupRecord> build_duplicate_groups(uint64_t minSize, uint3
                                                          const ContentAccess& access) {
     GroupScan scan(maxGroups, maxFilesPerGroup, access);
     scan_groups(minSize, access, scan);
+    release_read_buffers();
     if (!duplicate_cancel_requested())
         dup_scanned.store(dup_total.load(std::memory_order_relaxed), std::memory_order_relaxed);
     std::vector<DuplicateGroupRecord> groups = scan.take_result();

@@ -15,7 +15,8 @@ struct HashRun {
 };
 
 // Hashes every item with `hash`; with `counting`, each item taken adds 1 to dup_scanned.
-// Workers stop taking items once the scan is cancelled.
+// Workers take up to kHashLanes items at a time and stop taking them once the scan is
+// cancelled.
 HashRun run_parallel_hash(const std::vector<const DuplicateFileRecord*>& items, HashFunction hash,
                           bool counting);
 
