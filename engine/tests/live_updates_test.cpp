@@ -2,6 +2,7 @@
 // change journal and the live-update thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -129,6 +130,35 @@ TEST(LiveUpdatesRecreated, ARecreatedJournalPausesLiveUpdates) {
     host::journal_delete_for_test(served);
     ASSERT_TRUE(host::journal_create(served, {32u << 20, 8u << 20}));  // a new journal id
     EXPECT_TRUE(eventually([] { return std::string(kavo_last_error()) == kJournalChanged; }));
+}
+
+// Searches hold the index lock shared while live batches and a new index's install take it
+// exclusively; run under ThreadSanitizer this shows the index is only touched under the lock.
+TEST(LiveUpdatesConcurrency, ReadersUnderTheSharedLockWhileBatchesAndInstallsRun) {
+    TempDrive drive(u'T');
+    drive.write("seed.txt", "s");
+    ASSERT_TRUE(kavo_start_indexing("T", true, false));
+    ASSERT_TRUE(test::run_finished());
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> misplaced{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                std::shared_lock lock(index_lock);
+                for (const FileRecord& record : index_records)
+                    if (record.path.rfind(u"T:\\", 0) != 0) misplaced.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 300; ++i) drive.write("many/f" + std::to_string(i), "");
+    EXPECT_TRUE(eventually([] { return kavo_indexed_file_count() == 302; }));
+    ASSERT_TRUE(kavo_start_indexing("T", true, false));
+    ASSERT_TRUE(test::run_finished());
+    for (int i = 0; i < 300; i += 2) fs::remove(drive.host_path("many/f" + std::to_string(i)));
+    EXPECT_TRUE(eventually([] { return kavo_indexed_file_count() == 152; }));
+    stop.store(true);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(misplaced.load(), 0u);
 }
 
 }  // namespace
