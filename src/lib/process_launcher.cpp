@@ -67,6 +67,21 @@ int wait_for(pid_t pid) {
     return status;
 }
 
+// The whole content of an anonymous file written by a child.
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+        at += got;
+    }
+    return text;
+}
+
 bool is_executable_file(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -129,6 +144,38 @@ Result<void> PosixProcessLauncher::start(const std::vector<std::string>& argv,
     if (!pid) return Failure{pid.error()};
     std::thread([child = pid.value()] { wait_for(child); }).detach();
     return {};
+}
+
+Result<ProcessOutput> run_capturing(const std::vector<std::string>& argv) {
+    // Anonymous files rather than pipes: nothing can fill up while the child runs, and both
+    // streams are read once it has ended.
+    const int output = memfd_create("kavo-process-output", MFD_CLOEXEC);
+    if (output < 0) return Failure{errno_text(errno)};
+    const int errors = memfd_create("kavo-process-errors", MFD_CLOEXEC);
+    if (errors < 0) {
+        const int err = errno;
+        close(output);
+        return Failure{errno_text(err)};
+    }
+    SpawnSetup setup;
+    posix_spawn_file_actions_adddup2(&setup.actions, output, 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, errors, 2);
+    Result<pid_t> pid = setup.spawn(argv);
+    Result<ProcessOutput> result = Failure{""};
+    if (!pid) {
+        result = Failure{pid.error()};
+    } else if (const int status = wait_for(pid.value()); status < 0) {
+        result = Failure{errno_text(errno)};
+    } else {
+        ProcessOutput ended;
+        ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ended.output = read_all(output);
+        ended.errors = read_all(errors);
+        result = std::move(ended);
+    }
+    close(output);
+    close(errors);
+    return result;
 }
 
 }  // namespace kavo::commands

@@ -33,4 +33,15 @@ public:
                        const std::filesystem::path& folder) override;
 };
 
+// How a program whose output is the answer ended, and what it wrote.
+struct ProcessOutput {
+    int exit_code = 0;  // -1 when it was ended by a signal
+    std::string output;
+    std::string errors;
+};
+
+// Runs argv as PosixProcessLauncher does, with standard output and standard error captured,
+// and waits for it. Fails only when it cannot be started or waited for.
+Result<ProcessOutput> run_capturing(const std::vector<std::string>& argv);
+
 }  // namespace kavo::commands
