@@ -52,7 +52,8 @@ std::string bytes_from(uint64_t seed, size_t size) {
 
 void write_file(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Writes the tree unless a complete one is there already.
@@ -100,7 +101,9 @@ void index_tree(const fs::path& root) {
 double cpu_seconds(int who) {
     rusage usage{};
     getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -125,7 +128,8 @@ Timing run_command(const std::string& command) {
 
 size_t count_groups(const std::string& json) {
     size_t count = 0;
-    for (size_t at = json.find("\"groupId\""); at != std::string::npos; at = json.find("\"groupId\"", at + 1))
+    for (size_t at = json.find("\"groupId\""); at != std::string::npos;
+         at = json.find("\"groupId\"", at + 1))
         ++count;
     return count;
 }
@@ -148,8 +152,8 @@ OurRun run_ours() {
             kavo_free_string(status);
             const size_t at = text.find("\"scannedFiles\"");
             const std::string progress = text.substr(at);
-            if (text.find("\"running\":true") != std::string::npos && seen.insert(progress).second &&
-                seen.size() % 25 == 1)
+            if (text.find("\"running\":true") != std::string::npos &&
+                seen.insert(progress).second && seen.size() % 25 == 1)
                 run.samples.push_back(progress);
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
@@ -195,8 +199,8 @@ int main(int argc, char** argv) {
 
     const std::string dir = "'" + root.string() + "'";
     const std::string jdupes = "jdupes -r -q " + dir + " > /tmp/kavo-bench-jdupes.txt";
-    const std::string rmlint = "rmlint -T df -o fdupes:/tmp/kavo-bench-rmlint.txt " + dir +
-                               " > /dev/null 2>&1";
+    const std::string rmlint =
+        "rmlint -T df -o fdupes:/tmp/kavo-bench-rmlint.txt " + dir + " > /dev/null 2>&1";
     // Warm the page cache and each tool once.
     run_ours();
     run_command(jdupes);
@@ -223,9 +227,10 @@ int main(int argc, char** argv) {
         if (entry.is_regular_file()) total_bytes += entry.file_size(), ++files;
 
     const Timing o = median(ours), j = median(theirs_j), r = median(theirs_r);
-    std::printf("tree: %s, %zu files, %.2f GiB, %d duplicate sets; %u hardware threads, load %.1f\n",
-                root.c_str(), files, static_cast<double>(total_bytes) / (1024.0 * MiB), kSets,
-                std::thread::hardware_concurrency(), load_average());
+    std::printf(
+        "tree: %s, %zu files, %.2f GiB, %d duplicate sets; %u hardware threads, load %.1f\n",
+        root.c_str(), files, static_cast<double>(total_bytes) / (1024.0 * MiB), kSets,
+        std::thread::hardware_concurrency(), load_average());
     std::printf("median of %d warm runs       wall      cpu   wall ratio  cpu ratio\n", kRounds);
     std::printf("  kavo duplicate scan    %7.3f s %7.3f s                        (%zu groups)\n",
                 o.wall, o.cpu, last.groups);

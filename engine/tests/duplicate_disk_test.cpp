@@ -36,7 +36,8 @@ std::string take(char* text) {
 
 size_t count_of(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -60,16 +61,20 @@ protected:
 TEST_F(DuplicateDiskTest, ThreeIdenticalFilesFormOneGroupCappedAtTheFileLimit) {
     const std::string bytes = content(5 * 1024 * 1024, 1);
     const auto before = std::chrono::system_clock::now();
-    index({{"c.bin", bytes}, {"sub/a.bin", bytes}, {"b.bin", bytes}, {"other.bin", content(4096, 2)}});
+    index({{"c.bin", bytes},
+           {"sub/a.bin", bytes},
+           {"b.bin", bytes},
+           {"other.bin", content(4096, 2)}});
 
     const std::string json = take(kavo_find_duplicates_json(1, 10, 2));
 
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx",
                   static_cast<unsigned long long>(reference_hash(bytes)));
-    EXPECT_EQ(json.rfind("[{\"groupId\":\"0000000000500000-" + std::string(hash) + "-00000000\","
-                         "\"size\":5242880,\"totalBytes\":15728640,\"fileCount\":3,\"files\":["
-                         "{\"name\":\"c.bin\",\"path\":\"Q:\\\\c.bin\",\"size\":5242880,",
+    EXPECT_EQ(json.rfind("[{\"groupId\":\"0000000000500000-" + std::string(hash) +
+                             "-00000000\","
+                             "\"size\":5242880,\"totalBytes\":15728640,\"fileCount\":3,\"files\":["
+                             "{\"name\":\"c.bin\",\"path\":\"Q:\\\\c.bin\",\"size\":5242880,",
                          0),
               0u)
         << json;
@@ -177,9 +182,12 @@ TEST_F(DuplicateDiskTest, ReadsFailWithoutBlockingOnWhatIsNotARegularFile) {
 TEST_F(DuplicateDiskTest, HashingSideBySideMatchesOneFileAtATime) {
     // Lengths around the 64 KiB edges and the 1 MiB read size, and files that fail.
     const std::vector<std::pair<std::string, std::string>> contents = {
-        {"tiny", content(10, 7)},          {"edge", content(64 * 1024, 8)},
-        {"overlap", content(100 * 1024, 9)}, {"chunks", content(2 * 1024 * 1024 + 3, 10)},
-        {"chunk", content(1024 * 1024, 11)}, {"empty", ""}};
+        {"tiny", content(10, 7)},
+        {"edge", content(64 * 1024, 8)},
+        {"overlap", content(100 * 1024, 9)},
+        {"chunks", content(2 * 1024 * 1024 + 3, 10)},
+        {"chunk", content(1024 * 1024, 11)},
+        {"empty", ""}};
     for (const auto& [name, bytes] : contents) drive.write(name, bytes);
     ASSERT_EQ(::mkfifo(drive.host_path("fifo").c_str(), 0600), 0);
     std::vector<DuplicateFileRecord> files;
@@ -224,7 +232,8 @@ TEST_F(DuplicateDiskTest, HashingSideBySideMatchesOneFileAtATime) {
 
 TEST_F(DuplicateDiskTest, ALargeBucketFindsItsDuplicates) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (uint32_t i = 0; i < 30; ++i) files.push_back({"u" + std::to_string(i), content(150 * 1024, 100 + i)});
+    for (uint32_t i = 0; i < 30; ++i)
+        files.push_back({"u" + std::to_string(i), content(150 * 1024, 100 + i)});
     files[7].second = files[22].second;
     files[13].second = files[22].second;
     index(files);

@@ -98,7 +98,8 @@ TEST_F(DuplicateGroupsTest, EqualHashesAreConfirmedByteByByte) {
 TEST_F(DuplicateGroupsTest, SmallFilesFoldersAndVanishedFilesAreNeverMembers) {
     const std::string big = content(2000, 21);
     const std::string small = content(999, 22);
-    add_files({{u"C:\\big1", big}, {u"C:\\big2", big}, {u"C:\\small1", small}, {u"C:\\small2", small}});
+    add_files(
+        {{u"C:\\big1", big}, {u"C:\\big2", big}, {u"C:\\small1", small}, {u"C:\\small2", small}});
     {
         std::vector<test::IndexEntry> entries;
         for (const auto& [path, bytes] : test::memory_files) entries.push_back({path, false});

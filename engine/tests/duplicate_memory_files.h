@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "src/core/state.h"
-#include "test_helpers.h"
 #include "src/duplicates/content_access.h"
 #include "src/duplicates/content_hash.h"
 #include "src/index/index_store.h"
+#include "test_helpers.h"
 
 namespace kavo::test {
 

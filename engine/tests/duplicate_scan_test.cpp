@@ -36,7 +36,9 @@ std::string take(char* text) {
     return copy;
 }
 
-std::string status() { return take(kavo_duplicate_scan_status_json()); }
+std::string status() {
+    return take(kavo_duplicate_scan_status_json());
+}
 
 // A partial hash that holds the scan until it is cancelled and the test lets it go.
 std::atomic<int> hash_entered{0};
@@ -161,8 +163,8 @@ TEST_F(DuplicateScanTest, LimitsAreClamped) {
         uint32_t maxGroups, maxFiles;
         size_t groups, filesInLargest;
     };
-    const Case cases[] = {{0, 10, 1, 10}, {2, 10, 2, 10}, {5000, 0, 4, 2},
-                          {5000, 1, 4, 2}, {5000, 1000, 4, 400}};
+    const Case cases[] = {
+        {0, 10, 1, 10}, {2, 10, 2, 10}, {5000, 0, 4, 2}, {5000, 1, 4, 2}, {5000, 1000, 4, 400}};
     for (const Case& c : cases) {
         const std::string json = scan(1, c.maxGroups, c.maxFiles);
         EXPECT_EQ(count_of(json, "\"groupId\""), c.groups) << c.maxGroups << "/" << c.maxFiles;
@@ -177,8 +179,9 @@ TEST_F(DuplicateScanTest, AtMostAThousandGroups) {
     std::vector<std::pair<std::u16string, std::string>> files;
     for (int set = 0; set < 1001; ++set)
         for (int copy = 0; copy < 2; ++copy)
-            files.push_back({test::w(("C:\\p\\" + std::to_string(set) + "_" + std::to_string(copy)).c_str()),
-                             content(10 + set, set)});
+            files.push_back(
+                {test::w(("C:\\p\\" + std::to_string(set) + "_" + std::to_string(copy)).c_str()),
+                 content(10 + set, set)});
     add_files(files);
     EXPECT_EQ(count_of(scan(1, 5000, 2), "\"groupId\""), 1000u);
 }
@@ -188,9 +191,14 @@ TEST_F(DuplicateScanTest, MinimumSize) {
     const std::string at_mib = content(MiB, 7);
     const std::string under_mib = content(MiB - 1, 8);
     const std::string one_byte = "x";
-    add_files({{u"C:\\m1", at_mib}, {u"C:\\m2", at_mib}, {u"C:\\u1", under_mib},
-               {u"C:\\u2", under_mib}, {u"C:\\o1", one_byte}, {u"C:\\o2", one_byte},
-               {u"C:\\e1", ""}, {u"C:\\e2", ""}});
+    add_files({{u"C:\\m1", at_mib},
+               {u"C:\\m2", at_mib},
+               {u"C:\\u1", under_mib},
+               {u"C:\\u2", under_mib},
+               {u"C:\\o1", one_byte},
+               {u"C:\\o2", one_byte},
+               {u"C:\\e1", ""},
+               {u"C:\\e2", ""}});
 
     struct Case {
         uint64_t minSize;
@@ -201,7 +209,8 @@ TEST_F(DuplicateScanTest, MinimumSize) {
         const std::string json = scan(c.minSize, 10, 10);
         EXPECT_EQ(count_of(json, "\"groupId\""), c.sizes.size()) << c.minSize;
         for (const uint64_t size : c.sizes)
-            EXPECT_NE(json.find("\"totalBytes\":" + std::to_string(2 * size) + ","), std::string::npos)
+            EXPECT_NE(json.find("\"totalBytes\":" + std::to_string(2 * size) + ","),
+                      std::string::npos)
                 << c.minSize << ": " << size;
     }
 }
@@ -246,14 +255,15 @@ TEST(DuplicateJson, StatusPercentHasTwoDecimalsAndNeverExceedsAHundred) {
         uint64_t scanned, total;
         const char* percent;
     };
-    const Case cases[] = {{0, 0, "0.00"},       {5, 0, "0.00"},     {3, 8, "37.50"},
-                          {1, 3, "33.33"},      {2, 3, "66.67"},    {10, 3, "100.00"},
-                          {UINT64_MAX, 1, "100.00"}, {1, 100000, "0.00"}};
+    const Case cases[] = {
+        {0, 0, "0.00"},  {5, 0, "0.00"},    {3, 8, "37.50"},           {1, 3, "33.33"},
+        {2, 3, "66.67"}, {10, 3, "100.00"}, {UINT64_MAX, 1, "100.00"}, {1, 100000, "0.00"}};
     for (const Case& c : cases) {
         dup_scanned.store(c.scanned);
         dup_total.store(c.total);
         const std::string text = write_duplicate_status_json();
-        EXPECT_NE(text.find(std::string("\"progressPercent\":") + c.percent + "}"), std::string::npos)
+        EXPECT_NE(text.find(std::string("\"progressPercent\":") + c.percent + "}"),
+                  std::string::npos)
             << text;
     }
     dup_scanned.store(0);

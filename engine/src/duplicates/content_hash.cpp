@@ -20,7 +20,8 @@ void fold_side_by_side(uint64_t* hashes, const unsigned char* const* data, size_
     uint64_t h[N];
     std::copy_n(hashes, N, h);
     for (size_t i = 0; i < count; ++i)
-        for (size_t lane = 0; lane < N; ++lane) h[lane] = (h[lane] ^ data[lane][i]) * kContentHashPrime;
+        for (size_t lane = 0; lane < N; ++lane)
+            h[lane] = (h[lane] ^ data[lane][i]) * kContentHashPrime;
     std::copy_n(h, N, hashes);
 }
 
@@ -75,11 +76,20 @@ public:
             data[i] = (*this)[i].buffer;
         }
         switch (size_) {
-            case 4: fold_side_by_side<4>(hashes, data, common); break;
-            case 3: fold_side_by_side<3>(hashes, data, common); break;
-            case 2: fold_side_by_side<2>(hashes, data, common); break;
-            case 1: fold_side_by_side<1>(hashes, data, common); break;
-            default: return;
+            case 4:
+                fold_side_by_side<4>(hashes, data, common);
+                break;
+            case 3:
+                fold_side_by_side<3>(hashes, data, common);
+                break;
+            case 2:
+                fold_side_by_side<2>(hashes, data, common);
+                break;
+            case 1:
+                fold_side_by_side<1>(hashes, data, common);
+                break;
+            default:
+                return;
         }
         for (size_t i = 0; i < size_; ++i) {
             Lane& lane = (*this)[i];
@@ -121,7 +131,8 @@ void partial_hashes(const DuplicateFileRecord* const* files, size_t count, uint6
     lanes.fold();
 
     lanes.retain([&](Lanes::Lane& lane) {
-        lane.length = static_cast<uint32_t>(std::min<uint64_t>(files[lane.index]->size, kEdgeBytes));
+        lane.length =
+            static_cast<uint32_t>(std::min<uint64_t>(files[lane.index]->size, kEdgeBytes));
         return read_exactly(*lane.file, lane.buffer, lane.length);
     });
     lanes.fold();

@@ -72,9 +72,10 @@ private:
     bool add_clusters(uint64_t size, uint64_t hash, const FileList& same_hash) {
         std::vector<FileList> clusters;
         for (const DuplicateFileRecord* file : same_hash) {
-            const auto joined = std::find_if(clusters.begin(), clusters.end(), [&](const FileList& c) {
-                return access_.files_equal(c.front()->path, file->path);
-            });
+            const auto joined =
+                std::find_if(clusters.begin(), clusters.end(), [&](const FileList& c) {
+                    return access_.files_equal(c.front()->path, file->path);
+                });
             if (joined != clusters.end()) {
                 joined->push_back(file);
             } else {

@@ -54,7 +54,8 @@ void append_group(std::string& out, const DuplicateGroupRecord& group) {
 // "%.2f" with a point whatever the process locale.
 void append_percent(std::string& out, double percent) {
     char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 2);
+    const auto written =
+        std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 2);
     out.append(text, written.ptr);
 }
 
@@ -79,7 +80,9 @@ std::string write_duplicate_status_json() {
     const uint64_t total = dup_total.load(std::memory_order_relaxed);
     const uint64_t groups = dup_groups.load(std::memory_order_relaxed);
     const double percent =
-        total == 0 ? 0.0 : std::min(100.0, static_cast<double>(scanned) * 100.0 / static_cast<double>(total));
+        total == 0
+            ? 0.0
+            : std::min(100.0, static_cast<double>(scanned) * 100.0 / static_cast<double>(total));
 
     std::string out;
     out += '{';

@@ -27,7 +27,8 @@ bool files_equal(const std::u16string& a, const std::u16string& b) {
     for (;;) {
         uint32_t got_a = 0;
         uint32_t got_b = 0;
-        if (!file_a.read(buffer_a, kChunkBytes, got_a) || !file_b.read(buffer_b, kChunkBytes, got_b))
+        if (!file_a.read(buffer_a, kChunkBytes, got_a) ||
+            !file_b.read(buffer_b, kChunkBytes, got_b))
             return false;
         if (got_a != got_b) return false;
         if (got_a == 0) return true;

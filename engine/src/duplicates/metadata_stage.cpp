@@ -51,9 +51,9 @@ bool fill_size_buckets(const std::vector<FileRecord>& snapshot, const MetadataAr
     for (size_t i = 0; i < snapshot.size(); ++i) {
         if (duplicate_cancel_requested()) return false;
         if (!arrays.eligible[i]) continue;
-        buckets[arrays.size[i]].push_back(DuplicateFileRecord{
-            std::u16string(record_name(snapshot[i].path)), snapshot[i].path, arrays.size[i],
-            arrays.createdUnix[i], arrays.modifiedUnix[i]});
+        buckets[arrays.size[i]].push_back(
+            DuplicateFileRecord{std::u16string(record_name(snapshot[i].path)), snapshot[i].path,
+                                arrays.size[i], arrays.createdUnix[i], arrays.modifiedUnix[i]});
     }
     return true;
 }

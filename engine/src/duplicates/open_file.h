@@ -1,8 +1,8 @@
 // One file opened for the finder's reads, closed when it goes out of scope.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "../../os/os.h"

@@ -10,7 +10,7 @@
 namespace kavo {
 
 struct HashRun {
-    std::vector<uint64_t> hashes;   // valid where succeeded is 1
+    std::vector<uint64_t> hashes;  // valid where succeeded is 1
     std::vector<uint8_t> succeeded;
 };
 

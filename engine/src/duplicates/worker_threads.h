@@ -9,7 +9,8 @@ namespace kavo {
 
 // Threads for `items` work items: one hardware thread stays free (two above four hardware
 // threads, three threads when the count is unknown), never more than the items, at least 1.
-uint64_t worker_count(uint64_t items, unsigned hardware_threads = std::thread::hardware_concurrency());
+uint64_t worker_count(uint64_t items,
+                      unsigned hardware_threads = std::thread::hardware_concurrency());
 
 // Runs `work` on `count` new threads and joins them. The workers share their items through a
 // counter of their own, so when the system refuses a thread the ones started do all the work;
