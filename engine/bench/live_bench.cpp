@@ -121,9 +121,10 @@ int main() {
     uint64_t on_disk = 0;
     for (const auto& entry : fs::recursive_directory_iterator(drive.host_path()))
         if (!entry.is_directory()) ++on_disk;
-    std::printf("burst of %d creates: written in %.0f ms, in the index after %.0f ms "
-                "(%.2fx the writing time)\n",
-                kFolders * kPerFolder, written_ms, followed_ms, followed_ms / written_ms);
+    std::printf(
+        "burst of %d creates: written in %.0f ms, in the index after %.0f ms "
+        "(%.2fx the writing time)\n",
+        kFolders * kPerFolder, written_ms, followed_ms, followed_ms / written_ms);
     std::printf("  files on disk %llu, records in the index %llu: %s\n",
                 static_cast<unsigned long long>(on_disk),
                 static_cast<unsigned long long>(kavo_indexed_file_count()),

@@ -26,7 +26,9 @@ bool eventually(Condition condition, std::chrono::seconds deadline = std::chrono
     return true;
 }
 
-inline bool run_finished() { return eventually([] { return !kavo_is_indexing(); }); }
+inline bool run_finished() {
+    return eventually([] { return !kavo_is_indexing(); });
+}
 
 // The index's paths in index order, read the way a search reads them.
 inline std::vector<std::u16string> index_paths() {

@@ -62,7 +62,8 @@ TEST(IndexingRun, FoldersBecomeRecordsOnlyWhenAskedFor) {
 
 TEST(IndexingRun, OnlyAFollowedMasterFileTableIndexStartsLiveUpdates) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the change journal calls fail under Wine (error 50), and no drive can be declared FAT32";
+    GTEST_SKIP() << "the change journal calls fail under Wine (error 50), and no drive can be "
+                    "declared FAT32";
 #endif
     TempDrive ntfs(u'T'), fat(u'U', "FAT32");
     ntfs.write("a.txt", "a");
@@ -73,7 +74,8 @@ TEST(IndexingRun, OnlyAFollowedMasterFileTableIndexStartsLiveUpdates) {
         bool live;
     };
     // Each start moves live_generation once; a live-update thread moves it once more.
-    for (const Case& c : {Case{"T", false, true}, Case{"U", false, false}, Case{"T", true, false}}) {
+    for (const Case& c :
+         {Case{"T", false, true}, Case{"U", false, false}, Case{"T", true, false}}) {
         SCOPED_TRACE(std::string(c.drive) + (c.allDrives ? " all" : ""));
         ASSERT_TRUE(kavo_start_indexing(c.drive, false, c.allDrives));
         const uint64_t after_start = live_generation.load();
@@ -95,8 +97,8 @@ TEST(IndexingRun, AFailedRunReportsTheScannerTextAndKeepsTheOldIndexSearchable) 
     ASSERT_TRUE(run_finished());
     EXPECT_FALSE(kavo_is_index_ready());
     EXPECT_EQ(kavo_indexed_file_count(), 0u);
-    EXPECT_EQ(std::string(kavo_last_error()).rfind(
-                  "Fallback indexing failed because drive root is not accessible. (0x", 0),
+    EXPECT_EQ(std::string(kavo_last_error())
+                  .rfind("Fallback indexing failed because drive root is not accessible. (0x", 0),
               0u)
         << kavo_last_error();
     EXPECT_EQ(index_paths(), std::vector<std::u16string>{u"T:\\kept.txt"});

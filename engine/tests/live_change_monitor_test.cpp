@@ -53,8 +53,9 @@ void replay(const UsnJournalStore& store, int64_t& cursor, Tree& tree) {
     for (;;) {
         ReadUsnJournalData request{cursor, 0xFFFFFFFFu, 0, 0, 0, store.query().usn_journal_id};
         uint32_t returned = 0;
-        ASSERT_EQ(store.read(request, buffer.data(), static_cast<uint32_t>(buffer.size()), &returned),
-                  0u);
+        ASSERT_EQ(
+            store.read(request, buffer.data(), static_cast<uint32_t>(buffer.size()), &returned),
+            0u);
         std::memcpy(&cursor, buffer.data(), 8);
         if (returned <= 8) return;
         UsnRecordWalker walker(buffer.data(), returned);
@@ -68,7 +69,9 @@ void replay(const UsnJournalStore& store, int64_t& cursor, Tree& tree) {
     }
 }
 
-void write_file(const fs::path& path, const char* text = "x") { std::ofstream(path) << text; }
+void write_file(const fs::path& path, const char* text = "x") {
+    std::ofstream(path) << text;
+}
 
 struct MonitorKind {
     const char* name;

@@ -66,7 +66,9 @@ TEST_P(LiveUpdates, FileAndFolderOperationsReachTheIndex) {
         const char* what;
         std::function<void(const TempDrive&)> run;
     };
-    const auto path = [](const TempDrive& d, const char* relative) { return d.host_path(relative); };
+    const auto path = [](const TempDrive& d, const char* relative) {
+        return d.host_path(relative);
+    };
     const Step steps[] = {
         {"create a file", [](const TempDrive& d) { d.write("new.txt", "n"); }},
         {"create a folder and files in it in one burst",
@@ -81,9 +83,8 @@ TEST_P(LiveUpdates, FileAndFolderOperationsReachTheIndex) {
          }},
         {"rename a folder",
          [&](const TempDrive& d) { fs::rename(path(d, "docs"), path(d, "papers")); }},
-        {"move a folder", [&](const TempDrive& d) {
-             fs::rename(path(d, "papers/deep"), path(d, "burst/deep"));
-         }},
+        {"move a folder",
+         [&](const TempDrive& d) { fs::rename(path(d, "papers/deep"), path(d, "burst/deep")); }},
         {"delete a file", [&](const TempDrive& d) { fs::remove(path(d, "top.txt")); }},
         {"delete a folder with everything beneath it",
          [&](const TempDrive& d) { fs::remove_all(path(d, "burst")); }},
@@ -103,8 +104,7 @@ TEST_P(LiveUpdates, ACaseOnlyFolderRenameRenamesTheFolderAlone) {
     }));
     const auto paths = index_paths();
     EXPECT_NE(std::find(paths.begin(), paths.end(), u"T:\\docs\\a.txt"), paths.end());
-    EXPECT_EQ(std::find(paths.begin(), paths.end(), u"T:\\Docs") != paths.end(),
-              include_folders());
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), u"T:\\Docs") != paths.end(), include_folders());
 }
 
 TEST_P(LiveUpdates, ADeletedJournalPausesLiveUpdatesAndKeepsTheIndex) {

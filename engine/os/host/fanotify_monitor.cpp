@@ -1,8 +1,8 @@
 // The change monitor over fanotify: one filesystem-wide mark reporting directory and object
 // handles with names, narrowed to the volume's folder by following parent folders.
 #include <fcntl.h>
-#include <sys/fanotify.h>
 #include <linux/magic.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -203,11 +203,20 @@ void FanotifyMonitor::handle(const fanotify_event_metadata& event) {
             header->info_type == FAN_EVENT_INFO_TYPE_NEW_DFID_NAME)
             named.name = reinterpret_cast<const char*>(handle->f_handle + handle->handle_bytes);
         switch (header->info_type) {
-            case FAN_EVENT_INFO_TYPE_DFID_NAME: with_name = named; break;
-            case FAN_EVENT_INFO_TYPE_OLD_DFID_NAME: from = named; break;
-            case FAN_EVENT_INFO_TYPE_NEW_DFID_NAME: to = named; break;
-            case FAN_EVENT_INFO_TYPE_FID: object = named; break;
-            default: break;
+            case FAN_EVENT_INFO_TYPE_DFID_NAME:
+                with_name = named;
+                break;
+            case FAN_EVENT_INFO_TYPE_OLD_DFID_NAME:
+                from = named;
+                break;
+            case FAN_EVENT_INFO_TYPE_NEW_DFID_NAME:
+                to = named;
+                break;
+            case FAN_EVENT_INFO_TYPE_FID:
+                object = named;
+                break;
+            default:
+                break;
         }
         info += header->len;
     }
@@ -315,8 +324,8 @@ std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJou
     struct stat above {};
     const bool whole_filesystem = fstatat(mount.get(), "..", &above, 0) == 0 &&
                                   (above.st_dev != root.st_dev || above.st_ino == root.st_ino);
-    const unsigned int flags = FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK |
-                               FAN_REPORT_DFID_NAME | FAN_REPORT_FID | FAN_REPORT_TARGET_FID;
+    const unsigned int flags = FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK | FAN_REPORT_DFID_NAME |
+                               FAN_REPORT_FID | FAN_REPORT_TARGET_FID;
     // An unlimited queue keeps a busy filesystem from overflowing it; without the right for it
     // the queue is bounded and an overflow becomes a gap in the journal.
     Fd fan(fanotify_init(flags | FAN_UNLIMITED_QUEUE, O_RDONLY | O_LARGEFILE));
@@ -326,9 +335,9 @@ std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJou
         fail_errno();
         return nullptr;
     }
-    auto monitor = std::make_unique<FanotifyMonitor>(drive, store, std::move(fan),
-                                                     std::move(mount), root.st_ino,
-                                                     whole_filesystem, static_cast<long>(fs.f_type));
+    auto monitor = std::make_unique<FanotifyMonitor>(drive, store, std::move(fan), std::move(mount),
+                                                     root.st_ino, whole_filesystem,
+                                                     static_cast<long>(fs.f_type));
     if (!monitor->start()) return nullptr;
     return monitor;
 }

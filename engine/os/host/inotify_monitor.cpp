@@ -101,8 +101,7 @@ void InotifyMonitor::add_tree(int folder_fd, int wd, bool record) {
     walk_subtree(folder_fd, watches_[wd].frn, drive_.device, [&](const SubtreeEntry& entry) {
         const auto parent = wd_of.find(entry.parent_frn);
         if (parent == wd_of.end()) return;
-        watches_[parent->second].entries[std::string(entry.name)] = {entry.frn,
-                                                                     entry.is_directory};
+        watches_[parent->second].entries[std::string(entry.name)] = {entry.frn, entry.is_directory};
         if (record)
             append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
                    entry.is_directory, entry.name);
@@ -212,8 +211,7 @@ void InotifyMonitor::handle_created(int wd, const std::string& name) {
     const bool is_directory = S_ISDIR(st.st_mode);
     if (const auto old = watch.entries.find(name);
         old != watch.entries.end() && old->second.frn != st.st_ino)
-        append(old->second.frn, watch.frn, usn_reason::file_delete, old->second.is_directory,
-               name);
+        append(old->second.frn, watch.frn, usn_reason::file_delete, old->second.is_directory, name);
     watch.entries[name] = {st.st_ino, is_directory};
     append(st.st_ino, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
     if (!is_directory) return;

@@ -38,12 +38,14 @@ Registry& registry() {
     return *instance;
 }
 
-Key key_of(const Drive& drive) { return {drive.folder, drive.device}; }
+Key key_of(const Drive& drive) {
+    return {drive.folder, drive.device};
+}
 
 // Journal ids differ between journals and between runs of the process, like a volume's.
 uint64_t new_journal_id() {
-    const uint64_t now = static_cast<uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    const uint64_t now =
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     uint64_t& last = registry().last_id;
     last = now > last ? now : last + 1;
     return last;
@@ -67,7 +69,8 @@ bool journal_query(const Drive& drive, UsnJournalData& out) {
 // A journal without a monitor would silently miss every change, so it is not created.
 bool journal_create(const Drive& drive, const CreateUsnJournalData& in) {
     std::lock_guard lock(registry().mutex);
-    if (const auto found = registry().journals.find(key_of(drive)); found != registry().journals.end()) {
+    if (const auto found = registry().journals.find(key_of(drive));
+        found != registry().journals.end()) {
         found->second->store.resize(in.maximum_size, in.allocation_delta);
         return true;
     }

@@ -102,8 +102,9 @@ uint32_t UsnJournalStore::read(const ReadUsnJournalData& request, void* out, uin
     if (request.start_usn < lowest_valid_usn_) return error::journal_entry_deleted;
 
     auto* bytes = static_cast<unsigned char*>(out);
-    auto next = std::lower_bound(records_.begin(), records_.end(), request.start_usn,
-                                 [](const Stored& stored, int64_t usn) { return stored.usn < usn; });
+    auto next =
+        std::lower_bound(records_.begin(), records_.end(), request.start_usn,
+                         [](const Stored& stored, int64_t usn) { return stored.usn < usn; });
     size_t written = sizeof(int64_t);
     for (; next != records_.end(); ++next) {
         if ((next->reason & request.reason_mask) == 0) continue;

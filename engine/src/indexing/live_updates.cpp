@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <exception>
 #include <thread>
 #include <vector>
 
@@ -23,7 +23,9 @@ constexpr auto kPollInterval = std::chrono::milliseconds(120);
 constexpr const char* kJournalChanged =
     "Live updates paused because the USN journal changed. Click Reindex.";
 
-bool current(const LiveUpdateJob& job) { return !superseded(live_generation, job.generation); }
+bool current(const LiveUpdateJob& job) {
+    return !superseded(live_generation, job.generation);
+}
 
 std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
     std::vector<UsnChange> batch;
@@ -58,8 +60,8 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
                     set_last_error(kJournalChanged);
                     return;
                 default:
-                    set_last_error(
-                        with_error_code("Live updates paused because USN monitoring failed.", code));
+                    set_last_error(with_error_code(
+                        "Live updates paused because USN monitoring failed.", code));
                     return;
             }
         }
@@ -90,8 +92,8 @@ void live_update_thread_main(LiveUpdateJob job) {
     if (volume == os::invalid_handle()) {
         const uint32_t code = os::get_last_error();
         if (current(job))
-            set_last_error(with_error_code(
-                "Live updates could not start (unable to open volume).", code));
+            set_last_error(
+                with_error_code("Live updates could not start (unable to open volume).", code));
         return;
     }
     follow_journal(volume, job);
