@@ -1,7 +1,10 @@
 // The kernel change monitors: the journal they write, replayed over the folder's state before
 // the changes, must give the folder's state after them.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -175,9 +178,29 @@ TEST_P(LiveChangeMonitor, FollowsFileAndFolderChanges) {
     }
 }
 
+// Sets CAP_SYS_ADMIN in the calling thread's effective set on or off.
+void set_admin(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    const unsigned mask = 1u << CAP_SYS_ADMIN;
+    data[0].effective =
+        on ? data[0].effective | (data[0].permitted & mask) : data[0].effective & ~mask;
+    syscall(SYS_capset, &header, data);
+}
+
+// What a process without the rights for a filesystem-wide fanotify mark gets.
+std::unique_ptr<ChangeMonitor> start_without_admin(const Drive& drive, UsnJournalStore& store) {
+    set_admin(false);
+    auto monitor = start_change_monitor(drive, store);
+    set_admin(true);
+    return monitor;
+}
+
 INSTANTIATE_TEST_SUITE_P(Monitors, LiveChangeMonitor,
                          ::testing::Values(MonitorKind{"fanotify", start_fanotify_monitor},
-                                           MonitorKind{"inotify", start_inotify_monitor}),
+                                           MonitorKind{"inotify", start_inotify_monitor},
+                                           MonitorKind{"without_admin", start_without_admin}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
