@@ -101,6 +101,8 @@ public:
     virtual Status save_window_state() = 0;
     virtual Status restore_window_state() = 0;
     virtual GlobalHotkeys& global_hotkeys() = 0;
+    // Whether the desktop shows tray icons now: without one a hidden window could not come back.
+    virtual bool has_system_tray() = 0;
     // Ends the event loop; the process exits with the code.
     virtual void request_exit(int code) = 0;
     // Gives memory back to the system after the window was hidden; best effort.

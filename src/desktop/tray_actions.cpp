@@ -98,7 +98,7 @@ void on_main_window_event(DesktopApp& app, const CloseRequest& request) {
     if (request.label != kMainWindowLabel) return;
     DesktopRuntimeState& state = app.desktop_state();
     bool background = false;
-    if (!state.quit_requested.load()) {
+    if (!state.quit_requested.load() && app.has_system_tray()) {
         const auto settings = state.current_settings.copy();
         background = settings && settings->backgroundModeEnabled;  // poisoned counts as off
     }

@@ -65,6 +65,8 @@ void App::dispatch(const std::string& command, const std::string& args_json, Rep
     commands_.handler(*this, command, args_json, std::move(reply));
 }
 
+bool App::tray_available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 Status App::create_tray(TraySpec spec) {
     auto tray = std::make_unique<Tray>();
     tray->menu = std::make_unique<QMenu>();

@@ -61,6 +61,8 @@ public:
     WindowStateService& window_state() { return *window_state_; }
     const Opener& opener() const { return *opener_; }
     Status create_tray(TraySpec spec);
+    // Whether the desktop has a system tray to show icons in, now.
+    bool tray_available() const;
 
     // Ends the event loop; the process then exits with the code.
     void exit(int code);

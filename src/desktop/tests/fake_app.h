@@ -154,6 +154,8 @@ public:
         return std::nullopt;
     }
     GlobalHotkeys& global_hotkeys() override { return hotkeys; }
+    bool has_system_tray() override { return tray; }
+    bool tray = true;
     void request_exit(int code) override { exit_code = code; }
     void trim_working_set() override { ++trims; }
 

@@ -102,6 +102,16 @@ TEST(CloseRequest, BackgroundModeHidesUntilQuit) {
     EXPECT_FALSE(prevented);
 }
 
+TEST(CloseRequest, WithoutASystemTrayACloseQuits) {
+    FakeApp app;
+    app.tray = false;
+    app.window.visible = true;
+    bool prevented = false;
+    on_main_window_event(app, {"main", [&] { prevented = true; }});
+    EXPECT_FALSE(prevented);
+    EXPECT_TRUE(std::filesystem::exists(app.settings_file()));  // the layout was saved
+}
+
 TEST(CloseRequest, PoisonedSettingsLockCountsAsBackgroundOff) {
     FakeApp app;
     EXPECT_THROW(app.desktop_state().current_settings.update([](auto&) { throw 1; }), int);

@@ -25,7 +25,11 @@ uint16_t modifiers_of(const Shortcut& s) {
 
 }  // namespace
 
-X11GlobalHotkeys::X11GlobalHotkeys() {
+X11GlobalHotkeys::X11GlobalHotkeys() = default;
+
+void X11GlobalHotkeys::connect_display() {
+    if (tried_) return;
+    tried_ = true;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return;
     connection_ = x11->connection();
@@ -36,12 +40,13 @@ X11GlobalHotkeys::X11GlobalHotkeys() {
 }
 
 X11GlobalHotkeys::~X11GlobalHotkeys() {
-    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
+    if (qGuiApp && connection_) qGuiApp->removeNativeEventFilter(this);
     if (symbols_) xcb_key_symbols_free(symbols_);
 }
 
 std::optional<std::pair<uint8_t, uint16_t>> X11GlobalHotkeys::combination(const Shortcut& shortcut,
                                                                           std::string& why) {
+    connect_display();
     if (connection_ == nullptr) {
         why = "Global shortcuts need an X11 display; this session has none";
         return std::nullopt;

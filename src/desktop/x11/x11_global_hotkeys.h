@@ -16,8 +16,8 @@ namespace kavo::desktop::x11 {
 
 class X11GlobalHotkeys : public GlobalHotkeys, public QAbstractNativeEventFilter {
 public:
-    // Uses the application's X11 connection when there is one; otherwise every registration
-    // fails with a message saying why.
+    // Uses the application's X11 connection, taken at the first registration (the application
+    // may not exist yet when this is made); without one every registration fails saying why.
     X11GlobalHotkeys();
     ~X11GlobalHotkeys() override;
 
@@ -35,10 +35,12 @@ private:
         Handler handler;
         bool down = false;  // auto-repeat sends presses without releases: toggle once
     };
+    void connect_display();
     Status grab(uint8_t keycode, uint16_t modifiers);
     void ungrab(uint8_t keycode, uint16_t modifiers);
     std::optional<std::pair<uint8_t, uint16_t>> combination(const Shortcut& shortcut, std::string& why);
 
+    bool tried_ = false;
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
     _XCBKeySymbols* symbols_ = nullptr;

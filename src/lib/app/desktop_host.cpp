@@ -101,11 +101,9 @@ desktop::Status DesktopHost::restore_window_state() {
 
 void DesktopHost::request_exit(int code) { app_->exit(code); }
 
+bool DesktopHost::has_system_tray() { return app_->tray_available(); }
+
 // The closest match of emptying the working set: hand freed heap pages back to the system.
 void DesktopHost::trim_working_set() { malloc_trim(0); }
-
-desktop::Status NoGlobalHotkeys::register_shortcut(const desktop::Shortcut&, Handler) {
-    return std::string("Global shortcuts are not available on this desktop");
-}
 
 }  // namespace kavo::app

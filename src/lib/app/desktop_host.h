@@ -27,6 +27,7 @@ public:
     desktop::Status save_window_state() override;
     desktop::Status restore_window_state() override;
     desktop::GlobalHotkeys& global_hotkeys() override { return hotkeys_; }
+    bool has_system_tray() override;
     void request_exit(int code) override;
     void trim_working_set() override;
 
@@ -38,13 +39,5 @@ private:
     std::map<framework::Window*, std::unique_ptr<desktop::DesktopWindow>> windows_;
 };
 
-// Until the key-grab service is there, shortcuts cannot be registered: every registration
-// fails with a message, which start-up logs, and the window opens as usual.
-class NoGlobalHotkeys final : public desktop::GlobalHotkeys {
-public:
-    bool is_registered(const desktop::Shortcut&) override { return false; }
-    desktop::Status register_shortcut(const desktop::Shortcut&, Handler) override;
-    desktop::Status unregister_shortcut(const desktop::Shortcut&) override { return std::nullopt; }
-};
 
 }  // namespace kavo::app

@@ -13,6 +13,7 @@
 #include "desktop/settings_file.h"
 #include "desktop/tray_actions.h"
 #include "desktop/window_modes.h"
+#include "desktop/x11/x11_global_hotkeys.h"
 #include "desktop_commands_host.h"
 #include "desktop_host.h"
 #include "page_files.h"
@@ -106,6 +107,9 @@ framework::Status setup_desktop_runtime(desktop::DesktopApp& app, framework::App
         desktop::handle_tray_event(app, tray_event(event));
     };
     if (auto done = framework.create_tray(std::move(tray)); !done) return done;
+    if (!framework.tray_available())
+        desktop::log_desktop_action_failure(
+            "show the tray icon", "the desktop has no system tray; closing the window quits");
 
     desktop::PersistedDesktopState stored = desktop::load_desktop_settings(app);
     desktop::DesktopRuntimeState& state = app.desktop_state();
@@ -151,7 +155,7 @@ void run(int& argc, char** argv) {
 
     std::shared_ptr<desktop::DesktopRuntimeState> state = desktop::default_desktop_state();
     builder.manage(state);
-    static NoGlobalHotkeys hotkeys;
+    static desktop::x11::X11GlobalHotkeys hotkeys;
     static DesktopHost host(*state, hotkeys);
     static DesktopCommandsHost desktop_commands(host);
     static commands::CommandTable table(commands::CommandServices{nullptr, &desktop_commands});
