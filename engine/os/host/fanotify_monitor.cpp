@@ -55,7 +55,7 @@ public:
 
 private:
     void drain();
-    void handle(const fanotify_event_metadata& event);
+    void handle(const fanotify_event_metadata& event, const char* raw);
     void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory);
     void handle_entry(uint64_t mask, const Named& parent, const Named& object, bool is_directory);
     void handle_self(uint64_t mask, const Named& object);
@@ -169,28 +169,31 @@ bool FanotifyMonitor::inside_by_walking(const Named& folder) {
 }
 
 void FanotifyMonitor::drain() {
-    alignas(fanotify_event_metadata) char buffer[64 * 1024];
+    alignas(8) char buffer[64 * 1024];
     for (;;) {
         const ssize_t length = read(fan_.get(), buffer, sizeof buffer);
         if (length <= 0) return;  // EAGAIN: drained
-        ssize_t left = length;
-        for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-             FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
-            if (event->vers != FANOTIFY_METADATA_VERSION) continue;
-            if (event->fd >= 0) close(event->fd);
-            handle(*event);
+        // Events follow each other unpadded, so each one's metadata is copied out to be read.
+        for (ssize_t offset = 0;
+             offset + static_cast<ssize_t>(sizeof(fanotify_event_metadata)) <= length;) {
+            fanotify_event_metadata event;
+            std::memcpy(&event, buffer + offset, sizeof event);
+            if (event.event_len < sizeof event || offset + event.event_len > length) break;
+            if (event.fd >= 0) close(event.fd);
+            if (event.vers == FANOTIFY_METADATA_VERSION) handle(event, buffer + offset);
+            offset += event.event_len;
         }
     }
 }
 
-void FanotifyMonitor::handle(const fanotify_event_metadata& event) {
+void FanotifyMonitor::handle(const fanotify_event_metadata& event, const char* raw) {
     if (event.mask & FAN_Q_OVERFLOW) {
         store_.mark_gap();
         return;
     }
     Named with_name, object, from, to;
-    const char* info = reinterpret_cast<const char*>(&event) + event.metadata_len;
-    const char* end = reinterpret_cast<const char*>(&event) + event.event_len;
+    const char* info = raw + event.metadata_len;
+    const char* end = raw + event.event_len;
     while (info + sizeof(fanotify_event_info_header) <= end) {
         const auto* header = reinterpret_cast<const fanotify_event_info_header*>(info);
         if (header->len == 0 || info + header->len > end) break;
