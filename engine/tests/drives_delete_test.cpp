@@ -38,49 +38,66 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
+        set(name, value.c_str());
     }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
+    ~ScopedEnv() { set(name_, old_ ? old_->c_str() : nullptr); }
 
 private:
+    static void set(const char* name, const char* value) {
+#ifdef _WIN32
+        _putenv_s(name, value != nullptr ? value : "");  // "" takes it out
+#else
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+#endif
+    }
+
     const char* name_;
     std::optional<std::string> old_;
 };
 
 TEST(DriveListing, ListsEveryDriveOfTheTable) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine lists its own drives too, and no drive can be declared FAT32";
+#endif
     TempDrive ntfs(u'M');
     TempDrive fat(u'N', "FAT32");
     TempDrive lower(u'O', "ntfs");  // any letter case counts, the name stays as given
     TempDrive gone(u'P');
     std::filesystem::remove(gone.host_path());
     const std::string json = take(kavo_list_drives_json());
-    EXPECT_EQ(json,
-              "[{\"letter\":\"M\",\"path\":\"M:\\\\\",\"filesystem\":\"NTFS\",\"driveType\":\"fixed\","
-              "\"isNtfs\":true,\"canOpenVolume\":true},"
-              "{\"letter\":\"N\",\"path\":\"N:\\\\\",\"filesystem\":\"FAT32\",\"driveType\":\"fixed\","
-              "\"isNtfs\":false,\"canOpenVolume\":false},"
-              "{\"letter\":\"O\",\"path\":\"O:\\\\\",\"filesystem\":\"ntfs\",\"driveType\":\"fixed\","
-              "\"isNtfs\":true,\"canOpenVolume\":true},"
-              "{\"letter\":\"P\",\"path\":\"P:\\\\\",\"filesystem\":\"\",\"driveType\":\"no-root\","
-              "\"isNtfs\":false,\"canOpenVolume\":false}]");
+    EXPECT_EQ(
+        json,
+        "[{\"letter\":\"M\",\"path\":\"M:\\\\\",\"filesystem\":\"NTFS\",\"driveType\":\"fixed\","
+        "\"isNtfs\":true,\"canOpenVolume\":true},"
+        "{\"letter\":\"N\",\"path\":\"N:\\\\\",\"filesystem\":\"FAT32\",\"driveType\":\"fixed\","
+        "\"isNtfs\":false,\"canOpenVolume\":false},"
+        "{\"letter\":\"O\",\"path\":\"O:\\\\\",\"filesystem\":\"ntfs\",\"driveType\":\"fixed\","
+        "\"isNtfs\":true,\"canOpenVolume\":true},"
+        "{\"letter\":\"P\",\"path\":\"P:\\\\\",\"filesystem\":\"\",\"driveType\":\"no-root\","
+        "\"isNtfs\":false,\"canOpenVolume\":false}]");
 }
 
 TEST(DriveListing, NoDrivesIsAnEmptyArray) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the drive table is Wine's, not KAVO_DRIVES";
+#endif
     ScopedEnv none("KAVO_DRIVES", "");
     EXPECT_EQ(take(kavo_list_drives_json()), "[]");
 }
 
 TEST(DriveListing, ServedVolumeThatCannotBeOpenedIsStillNtfs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "takes the volume's rights away with POSIX permissions";
+#else
     TempDrive drive(u'M');
     std::filesystem::permissions(drive.host_path(), std::filesystem::perms::none);
     test::posix::PermissionsObeyed obeyed;
     EXPECT_NE(take(kavo_list_drives_json()).find("\"isNtfs\":true,\"canOpenVolume\":false"),
               std::string::npos);
+#endif
 }
 
 // An index of the given paths, installed as an indexing run would.
@@ -135,7 +152,9 @@ TEST(Delete, PermanentRemovesTheItemAndExactlyItsRecord) {
     TempDrive drive(u'T');
     drive.write("a.txt", "x");
     drive.write("folder/inner/b.txt", "x");
-    install_index({{7, u"t:\\A.TXT"}, {8, u"T:\\other.txt"}, {9, u"T:\\folder"},
+    install_index({{7, u"t:\\A.TXT"},
+                   {8, u"T:\\other.txt"},
+                   {9, u"T:\\folder"},
                    {10, u"T:\\folder\\inner\\b.txt"}});
     set_last_error("earlier failure");
 
@@ -164,6 +183,9 @@ protected:
 };
 
 TEST_F(TrashDelete, MovesTheItemToTheHomeTrashWithItsInfo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine's Recycle Bin writes the trash its own way (see WindowsDelete)";
+#endif
     TempDrive drive(u'T');
     drive.write("dir/report 1%.txt", "content");
     drive.write("again/report 1%.txt", "second");
@@ -174,7 +196,8 @@ TEST_F(TrashDelete, MovesTheItemToTheHomeTrashWithItsInfo) {
     EXPECT_EQ(read_text(trash() / "files/report 1%.txt"), "content");
     EXPECT_EQ(read_text(trash() / "files/report 1%.txt.2"), "second");
     const std::string info = read_text(trash() / "info/report 1%.txt.trashinfo");
-    const std::string expected_path = "Path=" + drive.host_path("dir").string() + "/report%201%25.txt\n";
+    const std::string expected_path =
+        "Path=" + drive.host_path("dir").string() + "/report%201%25.txt\n";
     EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
     EXPECT_NE(info.find(expected_path), std::string::npos) << info;
     EXPECT_NE(info.find("\nDeletionDate=20"), std::string::npos) << info;
@@ -182,14 +205,17 @@ TEST_F(TrashDelete, MovesTheItemToTheHomeTrashWithItsInfo) {
 }
 
 TEST_F(TrashDelete, FailsAndKeepsTheItemWhenNoTrashCanTakeIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine reads XDG_DATA_HOME from its start, not from the test";
+#endif
     TempDrive drive(u'T');
     drive.write("keep/me.txt", "x");
     // The home trash cannot be made: its place is taken by a file.
     data_.write("data/Trash", "not a folder");
     install_index({{1, u"T:\\keep"}});
     EXPECT_FALSE(kavo_delete_path("T:\\keep", true));
-    EXPECT_EQ(std::string(kavo_last_error()).rfind("Failed to move item to the Recycle Bin. (0x", 0),
-              0u)
+    EXPECT_EQ(
+        std::string(kavo_last_error()).rfind("Failed to move item to the Recycle Bin. (0x", 0), 0u)
         << kavo_last_error();
     EXPECT_TRUE(std::filesystem::exists(drive.host_path("keep/me.txt")));
     EXPECT_EQ(indexed_paths(), (std::vector<std::u16string>{u"T:\\keep"}));
@@ -197,7 +223,11 @@ TEST_F(TrashDelete, FailsAndKeepsTheItemWhenNoTrashCanTakeIt) {
 }
 
 TEST_F(TrashDelete, UsesTheVolumeTrashOnAnotherFilesystem) {
-    struct stat shm{}, tmp{};
+#ifdef _WIN32
+    GTEST_SKIP() << "a volume trash on another Linux filesystem";
+#else
+    struct stat shm {
+    }, tmp{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(data_.host_path().c_str(), &tmp) != 0 ||
         shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "no second writable filesystem at /dev/shm";
@@ -221,6 +251,7 @@ TEST_F(TrashDelete, UsesTheVolumeTrashOnAnotherFilesystem) {
     } else {
         std::filesystem::remove_all(volume_trash);
     }
+#endif
 }
 
 }  // namespace

@@ -189,7 +189,9 @@ TEST_F(DuplicateDiskTest, HashingSideBySideMatchesOneFileAtATime) {
         {"chunk", content(1024 * 1024, 11)},
         {"empty", ""}};
     for (const auto& [name, bytes] : contents) drive.write(name, bytes);
+#ifndef _WIN32  // on Windows the name stays missing, which must be refused the same way
     ASSERT_EQ(::mkfifo(drive.host_path("fifo").c_str(), 0600), 0);
+#endif
     std::vector<DuplicateFileRecord> files;
     for (const auto& [name, bytes] : contents)
         files.push_back({u"", drive.engine_path(name), bytes.size(), 0, 0});

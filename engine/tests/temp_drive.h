@@ -52,7 +52,9 @@ inline void serve(char letter, const std::filesystem::path& folder, const std::s
                                 (filesystem.empty() ? "" : ":" + filesystem));
 }
 
-inline void withdraw(char letter) { set_drive_entry(letter, ""); }
+inline void withdraw(char letter) {
+    set_drive_entry(letter, "");
+}
 
 // A chain of `depth` folders named `name` under folder with an empty file `bottom` in the last,
 // made one level at a time so that it may go deeper than one path can name; answers the
@@ -91,8 +93,8 @@ private:
         __user_cap_data_struct data[2]{};
         if (::syscall(SYS_capget, &header, data) != 0) return;
         const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-        data[0].effective = on ? data[0].effective | (data[0].permitted & mask)
-                               : data[0].effective & ~mask;
+        data[0].effective =
+            on ? data[0].effective | (data[0].permitted & mask) : data[0].effective & ~mask;
         ::syscall(SYS_capset, &header, data);
     }
 };
@@ -103,33 +105,16 @@ private:
 
 // ---- Windows only: under Wine a letter is served by a link the test stage prepared ------------
 #ifdef _WIN32
-#include <chrono>
-#include <cstdlib>
-#include <stdexcept>
-#include <thread>
-
 namespace kavo::test::win32 {
 
 // The Windows test stage links each letter D..Y of the Wine prefix to KAVO_WINE_DRIVES\<letter>,
-// a folder that does not exist: a letter serves a drive while its folder exists. Making the folder
-// is also the claim on the letter among test processes that run in parallel; the file system
-// cannot be declared, every drive is NTFS.
-inline std::filesystem::path serve(char letter) {
-    if (letter < 'D' || letter > 'Y')
-        throw std::runtime_error(std::string("no temporary drive can be ") + letter + ": under Wine");
-    const char* slots = std::getenv("KAVO_WINE_DRIVES");
-    if (slots == nullptr)
-        throw std::runtime_error("KAVO_WINE_DRIVES is not set (scripts/stages/30-windows sets it)");
-    const std::filesystem::path folder =
-        std::filesystem::path(slots) / std::string(1, static_cast<char>(letter | 0x20));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!std::filesystem::create_directory(folder)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("drive letter still taken: " + folder.string());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return folder;
-}
+// a folder that does not exist yet. Serving claims the letter among the test processes that run
+// in parallel (a named mutex, which a crashed holder gives up), makes the folder and defines the
+// letter, so that the system lists it; withdrawing, once the folder is removed, undoes the rest.
+// The file system cannot be declared: every drive is NTFS, and its raw volume does not open.
+// In temp_drive_win32.cpp.
+std::filesystem::path serve(char letter);
+void withdraw(char letter);
 
 }  // namespace kavo::test::win32
 #endif
@@ -155,7 +140,6 @@ public:
         posix::serve(static_cast<char>(letter), folder_, filesystem);
 #endif
     }
-    // Under Wine, removing the folder withdraws the letter.
     ~TempDrive() {
 #ifndef _WIN32
         posix::withdraw(static_cast<char>(letter_));
@@ -164,16 +148,22 @@ public:
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
         for (auto it = std::filesystem::recursive_directory_iterator(folder_, ignored);
-             !ignored && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+             !ignored && it != std::filesystem::recursive_directory_iterator();
+             it.increment(ignored))
             if (it->is_directory(ignored) && !it->is_symlink(ignored))
                 std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                              std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(folder_, ignored);
+#ifdef _WIN32
+        win32::withdraw(static_cast<char>(letter_));  // once the folder is gone
+#endif
     }
     TempDrive(const TempDrive&) = delete;
     TempDrive& operator=(const TempDrive&) = delete;
 
-    char16_t letter() const { return letter_; }
+    char16_t letter() const {
+        return letter_;
+    }
 
     std::filesystem::path host_path(std::string_view relative = "") const {
         return relative.empty() ? folder_ : folder_ / std::filesystem::path(relative);
@@ -188,8 +178,8 @@ public:
     void write(std::string_view relative, std::string_view content) const {
         const std::filesystem::path path = host_path(relative);
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(content.data(),
-                                                    static_cast<std::streamsize>(content.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(content.data(), static_cast<std::streamsize>(content.size()));
     }
 
     void mkdir(std::string_view relative) const {
