@@ -49,7 +49,7 @@ uint64_t bare_walk(const std::string& root, dev_t device, unsigned threads) {
             ++busy;
             lock.unlock();
             const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            struct stat st{};
+            struct stat st {};
             if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == device) {
                 const std::string prefix = path == "/" ? "" : path;
                 ssize_t n;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> trees(argv + 1, argv + argc);
     if (trees.empty()) trees = {"/usr", "/"};
     for (const std::string& tree : trees) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(tree.c_str(), &st) != 0) continue;
         ::setenv("KAVO_DRIVES", ("B=" + tree).c_str(), 1);
         const std::string quoted = "'" + tree + "'";

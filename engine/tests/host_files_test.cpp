@@ -70,15 +70,15 @@ TEST(HostFiles, OpenRefusals) {
 
 TEST(HostFiles, FolderHandleGivesInodeAsFileIndex) {
     TempDrive drive(u'T');
-    os::Handle root = os::create_file(drive.engine_path(), os::access::file_read_attributes,
-                                      kShareAll, os::disposition::open_existing,
-                                      os::flag::backup_semantics);
+    os::Handle root =
+        os::create_file(drive.engine_path(), os::access::file_read_attributes, kShareAll,
+                        os::disposition::open_existing, os::flag::backup_semantics);
     ASSERT_NE(root, os::invalid_handle());
     os::FileInformation info;
     ASSERT_TRUE(os::get_file_information_by_handle(root, info));
     os::close_handle(root);
 #ifndef _WIN32  // Windows has no inode to compare with
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(drive.host_path().c_str(), &st), 0);
     EXPECT_EQ((uint64_t{info.file_index_high} << 32) | info.file_index_low, st.st_ino);
 #endif
@@ -131,9 +131,8 @@ TEST(HostFiles, FindListsAFolderWithoutDotEntries) {
     drive.mkdir("d/sub");
     drive.mkdir("empty");
     os::FindData data;
-    os::Handle search =
-        os::find_first_file_ex(drive.engine_path("d\\*"), os::FindInfoLevel::basic, data,
-                               os::find_flag::large_fetch);
+    os::Handle search = os::find_first_file_ex(drive.engine_path("d\\*"), os::FindInfoLevel::basic,
+                                               data, os::find_flag::large_fetch);
     ASSERT_NE(search, os::invalid_handle());
     std::set<std::u16string> names;
     do {
@@ -149,11 +148,13 @@ TEST(HostFiles, FindListsAFolderWithoutDotEntries) {
     EXPECT_TRUE(os::find_close(search));
     EXPECT_EQ(names, (std::set<std::u16string>{u"one", u"two", u"sub"}));
 
-    EXPECT_EQ(os::find_first_file_ex(drive.engine_path("empty\\*"), os::FindInfoLevel::basic, data, 0),
-              os::invalid_handle());
+    EXPECT_EQ(
+        os::find_first_file_ex(drive.engine_path("empty\\*"), os::FindInfoLevel::basic, data, 0),
+        os::invalid_handle());
     EXPECT_EQ(os::get_last_error(), os::error::file_not_found);
-    EXPECT_EQ(os::find_first_file_ex(drive.engine_path("gone\\*"), os::FindInfoLevel::basic, data, 0),
-              os::invalid_handle());
+    EXPECT_EQ(
+        os::find_first_file_ex(drive.engine_path("gone\\*"), os::FindInfoLevel::basic, data, 0),
+        os::invalid_handle());
     EXPECT_EQ(os::get_last_error(), os::error::path_not_found);
 }
 

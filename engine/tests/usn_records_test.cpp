@@ -75,11 +75,11 @@ TEST(UsnRecordWalker, SkipsOrStopsAtMalformedRecords) {
         std::vector<RawRecord> records;
         std::vector<uint64_t> taken;
     } cases[] = {
-        {"shorter than 64 bytes is skipped", {{.frn = 1, .name = u"", .length = 56}, {.frn = 2}},
+        {"shorter than 64 bytes is skipped",
+         {{.frn = 1, .name = u"", .length = 56}, {.frn = 2}},
          {2}},
         {"another major version is skipped", {{.frn = 1, .version = 3}, {.frn = 2}}, {2}},
-        {"a name past the record is skipped", {{.frn = 1, .nameLengthExtra = 16}, {.frn = 2}},
-         {2}},
+        {"a name past the record is skipped", {{.frn = 1, .nameLengthExtra = 16}, {.frn = 2}}, {2}},
         {"well-formed records are all taken", {{.frn = 1}, {.frn = 2}, {.frn = 3}}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -103,17 +103,18 @@ TEST(UsnRecordWalker, SkipsOrStopsAtMalformedRecords) {
 TEST(ResolveFrnPath, FollowsParentsToTheRoot) {
     const uint64_t root = 5;
     const DirectoryMap map = {
-        {root, {root, u"", true}},  {10, {root, u"docs", true}}, {11, {10, u"a.txt", false}},
-        {20, {99, u"orphan", false}},  // parent never enumerated
-        {30, {31, u"x", true}},        {31, {30, u"y", true}},   // a loop of parent links
+        {root, {root, u"", true}},   {10, {root, u"docs", true}},
+        {11, {10, u"a.txt", false}}, {20, {99, u"orphan", false}},  // parent never enumerated
+        {30, {31, u"x", true}},      {31, {30, u"y", true}},        // a loop of parent links
     };
     struct Case {
         uint64_t frn;
         bool resolved;
         std::u16string path;
     } cases[] = {
-        {10, true, u"C:\\docs"}, {11, true, u"C:\\docs\\a.txt"}, {root, true, u"C:\\"},
-        {20, false, u""},        {30, false, u""},
+        {10, true, u"C:\\docs"}, {11, true, u"C:\\docs\\a.txt"},
+        {root, true, u"C:\\"},   {20, false, u""},
+        {30, false, u""},
     };
     PathCache cache{{root, u"C:\\"}};
     for (const Case& c : cases) {

@@ -165,7 +165,7 @@ TEST(MftScanner, CreatesTheJournalOnFirstScan) {
     EXPECT_EQ(scan.nextUsn, journal.next_usn);
 
     // The directory map keeps the folders and the root for the live updates.
-    struct stat root{};
+    struct stat root {};
     ASSERT_EQ(::stat(drive.host_path().c_str(), &root), 0);
     EXPECT_EQ(scan.rootFrn, root.st_ino);
     ASSERT_TRUE(scan.dirMap.contains(scan.rootFrn));
@@ -226,8 +226,9 @@ TEST(ScanMftExport, AnswersTheFilesAsJson) {
     drive.write("q\"uote/\x1f.txt", "x");
     char* json = scan_mft("t:\\anything");
     ASSERT_NE(json, nullptr) << kavo_last_error();
-    EXPECT_STREQ(json, "[{\"name\":\"\\u001f.txt\",\"path\":\"T:\\\\q\\\"uote\\\\\\u001f.txt\","
-                       "\"isDirectory\":false}]");
+    EXPECT_STREQ(json,
+                 "[{\"name\":\"\\u001f.txt\",\"path\":\"T:\\\\q\\\"uote\\\\\\u001f.txt\","
+                 "\"isDirectory\":false}]");
     kavo_free_string(json);
     if (const auto host_drive = os::host::drive_for_letter(u'T'))
         os::host::journal_delete_for_test(*host_drive);

@@ -34,7 +34,9 @@ std::string unescape_mount_field(const std::string& field) {
     std::string out;
     out.reserve(field.size());
     for (size_t i = 0; i < field.size(); ++i) {
-        const auto octal = [&](size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        const auto octal = [&](size_t at) {
+            return at < field.size() && field[at] >= '0' && field[at] <= '7';
+        };
         if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
             out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
                                             (field[i + 3] - '0')));
@@ -71,10 +73,11 @@ std::vector<Mount> read_mounts() {
 // Kernel interfaces, package images and container layers: mounted, but no drive of the user's.
 bool is_pseudo_filesystem(const std::string& type) {
     static const char* const kPseudo[] = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs",
-        "tracefs", "securityfs", "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "autofs",
-        "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "overlay", "squashfs", "selinuxfs",
-        "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",     "sysfs",       "cgroup",    "cgroup2",         "devpts",
+        "devtmpfs", "mqueue",      "debugfs",   "tracefs",         "securityfs",
+        "pstore",   "bpf",         "configfs",  "fusectl",         "hugetlbfs",
+        "autofs",   "binfmt_misc", "efivarfs",  "rpc_pipefs",      "nsfs",
+        "overlay",  "squashfs",    "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"};
     return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
 }
 
@@ -84,8 +87,8 @@ bool is_under(const std::string& path, const char* top) {
 }
 
 uint32_t type_for(const std::string& host_type) {
-    static const char* const kNetwork[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs",
-                                           "afs", "ceph", "glusterfs", "9p", "fuse.sshfs"};
+    static const char* const kNetwork[] = {"nfs", "nfs4", "cifs",      "smb3", "smbfs",     "ncpfs",
+                                           "afs", "ceph", "glusterfs", "9p",   "fuse.sshfs"};
     if (std::find(std::begin(kNetwork), std::end(kNetwork), host_type) != std::end(kNetwork))
         return drive_type::remote;
     if (host_type == "iso9660" || host_type == "udf") return drive_type::cdrom;
@@ -115,7 +118,7 @@ Drive make_drive(char16_t letter, std::string folder, std::string filesystem,
     drive.letter = letter;
     drive.folder = std::move(folder);
     drive.filesystem = filesystem.empty() ? "NTFS" : std::move(filesystem);
-    struct stat st{};
+    struct stat st {};
     if (::stat(drive.folder.c_str(), &st) == 0) {
         drive.device = st.st_dev;
         // The last mount of a device is the one in effect.
@@ -131,8 +134,8 @@ Drive make_drive(char16_t letter, std::string folder, std::string filesystem,
 
 std::vector<Drive> table_from_mounts(const std::vector<Mount>& mounts) {
     std::vector<Drive> table;
-    const auto root = std::find_if(mounts.rbegin(), mounts.rend(),
-                                   [](const Mount& m) { return m.point == "/"; });
+    const auto root =
+        std::find_if(mounts.rbegin(), mounts.rend(), [](const Mount& m) { return m.point == "/"; });
     if (root != mounts.rend()) table.push_back(make_drive(u'C', "/", "", mounts));
     std::vector<std::pair<dev_t, std::string>> seen;
     char16_t next = u'D';
@@ -145,7 +148,7 @@ std::vector<Drive> table_from_mounts(const std::vector<Mount>& mounts) {
         // The same filesystem folder mounted twice is one drive.
         const std::pair<dev_t, std::string> key{mount.device, mount.root};
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-        struct stat st{};
+        struct stat st {};
         if (::stat(mount.point.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         seen.push_back(key);
         table.push_back(make_drive(next++, mount.point, "", mounts));
@@ -232,7 +235,9 @@ char16_t upper_letter(char16_t unit) {
 
 }  // namespace
 
-std::vector<Drive> drives() { return *cache().get(); }
+std::vector<Drive> drives() {
+    return *cache().get();
+}
 
 std::optional<Drive> drive_for_letter(char16_t letter) {
     letter = upper_letter(letter);

@@ -36,17 +36,16 @@ uint32_t get_logical_drive_strings(uint32_t buffer_length, char16_t* buffer) {
 uint32_t get_drive_type(const std::u16string& root) {
     const auto drive = drive_of_root(root);
     if (!drive) return drive_type::no_root_dir;
-    struct stat st{};
+    struct stat st {};
     if (::stat(drive->folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return drive_type::no_root_dir;
     return drive->type;
 }
 
-bool get_volume_information(const std::u16string& root, char16_t* fs_name,
-                            uint32_t fs_name_size) {
+bool get_volume_information(const std::u16string& root, char16_t* fs_name, uint32_t fs_name_size) {
     const auto drive = drive_of_root(root);
     if (!drive) return host::fail(error::path_not_found);
-    struct stat st{};
+    struct stat st {};
     if (::stat(drive->folder.c_str(), &st) != 0) return host::fail_errno();
     const std::u16string name = host::from_host_text(drive->filesystem);
     if (fs_name == nullptr || fs_name_size < name.size() + 1)

@@ -28,7 +28,8 @@ int open_long_path(const std::string& path, int flags) {
             }
         }
         const bool last = end == path.size();
-        const int next = ::openat(fd, path.substr(start, end - start).c_str(), last ? flags : kFolder);
+        const int next =
+            ::openat(fd, path.substr(start, end - start).c_str(), last ? flags : kFolder);
         const int err = errno;
         if (fd != AT_FDCWD) ::close(fd);
         if (next < 0) {
@@ -48,10 +49,12 @@ uint64_t filetime_from_unix(int64_t seconds, uint32_t nanoseconds) {
 }
 
 bool read_entry(int dirfd, const char* path, std::string_view name, EntryInfo& out) {
-    struct statx st{};
+    struct statx st {};
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*path == '\0' ? AT_EMPTY_PATH : 0);
     if (::statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return false;
-    const auto filetime = [](const statx_timestamp& t) { return filetime_from_unix(t.tv_sec, t.tv_nsec); };
+    const auto filetime = [](const statx_timestamp& t) {
+        return filetime_from_unix(t.tv_sec, t.tv_nsec);
+    };
     out = EntryInfo{};
     out.mode = st.stx_mode;
     out.inode = st.stx_ino;
@@ -65,7 +68,7 @@ bool read_entry(int dirfd, const char* path, std::string_view name, EntryInfo& o
         attributes |= attr::directory;
     } else if (S_ISLNK(st.stx_mode)) {
         attributes |= attr::reparse_point;
-        struct stat target{};
+        struct stat target {};
         if (::fstatat(dirfd, path, &target, AT_NO_AUTOMOUNT) == 0 && S_ISDIR(target.st_mode))
             attributes |= attr::directory;
     } else {

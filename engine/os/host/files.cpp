@@ -54,7 +54,7 @@ Handle create_file(const std::u16string& path, uint32_t access, uint32_t, uint32
         if (S_ISDIR(mode)) return folders;
         return S_ISREG(mode) || !reads;
     };
-    struct stat st{};
+    struct stat st {};
     if (::stat(host_path, &st) != 0) return fail_open(host::error_from_errno(errno));
     if (!allowed(st.st_mode)) return fail_open(error::access_denied);
     const int open_flags = (reads ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC;
@@ -112,8 +112,8 @@ bool read_file(Handle file, void* buffer, uint32_t bytes_to_read, uint32_t* byte
     // A read answers the whole request unless the end of the file comes first.
     uint32_t total = 0;
     while (total < bytes_to_read) {
-        const ssize_t n = ::read(handle->fd, static_cast<char*>(buffer) + total,
-                                 bytes_to_read - total);
+        const ssize_t n =
+            ::read(handle->fd, static_cast<char*>(buffer) + total, bytes_to_read - total);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (bytes_read != nullptr) *bytes_read = total;
@@ -129,8 +129,10 @@ bool read_file(Handle file, void* buffer, uint32_t bytes_to_read, uint32_t* byte
 bool set_file_pointer_ex(Handle file, int64_t distance, int64_t* new_position, uint32_t method) {
     FileHandle* handle = as_file(file);
     if (handle == nullptr) return host::fail(error::invalid_handle);
-    const int whence = method == seek::begin ? SEEK_SET : method == seek::current ? SEEK_CUR
-                       : method == seek::end ? SEEK_END : -1;
+    const int whence = method == seek::begin     ? SEEK_SET
+                       : method == seek::current ? SEEK_CUR
+                       : method == seek::end     ? SEEK_END
+                                                 : -1;
     if (whence < 0) return host::fail(error::invalid_parameter);
     const off_t position = ::lseek(handle->fd, static_cast<off_t>(distance), whence);
     if (position < 0) return host::fail_errno();

@@ -27,8 +27,8 @@ bool next_entry(FindHandle& search, FindData& out) {
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(search.dir);
-        if (entry == nullptr) return host::fail(errno == 0 ? error::no_more_files
-                                                           : host::error_from_errno(errno));
+        if (entry == nullptr)
+            return host::fail(errno == 0 ? error::no_more_files : host::error_from_errno(errno));
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         host::EntryInfo info;
@@ -60,11 +60,11 @@ Handle find_first_file_ex(const std::u16string& pattern, FindInfoLevel, FindData
         set_last_error_code(error::invalid_parameter);
         return invalid_handle();
     }
-    const auto folder = host::resolve_engine_path(
-        std::u16string_view(pattern).substr(0, pattern.size() - 1));
+    const auto folder =
+        host::resolve_engine_path(std::u16string_view(pattern).substr(0, pattern.size() - 1));
     if (!folder) return invalid_handle();
     const int fd = host::open_long_path(folder->path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         const int err = errno;
         if (fd >= 0) ::close(fd);

@@ -15,7 +15,7 @@ std::u16string from_host_text(std::string_view utf8);
 
 struct HostPath {
     Drive drive;
-    std::string path;  // absolute host path
+    std::string path;      // absolute host path
     bool is_root = false;  // the drive's own folder
 };
 

@@ -18,7 +18,7 @@ namespace {
 // Removes dirfd/name and, for a folder, everything in it; a filesystem mounted inside is not
 // entered (its mount point stays, busy). Answers 0 or an errno value.
 int remove_entry(int dirfd, const char* name, dev_t device) {
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirfd, name, 0) == 0 ? 0 : errno;
     if (st.st_dev != device) return EBUSY;
@@ -38,8 +38,7 @@ int remove_entry(int dirfd, const char* name, dev_t device) {
             result = errno;
             break;
         }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         result = remove_entry(fd, entry->d_name, device);
     }
     ::closedir(dir);
@@ -52,7 +51,7 @@ uint32_t remove_permanently(const std::string& path) {
     const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
     const int parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent_fd < 0) return host::error_from_errno(errno);
-    struct stat st{};
+    struct stat st {};
     int err = ::fstat(parent_fd, &st) == 0 ? 0 : errno;
     if (err == 0) err = remove_entry(parent_fd, path.c_str() + slash + 1, st.st_dev);
     ::close(parent_fd);
@@ -69,7 +68,7 @@ int sh_file_operation(ShFileOperation& op) {
     // A drive's own folder is no item to delete.
     if (resolved->is_root) return static_cast<int>(error::access_denied);
     const uint32_t code = (op.flags & fo::allowundo) != 0 ? host::move_to_trash(resolved->path)
-                                                           : remove_permanently(resolved->path);
+                                                          : remove_permanently(resolved->path);
     return static_cast<int>(code);
 }
 

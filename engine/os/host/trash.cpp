@@ -39,14 +39,14 @@ std::string home_data_folder() {
 
 // The device of the path, or of its nearest existing ancestor.
 dev_t device_of_nearest(std::string path) {
-    struct stat st{};
+    struct stat st {};
     while (::stat(path.c_str(), &st) != 0 && path != "/") path = parent_of(path);
     return st.st_dev;
 }
 
 // mkdir -p with mode 0700 for the folders it makes.
 bool make_folders(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
     if (path != "/" && !make_folders(parent_of(path))) return false;
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
@@ -55,7 +55,7 @@ bool make_folders(const std::string& path) {
 // The highest folder above path on the same filesystem: its mount point.
 std::string top_folder(const std::string& path, dev_t device) {
     std::string top = parent_of(path);
-    struct stat st{};
+    struct stat st {};
     while (top != "/") {
         const std::string up = parent_of(top);
         if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
@@ -67,7 +67,7 @@ std::string top_folder(const std::string& path, dev_t device) {
 // A folder of the user's own, not a link: $topdir/.Trash-$uid as the Trash specification wants.
 bool usable_own_folder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return (errno = EACCES, false);
     return true;
@@ -80,7 +80,7 @@ std::optional<Trash> trash_for(const std::string& path, dev_t device) {
     const std::string prefix = top == "/" ? "" : top;
     const std::string uid = std::to_string(::getuid());
     // An administrator's $topdir/.Trash: a real folder with the sticky bit.
-    struct stat st{};
+    struct stat st {};
     const std::string shared = prefix + "/.Trash";
     if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0 &&
         usable_own_folder(shared + "/" + uid))
@@ -96,8 +96,8 @@ std::string escaped_path(const std::string& path) {
     std::string out;
     for (const unsigned char c : path) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || std::string_view("-_.!~*'()/").find(c) !=
-                                                         std::string_view::npos;
+                           (c >= '0' && c <= '9') ||
+                           std::string_view("-_.!~*'()/").find(c) != std::string_view::npos;
         if (plain) {
             out.push_back(static_cast<char>(c));
         } else {
@@ -132,7 +132,7 @@ bool write_all(int fd, const std::string& text) {
 }  // namespace
 
 uint32_t move_to_trash(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return error_from_errno(errno);
     const std::optional<Trash> trash = trash_for(path, st.st_dev);
     if (!trash || !make_folders(trash->folder + "/files") || !make_folders(trash->folder + "/info"))
@@ -140,17 +140,19 @@ uint32_t move_to_trash(const std::string& path) {
 
     const std::string name = path.substr(path.rfind('/') + 1);
     std::string recorded = path;
-    if (!trash->base.empty() && trash->base != "/") recorded.erase(0, trash->base.size() + 1);
-    else if (trash->base == "/") recorded.erase(0, 1);
-    const std::string info = "[Trash Info]\nPath=" + escaped_path(recorded) +
-                             "\nDeletionDate=" + deletion_date() + "\n";
+    if (!trash->base.empty() && trash->base != "/")
+        recorded.erase(0, trash->base.size() + 1);
+    else if (trash->base == "/")
+        recorded.erase(0, 1);
+    const std::string info =
+        "[Trash Info]\nPath=" + escaped_path(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
 
     // The .trashinfo, made exclusively, reserves the name in files/.
     for (unsigned attempt = 1; attempt < 10000; ++attempt) {
         const std::string entry = attempt == 1 ? name : name + "." + std::to_string(attempt);
         const std::string info_path = trash->folder + "/info/" + entry + ".trashinfo";
         const std::string target = trash->folder + "/files/" + entry;
-        struct stat existing{};
+        struct stat existing {};
         if (::lstat(target.c_str(), &existing) == 0) continue;
         const int fd = ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;

@@ -28,8 +28,8 @@ struct VolumeHandle final : HandleObject {
     uint64_t cursor = 0;
 };
 
-bool enumerate(VolumeHandle& volume, const void* in, uint32_t in_size, void* out,
-               uint32_t out_size, uint32_t* bytes_returned) {
+bool enumerate(VolumeHandle& volume, const void* in, uint32_t in_size, void* out, uint32_t out_size,
+               uint32_t* bytes_returned) {
     if (in == nullptr || in_size < sizeof(MftEnumData) || out == nullptr)
         return host::fail(error::invalid_parameter);
     if (out_size < kSmallestEnumBuffer) return host::fail(error::insufficient_buffer);
@@ -121,7 +121,7 @@ Handle open_volume(std::u16string_view path) {
         return invalid_handle();
     }
     // The folder as it is now, in case it was replaced since the table was read.
-    struct stat st{};
+    struct stat st {};
     const bool stated = ::fstat(fd, &st) == 0;
     const int err = errno;
     ::close(fd);

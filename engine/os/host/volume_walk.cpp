@@ -19,14 +19,22 @@ namespace {
 constexpr size_t kChunkBytes = 256 * 1024;
 constexpr size_t kListingBytes = 64 * 1024;
 
-void put_u16(unsigned char* at, uint16_t v) { std::memcpy(at, &v, 2); }
-void put_u32(unsigned char* at, uint32_t v) { std::memcpy(at, &v, 4); }
-void put_u64(unsigned char* at, uint64_t v) { std::memcpy(at, &v, 8); }
+void put_u16(unsigned char* at, uint16_t v) {
+    std::memcpy(at, &v, 2);
+}
+void put_u32(unsigned char* at, uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
+void put_u64(unsigned char* at, uint64_t v) {
+    std::memcpy(at, &v, 8);
+}
 
 // UTF-8 to UTF-16 straight into the record; malformed bytes become U+FFFD. Answers the units.
 size_t put_name(unsigned char* at, const char* name, size_t length) {
     size_t units = 0;
-    const auto emit = [&](uint32_t unit) { put_u16(at + 2 * units++, static_cast<uint16_t>(unit)); };
+    const auto emit = [&](uint32_t unit) {
+        put_u16(at + 2 * units++, static_cast<uint16_t>(unit));
+    };
     const auto* s = reinterpret_cast<const unsigned char*>(name);
     size_t i = 0;
     while (i < length) {
@@ -146,7 +154,7 @@ void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>
                              std::vector<std::string>& subfolders, std::vector<char>& buffer) {
     const int fd = open_long_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_dev != device_) {
         ::close(fd);
         return;
@@ -164,11 +172,12 @@ void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>
                 continue;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
-                struct stat entry_st{};
+                struct stat entry_st {};
                 if (::fstatat(fd, name, &entry_st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
                     continue;
-                type = S_ISDIR(entry_st.st_mode) ? DT_DIR : S_ISLNK(entry_st.st_mode) ? DT_LNK
-                                                                                        : DT_REG;
+                type = S_ISDIR(entry_st.st_mode)   ? DT_DIR
+                       : S_ISLNK(entry_st.st_mode) ? DT_LNK
+                                                   : DT_REG;
             }
             uint32_t attributes = 0;
             if (type == DT_DIR) {
@@ -176,7 +185,7 @@ void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>
                 subfolders.push_back(prefix + "/" + name);
             } else if (type == DT_LNK) {
                 attributes = attr::reparse_point;
-                struct stat target{};
+                struct stat target {};
                 if (::fstatat(fd, name, &target, AT_NO_AUTOMOUNT) == 0 && S_ISDIR(target.st_mode))
                     attributes |= attr::directory;
             }

@@ -39,15 +39,15 @@ private:
     std::mutex folders_mutex_;
     std::condition_variable folders_ready_;
     std::vector<std::string> folders_;  // to list, last in first out
-    unsigned busy_ = 0;  // workers listing a folder
+    unsigned busy_ = 0;                 // workers listing a folder
     bool stop_ = false;
 
     std::mutex chunks_mutex_;
     std::condition_variable chunks_ready_;
     std::deque<std::vector<unsigned char>> chunks_;
     std::vector<std::vector<unsigned char>> spare_;  // handed out, for reuse
-    size_t front_offset_ = 0;  // bytes of chunks_.front() already handed out
-    unsigned running_ = 0;  // workers not yet finished
+    size_t front_offset_ = 0;                        // bytes of chunks_.front() already handed out
+    unsigned running_ = 0;                           // workers not yet finished
 
     std::vector<std::thread> threads_;
 };

@@ -11,7 +11,9 @@
 namespace kavo {
 namespace {
 
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool is_separator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
 
 // A drive letter, a colon and a separator.
 bool is_absolute(std::u16string_view path) {
@@ -53,7 +55,8 @@ void remove_record_of_path(const std::u16string& path) {
     if (position == index_records.size()) return;
     const uint64_t frn = index_records[position].frn;
     dir_map.erase(frn);
-    if (const auto entry = frn_index.find(frn); entry != frn_index.end() && entry->second == position)
+    if (const auto entry = frn_index.find(frn);
+        entry != frn_index.end() && entry->second == position)
         frn_index.erase(entry);
     const size_t last = index_records.size() - 1;
     if (position != last) {

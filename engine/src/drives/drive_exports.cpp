@@ -15,5 +15,4 @@ char* kavo_list_drives_json(void) {
 bool kavo_delete_path(const char* path, bool recycle_bin) {
     return kavo::delete_path(kavo::utf8_to_wide(path != nullptr ? path : ""), recycle_bin);
 }
-
 }

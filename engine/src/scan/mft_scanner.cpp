@@ -19,7 +19,9 @@ constexpr uint64_t kProgressEvery = 16384;
 constexpr uint64_t kJournalMaximumSize = 33554432;
 constexpr uint64_t kJournalAllocationDelta = 8388608;
 
-std::u16string volume_path(const std::u16string& letter) { return u"\\\\.\\" + letter + u":"; }
+std::u16string volume_path(const std::u16string& letter) {
+    return u"\\\\.\\" + letter + u":";
+}
 
 os::Handle open_volume(const std::u16string& letter) {
     return os::create_file(volume_path(letter), os::access::generic_read, os::share::all,
@@ -101,8 +103,8 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
         }
         const os::CreateUsnJournalData create{kJournalMaximumSize, kJournalAllocationDelta};
         uint32_t returned = 0;
-        os::device_io_control(volume.get(), os::fsctl::create_usn_journal, &create,
-                              sizeof create, nullptr, 0, &returned);
+        os::device_io_control(volume.get(), os::fsctl::create_usn_journal, &create, sizeof create,
+                              nullptr, 0, &returned);
         journalActive = query_journal(volume.get(), journal);
     }
 
@@ -117,8 +119,8 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
             return false;
         }
         uint32_t returned = 0;
-        if (!os::device_io_control(volume.get(), os::fsctl::enum_usn_data, &request,
-                                   sizeof request, buffer.get(), kEnumBufferBytes, &returned)) {
+        if (!os::device_io_control(volume.get(), os::fsctl::enum_usn_data, &request, sizeof request,
+                                   buffer.get(), kEnumBufferBytes, &returned)) {
             const uint32_t error = os::get_last_error();
             if (error == os::error::handle_eof) break;
             errorText =
@@ -164,8 +166,7 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
         if (node.isDirectory) {
             if (!resolve_frn_path(frn, rootFrn, rootPath, dirMap, cache, visiting, path)) continue;
         } else {
-            if (!resolve_frn_path(node.parentFrn, rootFrn, rootPath, dirMap, cache, visiting,
-                                  path))
+            if (!resolve_frn_path(node.parentFrn, rootFrn, rootPath, dirMap, cache, visiting, path))
                 continue;
             if (!path.empty() && path.back() != u'\\') path.push_back(u'\\');
             path += node.name;

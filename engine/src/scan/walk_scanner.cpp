@@ -62,8 +62,8 @@ bool scan_volume_walk(const std::u16string& letter, VolumeScan& scan, bool inclu
         const std::u16string folder = std::move(stack.back());
         stack.pop_back();
         os::FindData entry;
-        Search search(os::find_first_file_ex(joined(folder, u"*"), os::FindInfoLevel::basic,
-                                             entry, os::find_flag::large_fetch));
+        Search search(os::find_first_file_ex(joined(folder, u"*"), os::FindInfoLevel::basic, entry,
+                                             os::find_flag::large_fetch));
         if (search.get() == os::invalid_handle()) continue;
         do {
             if (is_superseded()) {
