@@ -12,6 +12,7 @@
 #include "../drives/drive_list.h"
 #include "../index/index_store.h"
 #include "../scan/scanners.h"
+#include "exit_gate.h"
 #include "live_updates.h"
 
 namespace kavo {
@@ -53,7 +54,8 @@ void index_one_drive(const IndexingJob& job) {
     bool cancelled = false;
     std::string errorText;
     const bool ok = scan_drive(job.letter, job, scan, cancelled, errorText);
-    if (cancelled || run_superseded(job)) return;
+    const ExitGate gate;
+    if (!gate.open() || cancelled || run_superseded(job)) return;
     if (!ok) {
         publish_failed(errorText);
         end_run(job);
@@ -100,7 +102,8 @@ void index_all_drives(const IndexingJob& job) {
             errors += wide_to_utf8(letter) + ": " + errorText;
         }
     }
-    if (run_superseded(job)) return;
+    const ExitGate gate;
+    if (!gate.open() || run_superseded(job)) return;
     if (!anySuccess) {
         publish_failed(errors);
         end_run(job);
@@ -142,6 +145,7 @@ void index_thread_main(IndexingJob job) {
 }
 
 bool start_index_thread(IndexingJob job) {
+    arm_exit_gate();
     try {
         std::thread(index_thread_main, std::move(job)).detach();
         return true;

@@ -13,6 +13,7 @@
 #include "../core/state.h"
 #include "../index/index_store.h"
 #include "../scan/usn_records.h"
+#include "exit_gate.h"
 #include "usn_changes.h"
 
 namespace kavo {
@@ -22,6 +23,12 @@ constexpr uint32_t kBufferSize = 1048576;
 constexpr auto kPollInterval = std::chrono::milliseconds(120);
 constexpr const char* kJournalChanged =
     "Live updates paused because the USN journal changed. Click Reindex.";
+
+// The read failures that mean the journal is no longer the one the index was built against.
+bool journal_changed(uint32_t code) {
+    return code == os::error::invalid_parameter || code == os::error::journal_delete_in_progress ||
+           code == os::error::journal_not_active || code == os::error::journal_entry_deleted;
+}
 
 bool current(const LiveUpdateJob& job) {
     return !superseded(live_generation, job.generation);
@@ -48,22 +55,17 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
         if (!os::device_io_control(volume, os::fsctl::read_usn_journal, &request, sizeof request,
                                    buffer.get(), kBufferSize, &returned)) {
             const uint32_t code = os::get_last_error();
-            if (!current(job)) return;
-            switch (code) {
-                case os::error::handle_eof:
-                    std::this_thread::sleep_for(kPollInterval);
-                    continue;
-                case os::error::invalid_parameter:
-                case os::error::journal_delete_in_progress:
-                case os::error::journal_not_active:
-                case os::error::journal_entry_deleted:
-                    set_last_error(kJournalChanged);
-                    return;
-                default:
-                    set_last_error(with_error_code(
-                        "Live updates paused because USN monitoring failed.", code));
-                    return;
+            if (code == os::error::handle_eof && current(job)) {
+                std::this_thread::sleep_for(kPollInterval);
+                continue;
             }
+            const ExitGate gate;
+            if (!gate.open() || !current(job)) return;
+            set_last_error(
+                journal_changed(code)
+                    ? std::string(kJournalChanged)
+                    : with_error_code("Live updates paused because USN monitoring failed.", code));
+            return;
         }
         if (returned < sizeof(int64_t)) {
             std::this_thread::sleep_for(kPollInterval);
@@ -75,6 +77,8 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
             continue;
         }
         const std::vector<UsnChange> batch = changes_of(buffer.get(), returned);
+        const ExitGate gate;
+        if (!gate.open()) return;
         if (!batch.empty() && current(job)) {
             std::unique_lock lock(index_lock);
             apply_usn_changes(batch);
@@ -91,7 +95,8 @@ void live_update_thread_main(LiveUpdateJob job) {
                         os::disposition::open_existing, os::flag::attribute_normal);
     if (volume == os::invalid_handle()) {
         const uint32_t code = os::get_last_error();
-        if (current(job))
+        const ExitGate gate;
+        if (gate.open() && current(job))
             set_last_error(
                 with_error_code("Live updates could not start (unable to open volume).", code));
         return;
