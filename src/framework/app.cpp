@@ -50,6 +50,12 @@ Window* App::window(std::string_view label) const {
     return nullptr;
 }
 
+QObject* App::native_window(std::string_view label) const {
+    for (const auto& window : windows_)
+        if (window->label() == label && window->is_open()) return window->native_object();
+    return nullptr;
+}
+
 Status App::emit_event(const std::string& event, const std::string& payload_json) {
     for (const auto& window : windows_) {
         if (!window->is_open()) continue;

@@ -24,6 +24,7 @@ class QApplication;
 class QWebEngineProfile;
 class QSystemTrayIcon;
 class QMenu;
+class QObject;
 
 namespace kavo::framework {
 
@@ -55,6 +56,8 @@ public:
 
     // The open window of that label, or null.
     Window* window(std::string_view label) const;
+    // The Qt object of that open window, or null; main thread only.
+    QObject* native_window(std::string_view label) const;
     // An event to the pages of every open window.
     Status emit_event(const std::string& event, const std::string& payload_json);
 

@@ -156,6 +156,8 @@ WebWindow::~WebWindow() {
     if (view_) delete view_.data();
 }
 
+QObject* WebWindow::native_object() const { return view_.data(); }
+
 bool WebWindow::is_open() const { return !view_.isNull(); }
 
 template <typename R, typename F>

@@ -28,6 +28,8 @@ public:
 
     const std::string& label() const override { return label_; }
     bool is_open() const;
+    // The window's Qt object, for Qt facilities that start from a window (a drag); main thread.
+    QObject* native_object() const;
 
     Result<bool> is_visible() override;
     Result<bool> is_minimized() override;

@@ -16,6 +16,12 @@
 #include "desktop/x11/x11_global_hotkeys.h"
 #include "desktop_commands_host.h"
 #include "desktop_host.h"
+#include "framework/main_thread.h"
+#include "host_installed_apps.h"
+#include "host_shell_ops.h"
+#include "native_file_drag.h"
+#include "qt_app_icons.h"
+#include "qt_file_drag.h"
 #include "page_files.h"
 
 namespace kavo::app {
@@ -158,7 +164,19 @@ void run(int& argc, char** argv) {
     static desktop::x11::X11GlobalHotkeys hotkeys;
     static DesktopHost host(*state, hotkeys);
     static DesktopCommandsHost desktop_commands(host);
-    static commands::CommandTable table(commands::CommandServices{nullptr, &desktop_commands});
+    static commands::PosixProcessLauncher launcher;
+    static commands::HostShellOps shell(launcher, commands::HostShellOps::terminal_from_environment());
+    static apps::QtAppIconRenderer icon_renderer;
+    static commands::HostInstalledApps installed_apps(
+        commands::HostInstalledApps::lister_beside_program(), launcher, shell, icon_renderer);
+    static apps::QtFileDragPerformer drag_performer(
+        [] { return host.framework().native_window(desktop::kMainWindowLabel); });
+    static commands::NativeFileDrag drag_out(drag_performer, [](std::function<void()> work) {
+        framework::run_on_main_thread(std::move(work));
+        return commands::Result<void>{};
+    });
+    static commands::CommandTable table(
+        commands::CommandServices{&shell, &desktop_commands, &drag_out, &installed_apps});
 
     builder.single_instance([](framework::App&, const QStringList&, const QString&) {
         desktop::focus_existing_instance(host);
