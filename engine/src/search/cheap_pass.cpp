@@ -47,18 +47,17 @@ void CheapPass::work() {
         const size_t chunk = next_claim_.fetch_add(1, std::memory_order_relaxed);
         if (chunk >= chunk_count_) return;
         // Stay within the ring: the slot must no longer be read by the caller.
-        uint32_t consumed = consumed_.load(std::memory_order_acquire);
+        uint32_t consumed = consumed_.load();
         while (chunk >= consumed + ring_) {
             if (stop_.load(std::memory_order_relaxed)) return;
-            consumed_.wait(consumed, std::memory_order_acquire);
-            consumed = consumed_.load(std::memory_order_acquire);
+            consumed_.wait_while(consumed);
+            consumed = consumed_.load();
         }
         if (stop_.load(std::memory_order_relaxed)) return;
         Slot& slot = slots_[chunk % ring_];
         const bool complete = scan_chunk(chunk, slot.hits);
         if (complete) slot.ready.store(chunk + 1, std::memory_order_release);
-        published_.fetch_add(1, std::memory_order_release);
-        published_.notify_all();
+        published_.add(1);
         if (!complete) return;
     }
 }
@@ -76,15 +75,13 @@ void CheapPass::start_workers() {
 
 void CheapPass::stop_workers() {
     stop_.store(true, std::memory_order_relaxed);
-    consumed_.store(static_cast<uint32_t>(chunk_count_), std::memory_order_release);
-    consumed_.notify_all();
+    consumed_.store(static_cast<uint32_t>(chunk_count_));
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
 }
 
 bool CheapPass::acquire_chunk(size_t chunk) {
-    consumed_.store(static_cast<uint32_t>(chunk), std::memory_order_release);
-    consumed_.notify_all();
+    consumed_.store(static_cast<uint32_t>(chunk));
     if (chunk == 1) start_workers();
     Slot& slot = slots_[chunk % ring_];
     size_t expected = chunk;
@@ -92,10 +89,10 @@ bool CheapPass::acquire_chunk(size_t chunk) {
         return scan_chunk(chunk, slot.hits);
     // A worker has it: wait until it publishes it or someone sees the search superseded.
     while (slot.ready.load(std::memory_order_acquire) != chunk + 1) {
-        const uint32_t seen = published_.load(std::memory_order_acquire);
+        const uint32_t seen = published_.load();
         if (slot.ready.load(std::memory_order_acquire) == chunk + 1) break;
         if (superseded()) return false;
-        published_.wait(seen, std::memory_order_acquire);
+        published_.wait_while(seen);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../core/waitable_counter.h"
 #include "../index/index_store.h"
 #include "cheap_tests.h"
 
@@ -59,8 +60,8 @@ private:
 
     std::unique_ptr<Slot[]> slots_;
     std::atomic<size_t> next_claim_{0};
-    std::atomic<uint32_t> consumed_{0};   // chunks below it are done with: their slots are free
-    std::atomic<uint32_t> published_{0};  // grows whenever a worker publishes or gives up
+    WaitableCounter consumed_;   // chunks below it are done with: their slots are free
+    WaitableCounter published_;  // grows whenever a worker publishes or gives up
     std::atomic<bool> stop_{false};
     std::atomic<bool> superseded_{false};
     std::vector<std::thread> workers_;
