@@ -30,8 +30,10 @@ X11GlobalHotkeys::X11GlobalHotkeys() = default;
 void X11GlobalHotkeys::connect_display() {
     if (tried_) return;
     tried_ = true;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr) return;
+    // Other platforms (offscreen, wayland) may still answer the interface, without a connection.
+    if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
     connection_ = x11->connection();
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     root_ = xcb_setup_roots_iterator(setup).data->root;
