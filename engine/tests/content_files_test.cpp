@@ -131,6 +131,7 @@ TEST(ContentMatches, NeedlesAcrossTheChunkBorder) {
         {"utf8_char", straddling("\xC3\xA9t\xC3\xA9", 1)},  // the border cuts the first e-acute
         {"utf16le", utf16le},
         {"utf16be", utf16be},
+        {"ascii_then_ansi", std::string(kChunk + 10, 'x') + "caf\xE9"},  // not ASCII throughout
     };
     for (const File& f : files) drive.write(f.name, f.bytes);
     struct Case {
@@ -145,6 +146,7 @@ TEST(ContentMatches, NeedlesAcrossTheChunkBorder) {
         {"utf8_char", "\xC3\xA9t\xC3\xA9", M::Detect, true},
         {"utf16le", "needle", M::Detect, true},   {"utf16le", "needle", M::Utf16Le, true},
         {"utf16be", "needle", M::Detect, true},   {"utf16be", "needle", M::Utf16Be, true},
+        {"ascii_then_ansi", "caf\xC3\xA9", M::Detect, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(matches(drive, c.file, c.needle, c.mode), c.found)

@@ -54,8 +54,18 @@ size_t utf8_incomplete_tail(const unsigned char* bytes, size_t count) {
     return needed != 0 && present < needed ? present : 0;
 }
 
+bool is_ascii(const unsigned char* bytes, size_t count) {
+    unsigned char seen = 0;
+    for (size_t i = 0; i < count; ++i) seen |= bytes[i];
+    return (seen & 0x80) == 0;
+}
+
 size_t decode_bytes(const unsigned char* bytes, size_t count, uint32_t code_page, char16_t* out) {
     if (count == 0 || count > INT_MAX) return 0;
+    if (is_ascii(bytes, count)) {  // the common case, widened directly with the same result
+        for (size_t i = 0; i < count; ++i) out[i] = bytes[i];
+        return count;
+    }
     const int length = static_cast<int>(count);
     const int written = os::multi_byte_to_wide_char(
         code_page, 0, reinterpret_cast<const char*>(bytes), length, out, length);

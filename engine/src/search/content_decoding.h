@@ -16,6 +16,9 @@ DetectedEncoding detect_content_encoding(const unsigned char* bytes, size_t coun
 // The bytes at the end of `bytes` that begin a UTF-8 sequence the buffer does not finish.
 size_t utf8_incomplete_tail(const unsigned char* bytes, size_t count);
 
+// No byte above 0x7F: UTF-8 and the ANSI code page then read the bytes as the same text.
+bool is_ascii(const unsigned char* bytes, size_t count);
+
 // `count` bytes in `code_page` (os::code_page) as UTF-16 into `out`, which has room for `count`
 // units (no supported code page makes more units than bytes). Answers the units written; 0 for
 // no input or a failed conversion.

@@ -51,8 +51,10 @@ bool search_detected(os::Handle file, const FoldedNeedle& needle, uint64_t gener
         case DetectedEncoding::Binary: return false;
         case DetectedEncoding::Text: break;
     }
-    return search_utf8_content(file, needle, generation) ||
-           search_ansi_content(file, needle, generation);
+    // A file of ASCII bytes alone reads as the same text in the ANSI code page: no second pass.
+    bool ascii_only = false;
+    if (search_utf8_content(file, needle, generation, &ascii_only)) return true;
+    return !ascii_only && search_ansi_content(file, needle, generation);
 }
 
 }  // namespace
@@ -100,8 +102,11 @@ bool search_utf16_content(os::Handle file, const FoldedNeedle& needle, bool big_
     }
 }
 
-bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t generation) {
+bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t generation,
+                         bool* ascii_only) {
+    if (ascii_only != nullptr) *ascii_only = false;
     if (!rewind(file)) return false;
+    bool ascii = true;
     unsigned char* bytes = read_buffer<2>();
     TextStream stream(needle, decoded_storage());
     size_t carried = 0;  // incomplete sequence bytes at the front of the buffer
@@ -111,12 +116,16 @@ bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t g
         uint32_t count = 0;
         if (!os::read_file(file, bytes + carried, kContentChunk, &count)) return false;
         if (count == 0) {
-            if (carried == 0) return false;
+            if (carried == 0) {
+                if (ascii_only != nullptr) *ascii_only = ascii;
+                return false;
+            }
             // The file ends inside a sequence: its bytes decode to replacement characters.
             const size_t units =
                 decode_bytes(bytes, carried, os::code_page::utf8, stream.chunk_buffer(carried));
             return stream.match(units, !searched);
         }
+        ascii = ascii && is_ascii(bytes + carried, count);
         const size_t total = carried + count;
         const size_t tail = utf8_incomplete_tail(bytes, total);
         const size_t complete = total - tail;

@@ -24,6 +24,8 @@ bool content_matches(const std::u16string& path, const FoldedNeedle& needle, Con
 bool search_ansi_content(os::Handle file, const FoldedNeedle& needle, uint64_t generation);
 bool search_utf16_content(os::Handle file, const FoldedNeedle& needle, bool big_endian,
                           uint64_t generation);
-bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t generation);
+// `ascii_only`, when given, is set when the pass read the whole file and found no byte above 0x7F.
+bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t generation,
+                         bool* ascii_only = nullptr);
 
 }  // namespace kavo

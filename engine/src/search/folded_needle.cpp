@@ -6,16 +6,44 @@
 #endif
 
 #include <bit>
+#include <string_view>
 
 #include "../../os/case_fold.h"
 
 namespace kavo {
+namespace {
+
+// How common a lower-cased unit is in paths and text, higher for more common: a rough order of
+// English letters, with separators, blanks and digits above them. Only the order matters.
+int commonness(char16_t unit) {
+    static constexpr std::string_view kLetters = "zqjxkvbywgpfmucdlhrsnioate";
+    if (unit >= 0x80) return 1;
+    const char c = static_cast<char>(unit);
+    const size_t letter = kLetters.find(c);
+    if (letter != std::string_view::npos) return 10 + static_cast<int>(letter);
+    if (c == ' ' || c == '\\' || c == '/' || c == '.' || c == '_' || c == '\n') return 40;
+    if (c >= '0' && c <= '9') return 20;
+    return 5;
+}
+
+}  // namespace
 
 FoldedNeedle::FoldedNeedle(std::u16string_view lowered)
     : needle_(lowered), fold_(os::lower_case_table()) {
     if (needle_.empty()) return;
-    first_ = variants_of(needle_.front());
-    last_ = variants_of(needle_.back());
+    // The rarest unit, then the rarest other unit at another position (the last one when the
+    // needle repeats one unit).
+    for (size_t j = 1; j < needle_.size(); ++j)
+        if (commonness(needle_[j]) < commonness(needle_[anchor_a_])) anchor_a_ = j;
+    anchor_b_ = anchor_a_ == needle_.size() - 1 ? 0 : needle_.size() - 1;
+    for (size_t j = 0; j < needle_.size(); ++j) {
+        if (j == anchor_a_ || needle_[j] == needle_[anchor_a_]) continue;
+        if (needle_[anchor_b_] == needle_[anchor_a_] ||
+            commonness(needle_[j]) < commonness(needle_[anchor_b_]))
+            anchor_b_ = j;
+    }
+    variants_a_ = variants_of(needle_[anchor_a_]);
+    variants_b_ = variants_of(needle_[anchor_b_]);
 }
 
 FoldedNeedle::Variants FoldedNeedle::variants_of(char16_t lowered_unit) {
@@ -39,9 +67,9 @@ bool FoldedNeedle::matches_at(const char16_t* text) const {
 }
 
 bool FoldedNeedle::found_scalar(const char16_t* text, size_t starts) const {
-    const char16_t first = needle_.front();
+    const char16_t anchor = needle_[anchor_a_];
     for (size_t i = 0; i < starts; ++i)
-        if (fold_[text[i]] == first && matches_at(text + i)) return true;
+        if (fold_[text[i + anchor_a_]] == anchor && matches_at(text + i)) return true;
     return false;
 }
 
@@ -53,26 +81,27 @@ bool FoldedNeedle::found_in(std::u16string_view text) const {
     const char16_t* data = text.data();
     size_t i = 0;
 #ifdef KAVO_NEEDLE_SSE2
-    // Eight start positions at a time: a candidate needs both its first and its last unit to
-    // fold to the needle's; only candidates are compared in full.
-    if (first_.count <= kMaxVariants && last_.count <= kMaxVariants && starts >= 8) {
-        __m128i first[kMaxVariants], last[kMaxVariants];
-        for (int v = 0; v < first_.count; ++v)
-            first[v] = _mm_set1_epi16(static_cast<short>(first_.units[v]));
-        for (int v = 0; v < last_.count; ++v)
-            last[v] = _mm_set1_epi16(static_cast<short>(last_.units[v]));
+    // Eight start positions at a time: a candidate needs the units at both anchors to fold to
+    // the needle's; only candidates are compared in full. Both loads stay within the text, as
+    // every anchor lies within the needle.
+    if (variants_a_.count <= kMaxVariants && variants_b_.count <= kMaxVariants && starts >= 8) {
+        __m128i units_a[kMaxVariants], units_b[kMaxVariants];
+        for (int v = 0; v < variants_a_.count; ++v)
+            units_a[v] = _mm_set1_epi16(static_cast<short>(variants_a_.units[v]));
+        for (int v = 0; v < variants_b_.count; ++v)
+            units_b[v] = _mm_set1_epi16(static_cast<short>(variants_b_.units[v]));
         for (; i + 8 <= starts; i += 8) {
-            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const __m128i tail =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k - 1));
-            __m128i hit_head = _mm_cmpeq_epi16(head, first[0]);
-            for (int v = 1; v < first_.count; ++v)
-                hit_head = _mm_or_si128(hit_head, _mm_cmpeq_epi16(head, first[v]));
-            __m128i hit_tail = _mm_cmpeq_epi16(tail, last[0]);
-            for (int v = 1; v < last_.count; ++v)
-                hit_tail = _mm_or_si128(hit_tail, _mm_cmpeq_epi16(tail, last[v]));
-            unsigned mask =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit_head, hit_tail)));
+            const __m128i at_a =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + anchor_a_));
+            const __m128i at_b =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + anchor_b_));
+            __m128i hit_a = _mm_cmpeq_epi16(at_a, units_a[0]);
+            for (int v = 1; v < variants_a_.count; ++v)
+                hit_a = _mm_or_si128(hit_a, _mm_cmpeq_epi16(at_a, units_a[v]));
+            __m128i hit_b = _mm_cmpeq_epi16(at_b, units_b[0]);
+            for (int v = 1; v < variants_b_.count; ++v)
+                hit_b = _mm_or_si128(hit_b, _mm_cmpeq_epi16(at_b, units_b[v]));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit_a, hit_b)));
             while (mask != 0) {
                 const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
                 if (matches_at(data + i + bit / 2)) return true;

@@ -37,7 +37,10 @@ private:
 
     std::u16string needle_;
     const char16_t* fold_;
-    Variants first_, last_;
+    // Two needle positions whose units are expected to be rare in text: a start position is a
+    // candidate only when the text units at both fold to the needle's.
+    size_t anchor_a_ = 0, anchor_b_ = 0;
+    Variants variants_a_, variants_b_;
 };
 
 }  // namespace kavo
