@@ -85,10 +85,11 @@ const captureChannel = () => {
   });
 };
 
-export async function startApp() {
+// `extraEnv` overrides the environment, e.g. to run on a real X display.
+export async function startApp(extraEnv = {}) {
   const home = makeHome();
   const debugPort = await freePort();
-  const env = appEnvironment(home, debugPort);
+  const env = { ...appEnvironment(home, debugPort), ...extraEnv };
   const child = launch(env);
   let relay;
   let browser;
