@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "framework/window.h"
+
 namespace kavo::desktop {
 
 struct DesktopRuntimeState;
@@ -31,22 +33,11 @@ const Failure* failure_of(const Answer<T>& answer) {
     return std::get_if<Failure>(&answer);
 }
 
-struct PhysicalPosition {
-    int32_t x = 0;
-    int32_t y = 0;
-};
-struct PhysicalSize {
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-struct LogicalSize {
-    double width = 0;
-    double height = 0;
-};
-struct Rgba {
-    uint8_t red = 0, green = 0, blue = 0, alpha = 255;
-    bool operator==(const Rgba&) const = default;
-};
+// Window geometry and colours are the framework's own types.
+using framework::LogicalSize;
+using framework::PhysicalPosition;
+using framework::PhysicalSize;
+using framework::Rgba;
 enum class WindowTheme { light, dark };
 
 class DesktopWindow {

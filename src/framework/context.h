@@ -12,6 +12,7 @@ namespace kavo::framework {
 
 struct Rgba {
     uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+    bool operator==(const Rgba&) const = default;
 };
 
 struct WindowConfig {
