@@ -52,6 +52,7 @@ public:
     virtual Status set_size(LogicalSize size) = 0;
     virtual Status set_size(PhysicalSize size) = 0;
     virtual Status set_position(PhysicalPosition position) = 0;
+    virtual Answer<bool> is_on_screen(PhysicalPosition position) = 0;
     virtual Status center() = 0;
     virtual Status maximize() = 0;
     virtual Status unmaximize() = 0;

@@ -135,7 +135,11 @@ Status apply_full_window_layout(DesktopWindow& window, const FullWindowLayoutSna
     if (const Failure* failed = failure_of(maximized)) return failed->message;
     if (std::get<bool>(maximized)) KAVO_TRY(window.unmaximize());
     KAVO_TRY(window.set_size(PhysicalSize{snapshot.width, snapshot.height}));
-    KAVO_TRY(window.set_position(PhysicalPosition{snapshot.x, snapshot.y}));
+    // A position remembered on a screen that is gone would put the window out of reach.
+    const PhysicalPosition position{snapshot.x, snapshot.y};
+    const auto on_screen = window.is_on_screen(position);
+    if (const Failure* failed = failure_of(on_screen)) return failed->message;
+    KAVO_TRY(std::get<bool>(on_screen) ? window.set_position(position) : window.center());
     if (snapshot.maximized) KAVO_TRY(window.maximize());
     return std::nullopt;
 }

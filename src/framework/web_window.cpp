@@ -235,6 +235,15 @@ Status WebWindow::set_size(WindowSize size) {
     });
 }
 
+Result<bool> WebWindow::is_on_screen(PhysicalPosition position) {
+    return on_view<bool>([&](QWebEngineView* v) {
+        const QPoint corner(int(std::lround(position.x / ratio(v))), int(std::lround(position.y / ratio(v))));
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().contains(corner)) return true;
+        return false;
+    });
+}
+
 Status WebWindow::set_position(PhysicalPosition position) {
     return on_view_status([&](QWebEngineView* v) {
         v->move(int(std::lround(position.x / ratio(v))), int(std::lround(position.y / ratio(v))));

@@ -37,6 +37,7 @@ public:
     Result<PhysicalPosition> outer_position() override;
     Result<PhysicalSize> inner_size() override;
     Result<double> scale_factor() override;
+    Result<bool> is_on_screen(PhysicalPosition position) override;
     Status set_min_size(LogicalSize size) override;
     Status set_size(WindowSize size) override;
     Status set_position(PhysicalPosition position) override;

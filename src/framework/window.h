@@ -37,6 +37,8 @@ public:
     virtual Result<PhysicalPosition> outer_position() = 0;  // the frame's top-left corner
     virtual Result<PhysicalSize> inner_size() = 0;          // the client area
     virtual Result<double> scale_factor() = 0;
+    // Whether a frame placed at this position would lie on one of the present screens.
+    virtual Result<bool> is_on_screen(PhysicalPosition position) = 0;
 
     virtual Status set_min_size(LogicalSize size) = 0;
     virtual Status set_size(WindowSize size) = 0;  // the inner size

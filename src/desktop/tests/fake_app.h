@@ -45,6 +45,9 @@ public:
         return act("set_position " + std::to_string(p.x) + "," + std::to_string(p.y), [&] { position = p; });
     }
     Status center() override { return act("center"); }
+    Answer<bool> is_on_screen(PhysicalPosition p) override {
+        return p.x >= -100 && p.y >= -100 && p.x < 4000 && p.y < 3000;  // one large screen
+    }
     Status maximize() override { return act("maximize", [&] { maximized = true; }); }
     Status unmaximize() override { return act("unmaximize", [&] { maximized = false; }); }
     Status unminimize() override { return act("unminimize", [&] { minimized = false; }); }

@@ -91,6 +91,12 @@ TEST(WindowModes, SavedMaximizedSnapshotIsUnmaximizedSizedPlacedAndMaximized) {
                                       "set_position 5,6", "maximize"}));
 }
 
+TEST(WindowModes, ASnapshotOffEveryScreenIsCentred) {
+    FakeApp app;
+    ASSERT_EQ(apply_full_window_layout(app.window, {9000, 20, 900, 600, false}), std::nullopt);
+    EXPECT_EQ(app.log, (test::CallLog{"set_min_size 600x400", "set_size_physical 900x600", "center"}));
+}
+
 TEST(WindowModes, RestoredLayoutWithQuickProportionsGetsTheDefaultSize) {
     struct Case {
         uint32_t width, height;

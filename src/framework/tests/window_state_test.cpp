@@ -27,6 +27,7 @@ public:
     Result<PhysicalPosition> outer_position() override { return position; }
     Result<PhysicalSize> inner_size() override { return size; }
     Result<double> scale_factor() override { return 1.0; }
+    Result<bool> is_on_screen(PhysicalPosition) override { return true; }
     Status set_min_size(LogicalSize) override { return {}; }
     Status set_size(WindowSize s) override {
         size = std::get<PhysicalSize>(s);

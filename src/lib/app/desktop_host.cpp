@@ -48,6 +48,11 @@ public:
         return status_of(window_.set_position({p.x, p.y}));
     }
     desktop::Status center() override { return status_of(window_.center()); }
+    desktop::Answer<bool> is_on_screen(desktop::PhysicalPosition p) override {
+        auto on = window_.is_on_screen(p);
+        if (!on) return desktop::Failure{on.error()};
+        return on.value();
+    }
     desktop::Status maximize() override { return status_of(window_.maximize()); }
     desktop::Status unmaximize() override { return status_of(window_.unmaximize()); }
     desktop::Status unminimize() override { return status_of(window_.unminimize()); }
