@@ -54,7 +54,7 @@ protected:
             entries.push_back({drive.engine_path(relative), false});
         }
         entries.insert(entries.end(), extra.begin(), extra.end());
-        test::install_index(entries);
+        test::install_ready_index(entries);
     }
 };
 

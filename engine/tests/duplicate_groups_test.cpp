@@ -106,7 +106,7 @@ TEST_F(DuplicateGroupsTest, SmallFilesFoldersAndVanishedFilesAreNeverMembers) {
         entries.push_back({u"C:\\folder", true});
         entries.push_back({u"C:\\gone", false});
         test::memory_files[u"C:\\folder"] = big;  // a folder is skipped without a read
-        test::install_index(entries);
+        test::install_ready_index(entries);
     }
 
     const auto groups = build_duplicate_groups(1000, 100, 10, kMemoryAccess);
@@ -133,7 +133,7 @@ TEST_F(DuplicateGroupsTest, StopsAtMaxGroups) {
 }
 
 TEST_F(DuplicateGroupsTest, EmptyIndexFindsNothing) {
-    test::install_index({});
+    test::install_ready_index({});
     EXPECT_TRUE(build_duplicate_groups(1, 10, 10, kMemoryAccess).empty());
     EXPECT_EQ(dup_total.load(), 0u);
     EXPECT_EQ(dup_scanned.load(), 0u);

@@ -101,19 +101,9 @@ inline std::string content(size_t size, uint32_t seed) {
     return bytes;
 }
 
-struct IndexEntry {
-    std::u16string path;
-    bool isDirectory = false;
-};
-
 // Installs the records (in this index order) and marks the index ready.
-inline void install_index(const std::vector<IndexEntry>& entries) {
-    VolumeScan scan;
-    uint64_t frn = 100;
-    for (const IndexEntry& entry : entries)
-        scan.records.push_back(FileRecord{frn++, 5, entry.path, entry.isDirectory});
-    std::unique_lock hold(index_lock);
-    install_volume_scan(std::move(scan));
+inline void install_ready_index(const std::vector<IndexEntry>& entries) {
+    install_index(entries);
     index_ready.store(true);
 }
 
@@ -124,7 +114,7 @@ protected:
     void TearDown() override { reset(); }
 
     static void reset() {
-        install_index({});
+        install_ready_index({});
         index_ready.store(false);
         memory_files.clear();
         comparisons.clear();
@@ -146,7 +136,7 @@ protected:
             memory_files[path] = bytes;
             entries.push_back({path, false});
         }
-        install_index(entries);
+        install_ready_index(entries);
     }
 };
 

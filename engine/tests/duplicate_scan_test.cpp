@@ -222,7 +222,7 @@ TEST_F(DuplicateScanTest, NothingFoundAnswersAnEmptyArrayAndFullProgress) {
               "{\"running\":false,\"cancelRequested\":false,\"scannedFiles\":4,\"totalFiles\":4,"
               "\"groupsFound\":0,\"progressPercent\":100.00}");
 
-    test::install_index({});
+    test::install_ready_index({});
     EXPECT_EQ(scan(1, 10, 10), "[]");
     EXPECT_NE(status().find("\"scannedFiles\":0,\"totalFiles\":0,\"groupsFound\":0,"
                             "\"progressPercent\":0.00}"),

@@ -11,23 +11,10 @@
 #include "src/core/state.h"
 #include "src/index/index_store.h"
 #include "temp_drive.h"
+#include "test_helpers.h"
 
 namespace kavo::test {
 
-struct IndexEntry {
-    std::u16string path;
-    bool isDirectory = false;
-};
-
-// Replaces the index by these records, in this order.
-inline void install_index(const std::vector<IndexEntry>& entries) {
-    VolumeScan scan;
-    uint64_t frn = 100;
-    for (const IndexEntry& entry : entries)
-        scan.records.push_back({frn++, 5, entry.path, entry.isDirectory});
-    std::unique_lock<os::SrwLock> hold(index_lock);
-    install_volume_scan(std::move(scan));
-}
 
 // The whole answer of a search; "(null)" for a null answer.
 inline std::string search_json(const char* query, const char* extension = nullptr,
