@@ -70,9 +70,8 @@ void handle_quick_window_shortcut(const std::string& registered_text, DesktopApp
 }
 
 Answer<std::string> update_desktop_settings(DesktopApp& app, const DesktopSettingsUpdate& update) {
-    DesktopSettings settings{update.backgroundModeEnabled.value_or(true),
-                             update.shortcutEnabled.value_or(true), update.shortcut,
-                             update.rememberWindowBounds.value_or(true)};
+    DesktopSettings settings{update.backgroundModeEnabled, update.shortcutEnabled, update.shortcut,
+                             update.rememberWindowBounds};
     auto registered = register_global_shortcut(app, settings);
     if (const Failure* failed = failure_of(registered)) return *failed;
     settings.shortcut = std::get<std::string>(registered);

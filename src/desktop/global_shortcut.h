@@ -1,6 +1,7 @@
 // The global shortcut that toggles the quick window, and the settings update that changes it.
 #pragma once
 
+#include "desktop_commands.h"
 #include "desktop_state.h"
 #include "shortcut_text.h"
 
@@ -12,12 +13,7 @@ Answer<std::string> register_global_shortcut(DesktopApp& app, const DesktopSetti
 void handle_quick_window_shortcut(const std::string& registered_text, DesktopApp& app,
                                   const Shortcut& shortcut, GlobalHotkeys::KeyState state);
 
-struct DesktopSettingsUpdate {
-    std::optional<bool> backgroundModeEnabled;  // absent means true
-    std::optional<bool> shortcutEnabled;
-    std::optional<bool> rememberWindowBounds;
-    std::string shortcut;
-};
+using commands::DesktopSettingsUpdate;  // the command's arguments, absent flags already true
 
 // The stored settings as a compact JSON object, or the failure.
 Answer<std::string> update_desktop_settings(DesktopApp& app, const DesktopSettingsUpdate& update);

@@ -47,7 +47,7 @@ Answer<Rgba> parse_hex_color(std::string_view text) {
 }
 
 Status sync_window_theme_command(DesktopApp& app, const WindowThemeRequest& request) {
-    const std::string mode_text = request.themeMode.value_or("dark");
+    const std::string& mode_text = request.themeMode;
     DesktopWindow* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return kMainWindowMissing;
     std::string mode(trim_white_space(mode_text));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop_commands.h"
 #include "desktop_state.h"
 
 namespace kavo::desktop {
@@ -12,12 +13,7 @@ namespace kavo::desktop {
 // "#fa0", "ffaa00" or "#ffaa0080" as red, green, blue, alpha; the refusal's text otherwise.
 Answer<Rgba> parse_hex_color(std::string_view text);
 
-struct WindowThemeRequest {
-    std::optional<std::string> themeMode;  // "light" or "dark"; absent means dark
-    std::optional<std::string> backgroundColor;
-    std::optional<std::string> titleBarColor;
-    std::optional<std::string> titleBarTextColor;
-};
+using commands::WindowThemeRequest;  // the command's arguments; an absent theme mode is "dark"
 
 Status sync_window_theme_command(DesktopApp& app, const WindowThemeRequest& request);
 

@@ -97,9 +97,9 @@ TEST(QuickWindowShortcut, PressTogglesAndReleaseDoesNothing) {
               "Main window is not available\n");
 }
 
-TEST(UpdateDesktopSettings, FlagsDefaultToTrueAndTheReplyIsCanonical) {
+TEST(UpdateDesktopSettings, TheReplyHoldsTheCanonicalShortcut) {
     FakeApp app;
-    const auto reply = update_desktop_settings(app, {std::nullopt, std::nullopt, std::nullopt, "alt+shift+s"});
+    const auto reply = update_desktop_settings(app, {true, true, true, "alt+shift+s"});
     EXPECT_EQ(registered_text(reply),
               R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"shift+alt+KeyS","rememberWindowBounds":true})");
     EXPECT_TRUE(std::filesystem::exists(app.settings_file()));

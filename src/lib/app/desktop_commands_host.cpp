@@ -27,12 +27,7 @@ commands::Result<std::string> DesktopCommandsHost::get_desktop_settings() {
 
 commands::Result<std::string> DesktopCommandsHost::update_desktop_settings(
     const commands::DesktopSettingsUpdate& update) {
-    desktop::DesktopSettingsUpdate request;
-    request.backgroundModeEnabled = update.backgroundModeEnabled;
-    request.shortcutEnabled = update.shortcutEnabled;
-    request.rememberWindowBounds = update.rememberWindowBounds;
-    request.shortcut = update.shortcut;
-    return text_of(desktop::update_desktop_settings(app_, request));
+    return text_of(desktop::update_desktop_settings(app_, update));
 }
 
 commands::Result<void> DesktopCommandsHost::open_full_window() {
@@ -45,12 +40,7 @@ commands::Result<void> DesktopCommandsHost::open_quick_window() {
 
 commands::Result<void> DesktopCommandsHost::sync_window_theme(
     const commands::WindowThemeRequest& request) {
-    desktop::WindowThemeRequest theme;
-    theme.themeMode = request.themeMode;
-    theme.backgroundColor = request.backgroundColor;
-    theme.titleBarColor = request.titleBarColor;
-    theme.titleBarTextColor = request.titleBarTextColor;
-    return done_of(desktop::sync_window_theme_command(app_, theme));
+    return done_of(desktop::sync_window_theme_command(app_, request));
 }
 
 commands::Result<void> DesktopCommandsHost::reset_window_layout() {
