@@ -24,10 +24,11 @@ framework::WindowConfig main_window() {
 }
 
 std::vector<std::string> asset_scope() {
-    std::vector<std::string> globs = {"$HOME/**",     "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**",
-                                      "$PICTURE/**",  "$VIDEO/**",   "$MUSIC/**",    "$PUBLIC/**",
-                                      "$TEMP/**",     "$APPDATA/**", "$LOCALDATA/**"};
-    for (char letter = 'C'; letter <= 'Z'; ++letter) globs.push_back(std::string(1, letter) + ":/**");
+    std::vector<std::string> globs = {"$HOME/**",    "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**",
+                                      "$PICTURE/**", "$VIDEO/**",   "$MUSIC/**",    "$PUBLIC/**",
+                                      "$TEMP/**",    "$APPDATA/**", "$LOCALDATA/**"};
+    for (char letter = 'C'; letter <= 'Z'; ++letter)
+        globs.push_back(std::string(1, letter) + ":/**");
     return globs;
 }
 
@@ -43,8 +44,8 @@ framework::AppContext build_app_context(framework::EmbeddedAssets assets) {
     context.command_window = kMainWindowLabel;
     context.framework_commands.assign(kFrameworkCommands.begin(), kFrameworkCommands.end());
     context.opener_url_schemes.assign(kOpenerUrlSchemes.begin(), kOpenerUrlSchemes.end());
-    context.default_window_icon =
-        framework::Icon{16, 16, std::vector<uint8_t>(std::begin(kWindowIcon), std::end(kWindowIcon))};
+    context.default_window_icon = framework::Icon{
+        16, 16, std::vector<uint8_t>(std::begin(kWindowIcon), std::end(kWindowIcon))};
     context.assets = assets;
     return context;
 }

@@ -21,7 +21,7 @@ inline constexpr std::array<std::string_view, 2> kFrameworkCommands = {"app:vers
 
 // Schemes the opener may open, for links and URLs.
 inline constexpr std::array<std::string_view, 4> kOpenerUrlSchemes = {"http", "https", "mailto",
-                                                                       "tel"};
+                                                                      "tel"};
 
 // The application context with the given page files.
 framework::AppContext build_app_context(framework::EmbeddedAssets assets);

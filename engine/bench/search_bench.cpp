@@ -114,15 +114,16 @@ void install(std::vector<kavo::FileRecord>&& records) {
 // ---- 1. synthetic records -----------------------------------------------------------------------
 
 std::vector<std::u16string> synthetic_paths(size_t count) {
-    static const char* const kTop[] = {"Users\\ana", "Users\\bruno", "Program Files",
+    static const char* const kTop[] = {"Users\\ana",  "Users\\bruno",      "Program Files",
                                        "ProgramData", "Windows\\System32", "Projects"};
     static const char* const kWords[] = {
-        "Documents", "Pictures", "Holiday 2019", "node_modules", "src", "include", "Release",
-        "Debug", "AppData", "Local", "Roaming", "Microsoft", "cache", "assets", "images",
-        "thumbnails", "backup", "Invoices", "reports", "drivers", "locale", "fonts", "vendor",
-        "packages", "tests", "build", "Music", "Downloads", "config", "templates"};
-    static const char* const kExt[] = {"txt", "jpg", "png", "dll", "exe", "cpp", "h",
-                                       "json", "pdf", "docx", "mp3", "xml", "js", "log"};
+        "Documents", "Pictures", "Holiday 2019", "node_modules", "src",     "include",
+        "Release",   "Debug",    "AppData",      "Local",        "Roaming", "Microsoft",
+        "cache",     "assets",   "images",       "thumbnails",   "backup",  "Invoices",
+        "reports",   "drivers",  "locale",       "fonts",        "vendor",  "packages",
+        "tests",     "build",    "Music",        "Downloads",    "config",  "templates"};
+    static const char* const kExt[] = {"txt",  "jpg", "png",  "dll", "exe", "cpp", "h",
+                                       "json", "pdf", "docx", "mp3", "xml", "js",  "log"};
     std::mt19937_64 random(42);
     std::vector<std::u16string> out;
     out.reserve(count);
@@ -134,8 +135,8 @@ std::vector<std::u16string> synthetic_paths(size_t count) {
             path += '\\';
             path += kWords[random() % std::size(kWords)];
         }
-        path += "\\file_" + std::to_string(random() % 100000) + "." +
-                kExt[random() % std::size(kExt)];
+        path +=
+            "\\file_" + std::to_string(random() % 100000) + "." + kExt[random() % std::size(kExt)];
         out.push_back(kavo::utf8_to_wide(path));
     }
     return out;
@@ -182,8 +183,8 @@ void synthetic_section() {
     uint64_t frn = 1;
     for (const std::u16string& p : paths) records.push_back({frn++, 0, p, false});
     install(std::move(records));
-    std::printf("1. synthetic: %zu records, %.1f UTF-16 units per path on average\n",
-                paths.size(), static_cast<double>(units) / paths.size());
+    std::printf("1. synthetic: %zu records, %.1f UTF-16 units per path on average\n", paths.size(),
+                static_cast<double>(units) / paths.size());
 
     const Query queries[] = {
         {"no hit", "zzqx-no-such-name", nullptr, 0, 200},
@@ -219,7 +220,7 @@ void synthetic_section() {
 
 std::vector<kavo::FileRecord> root_tree_records() {
     std::vector<kavo::FileRecord> records;
-    struct stat root{};
+    struct stat root {};
     ::lstat("/", &root);
     std::error_code error;
     uint64_t frn = 1;
@@ -227,7 +228,7 @@ std::vector<kavo::FileRecord> root_tree_records() {
              "/", fs::directory_options::skip_permission_denied, error);
          it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (error) continue;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0) continue;
         if (st.st_dev != root.st_dev) {  // another filesystem: not part of this volume
             if (S_ISDIR(st.st_mode)) it.disable_recursion_pending();
@@ -250,8 +251,9 @@ void root_section() {
     run_quietly({"updatedb", "-o", db, "-U", "/", "--prunepaths", "", "--prune-bind-mounts", "no",
                  "-l", "no"});
     const std::string plocate_count = run_capture("plocate -d " + db + " -c ''  2>/dev/null");
-    std::printf("\n2. real / tree: %zu files in our index; plocate database of %s entries\n", count,
-                plocate_count.empty() ? "?" : plocate_count.substr(0, plocate_count.find('\n')).c_str());
+    std::printf(
+        "\n2. real / tree: %zu files in our index; plocate database of %s entries\n", count,
+        plocate_count.empty() ? "?" : plocate_count.substr(0, plocate_count.find('\n')).c_str());
 
     struct RootQuery {
         Query engine;
@@ -261,16 +263,20 @@ void root_section() {
     const RootQuery queries[] = {
         {{"no hit", "zzqx-no-such-name", nullptr, 0, 200},
          {"plocate", "-d", db, "-i", "-l", "200", "zzqx-no-such-name"},
-         {"fdfind", "--one-file-system", "-H", "-I", "-p", "-F", "-i", "--max-results", "200", "zzqx-no-such-name", "/"}},
+         {"fdfind", "--one-file-system", "-H", "-I", "-p", "-F", "-i", "--max-results", "200",
+          "zzqx-no-such-name", "/"}},
         {{"common hit, stop at 200", "python", nullptr, 0, 200},
          {"plocate", "-d", db, "-i", "-l", "200", "python"},
-         {"fdfind", "--one-file-system", "-H", "-I", "-p", "-F", "-i", "--max-results", "200", "python", "/"}},
+         {"fdfind", "--one-file-system", "-H", "-I", "-p", "-F", "-i", "--max-results", "200",
+          "python", "/"}},
         {{"ext: only", "ext:h", nullptr, 0, 200},
          {"plocate", "-d", db, "-i", "-l", "200", "-r", "\\.h$"},
-         {"fdfind", "--one-file-system", "-H", "-I", "-t", "f", "-e", "h", "--max-results", "200", ".", "/"}},
+         {"fdfind", "--one-file-system", "-H", "-I", "-t", "f", "-e", "h", "--max-results", "200",
+          ".", "/"}},
         {{"size filter >= 1 MiB", "", nullptr, 1048576, 200},
          {},
-         {"fdfind", "--one-file-system", "-H", "-I", "-t", "f", "-S", "+1m", "--max-results", "200", ".", "/"}},
+         {"fdfind", "--one-file-system", "-H", "-I", "-t", "f", "-S", "+1m", "--max-results", "200",
+          ".", "/"}},
     };
     std::printf("   %-32s %10s %8s %12s %12s\n", "query", "engine ms", "hits", "plocate ms",
                 "fdfind ms");
@@ -317,18 +323,27 @@ void content_section(const fs::path& tree) {
     for (const char* needle : {"zzqx-no-such-text", "EXIT_FAILURE"}) {
         const std::string query = std::string("content:") + needle;
         size_t hits = 0;
-        const double ms = median_ms([&] { hits = engine_search({"", query.c_str(), nullptr, 0, 5000}); }, 5);
-        const std::string rg = "rg -F -l -i --no-ignore --hidden '" + std::string(needle) + "' " +
-                               tree.string();
+        const double ms = median_ms(
+            [&] {
+                hits = engine_search({"", query.c_str(), nullptr, 0, 5000});
+            },
+            5);
+        const std::string rg =
+            "rg -F -l -i --no-ignore --hidden '" + std::string(needle) + "' " + tree.string();
         const std::string rg_out = run_capture(rg);
         const size_t rg_hits = std::count(rg_out.begin(), rg_out.end(), '\n');
-        const double rg_ms = median_ms([&] {
-            run_quietly({"rg", "-F", "-l", "-i", "--no-ignore", "--hidden", needle, tree.string()});
-        }, 5);
-        const double rg1_ms = median_ms([&] {
-            run_quietly({"rg", "-j1", "-F", "-l", "-i", "--no-ignore", "--hidden", needle,
-                         tree.string()});
-        }, 5);
+        const double rg_ms = median_ms(
+            [&] {
+                run_quietly(
+                    {"rg", "-F", "-l", "-i", "--no-ignore", "--hidden", needle, tree.string()});
+            },
+            5);
+        const double rg1_ms = median_ms(
+            [&] {
+                run_quietly({"rg", "-j1", "-F", "-l", "-i", "--no-ignore", "--hidden", needle,
+                             tree.string()});
+            },
+            5);
         std::printf("   %-28s %10.1f %6zu %10.1f %6zu %12.1f   ratio %.2fx (rg), %.2fx (rg -j1)\n",
                     needle, ms, hits, rg_ms, rg_hits, rg1_ms, ms / rg_ms, ms / rg1_ms);
     }

@@ -176,8 +176,7 @@ inline constexpr size_t record_length = 0, major_version = 4, file_reference_num
 namespace usn_reason {
 inline constexpr uint32_t data_overwrite = 0x1, data_extend = 0x2, data_truncation = 0x4,
                           file_create = 0x100, file_delete = 0x200, rename_old_name = 0x1000,
-                          rename_new_name = 0x2000, basic_info_change = 0x8000,
-                          close = 0x80000000u;
+                          rename_new_name = 0x2000, basic_info_change = 0x8000, close = 0x80000000u;
 }
 
 bool device_io_control(Handle device, uint32_t control_code, const void* in, uint32_t in_size,
@@ -201,8 +200,8 @@ bool get_volume_information(const std::u16string& root, char16_t* fs_name, uint3
 
 namespace fo {
 inline constexpr uint32_t func_delete = 0x3;
-inline constexpr uint16_t silent = 0x4, noconfirmation = 0x10, allowundo = 0x40,
-                          noerrorui = 0x400, wantnukewarning = 0x4000;
+inline constexpr uint16_t silent = 0x4, noconfirmation = 0x10, allowundo = 0x40, noerrorui = 0x400,
+                          wantnukewarning = 0x4000;
 }  // namespace fo
 
 struct ShFileOperation {

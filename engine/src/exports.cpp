@@ -9,5 +9,4 @@ extern "C" {
 const char* kavo_last_error(void) { return kavo::last_error_for_thread(); }
 
 void kavo_free_string(char* text) { std::free(text); }
-
 }

@@ -44,7 +44,8 @@ TEST(DetectContentEncoding, MarksZerosAndControlBytes) {
         {"utf-16le bom", {0xFF, 0xFE}, DetectedEncoding::Utf16Le},
         {"utf-16be bom", {0xFE, 0xFF, 0, 'a'}, DetectedEncoding::Utf16Be},
         {"plain text", bytes_of(plain), DetectedEncoding::Text},
-        {"ascii as utf-16le", ascii_as_utf16("hello world, text", false), DetectedEncoding::Utf16Le},
+        {"ascii as utf-16le", ascii_as_utf16("hello world, text", false),
+         DetectedEncoding::Utf16Le},
         {"ascii as utf-16be", ascii_as_utf16("hello world, text", true), DetectedEncoding::Utf16Be},
         {"410 zeros", text_with(410, 0), DetectedEncoding::Binary},
         {"408 zeros", text_with(408, 0), DetectedEncoding::Text},
@@ -65,15 +66,15 @@ TEST(Utf8IncompleteTail, KeepsOnlyAnUnfinishedSequence) {
     const Case cases[] = {
         {{}, 0},
         {bytes_of("abc"), 0},
-        {bytes_of("ab\xC3"), 1},              // lead byte alone
-        {bytes_of("ab\xC3\xA9"), 0},          // complete 2-byte
-        {bytes_of("a\xE2\x82"), 2},           // 2 of 3
-        {bytes_of("a\xE2\x82\xAC"), 0},       // complete 3-byte
-        {bytes_of("\xF0\x9F\x98"), 3},        // 3 of 4
+        {bytes_of("ab\xC3"), 1},         // lead byte alone
+        {bytes_of("ab\xC3\xA9"), 0},     // complete 2-byte
+        {bytes_of("a\xE2\x82"), 2},      // 2 of 3
+        {bytes_of("a\xE2\x82\xAC"), 0},  // complete 3-byte
+        {bytes_of("\xF0\x9F\x98"), 3},   // 3 of 4
         {bytes_of("\xF0\x9F\x98\x80"), 0},
-        {bytes_of("\x80\x80"), 2},            // only continuations: all of it
-        {bytes_of("a\x80\x80\x80\x80"), 0},   // more than three continuations
-        {bytes_of("a\x41\x80"), 0},           // continuation after no lead byte
+        {bytes_of("\x80\x80"), 2},           // only continuations: all of it
+        {bytes_of("a\x80\x80\x80\x80"), 0},  // more than three continuations
+        {bytes_of("a\x41\x80"), 0},          // continuation after no lead byte
     };
     for (const Case& c : cases)
         EXPECT_EQ(utf8_incomplete_tail(c.buffer.data(), c.buffer.size()), c.tail);

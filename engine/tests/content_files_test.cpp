@@ -33,7 +33,8 @@ std::string straddling(std::string_view needle_bytes, size_t before, char filler
     return out;
 }
 
-bool matches(const TempDrive& drive, const char* relative, const char* needle_utf8, ContentMode mode) {
+bool matches(const TempDrive& drive, const char* relative, const char* needle_utf8,
+             ContentMode mode) {
     std::u16string needle = utf8_to_wide(needle_utf8);
     to_lower_in_place(needle);
     return content_matches(drive.engine_path(relative), FoldedNeedle(needle), mode, 0);
@@ -60,7 +61,9 @@ TEST(ContentMatches, DecodingsAndDetection) {
     } files[] = {
         {"empty", ""},
         {"utf8", "H\xC3\xA9llo W\xC3\xB6rld"},
-        {"utf8bom", "\xEF\xBB\xBF" "caf\xC3\xA9 bar"},
+        {"utf8bom",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9 bar"},
         {"ansi", "caf\xE9 \x80uro"},
         {"le_bom", utf16(u"Hello \u00C9t\u00E9", false, true)},
         {"be_bom", utf16(u"Hello \u00C9t\u00E9", true, true)},
@@ -81,15 +84,21 @@ TEST(ContentMatches, DecodingsAndDetection) {
         bool found;
     };
     const Case cases[] = {
-        {"empty", "x", M::Detect, false},   {"empty", "x", M::Utf8, false},
-        {"empty", "x", M::Ansi, false},     {"empty", "x", M::Utf16Le, false},
-        {"empty", "x", M::Utf16Be, false},  {"empty", "", M::Detect, true},  // empty needle
+        {"empty", "x", M::Detect, false},
+        {"empty", "x", M::Utf8, false},
+        {"empty", "x", M::Ansi, false},
+        {"empty", "x", M::Utf16Le, false},
+        {"empty", "x", M::Utf16Be, false},
+        {"empty", "", M::Detect, true},  // empty needle
         {"utf8", "w\xC3\xB6rld", M::Detect, true},
         {"utf8", "W\xC3\x96RLD", M::Utf8, true},
         {"utf8", "w\xC3\xB6rld", M::Ansi, false},  // two ANSI characters there
         {"utf8", "w\xC3\xB6rld", M::Utf16Le, false},
         {"utf8bom", "caf\xC3\xA9", M::Detect, true},
-        {"utf8bom", "\xEF\xBB\xBF" "caf", M::Utf8, false},  // the mark is not text
+        {"utf8bom",
+         "\xEF\xBB\xBF"
+         "caf",
+         M::Utf8, false},  // the mark is not text
         {"utf8bom", "caf", M::Utf16Le, false},
         {"ansi", "caf\xC3\xA9 \xE2\x82\xAC", M::Detect, true},  // UTF-8 fails, then ANSI
         {"ansi", "caf\xC3\xA9", M::Utf8, false},
@@ -99,7 +108,10 @@ TEST(ContentMatches, DecodingsAndDetection) {
         {"le_bom", "hello", M::Utf16Be, false},
         {"be_bom", "\xC3\xA9t\xC3\xA9", M::Detect, true},
         {"be_bom", "hello", M::Utf16Be, true},
-        {"le_plain", "lazy dog gr\xC3\xBC\xC3\x9F" "e", M::Detect, true},
+        {"le_plain",
+         "lazy dog gr\xC3\xBC\xC3\x9F"
+         "e",
+         M::Detect, true},
         {"be_plain", "lazy dog", M::Detect, true},
         {"le_odd", "odd abc", M::Utf16Le, true},
         {"binary", "needle", M::Detect, false},
@@ -141,11 +153,15 @@ TEST(ContentMatches, NeedlesAcrossTheChunkBorder) {
         bool found;
     };
     const Case cases[] = {
-        {"ascii", "needle", M::Detect, true},     {"ascii", "needle", M::Utf8, true},
-        {"ascii", "needle", M::Ansi, true},       {"utf8_char", "\xC3\xA9t\xC3\xA9", M::Utf8, true},
+        {"ascii", "needle", M::Detect, true},
+        {"ascii", "needle", M::Utf8, true},
+        {"ascii", "needle", M::Ansi, true},
+        {"utf8_char", "\xC3\xA9t\xC3\xA9", M::Utf8, true},
         {"utf8_char", "\xC3\xA9t\xC3\xA9", M::Detect, true},
-        {"utf16le", "needle", M::Detect, true},   {"utf16le", "needle", M::Utf16Le, true},
-        {"utf16be", "needle", M::Detect, true},   {"utf16be", "needle", M::Utf16Be, true},
+        {"utf16le", "needle", M::Detect, true},
+        {"utf16le", "needle", M::Utf16Le, true},
+        {"utf16be", "needle", M::Detect, true},
+        {"utf16be", "needle", M::Utf16Be, true},
         {"ascii_then_ansi", "caf\xC3\xA9", M::Detect, true},
     };
     for (const Case& c : cases)

@@ -36,9 +36,7 @@ std::string take(char* text) {
     return copy;
 }
 
-std::string status() {
-    return take(kavo_duplicate_scan_status_json());
-}
+std::string status() { return take(kavo_duplicate_scan_status_json()); }
 
 // A partial hash that holds the scan until it is cancelled and the test lets it go.
 std::atomic<int> hash_entered{0};

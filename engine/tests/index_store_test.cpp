@@ -70,8 +70,10 @@ TEST(PathIsUnder, MatchesWholeComponentsIgnoringCase) {
         bool under;
     };
     const Case cases[] = {
-        {u"C:\\Data\\a.txt", u"C:\\DATA", true}, {u"C:\\Data", u"C:\\data", true},
-        {u"C:\\Database", u"C:\\Data", false},   {u"C:\\Da", u"C:\\Data", false},
+        {u"C:\\Data\\a.txt", u"C:\\DATA", true},
+        {u"C:\\Data", u"C:\\data", true},
+        {u"C:\\Database", u"C:\\Data", false},
+        {u"C:\\Da", u"C:\\Data", false},
         {u"C:\\Data", u"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(path_is_under(c.path, c.prefix), c.under);
@@ -124,7 +126,8 @@ TEST_F(IndexStoreTest, RemoveDirectoryNodesTakesEveryDepth) {
 
 TEST_F(IndexStoreTest, InstallKeepsFoldersOnlyInTheDirectoryMap) {
     VolumeScan scan;
-    scan.records = {{7, 5, u"C:\\f.txt", false}, {8, 5, u"C:\\d", true}, {7, 8, u"C:\\d\\dup", false}};
+    scan.records = {
+        {7, 5, u"C:\\f.txt", false}, {8, 5, u"C:\\d", true}, {7, 8, u"C:\\d\\dup", false}};
     scan.dirMap = {{5, {5, u"", true}}, {7, {5, u"f.txt", false}}, {8, {5, u"d", true}}};
     scan.rootFrn = 5;
     scan.rootPath = u"C:\\";

@@ -16,7 +16,9 @@ TEST(JsonEscapeAppend, EscapesByTheTable) {
         {"\b\t\n\f\r", "\\b\\t\\n\\f\\r"},
         {"say \"hi\"", "say \\\"hi\\\""},
         {"C:\\x", "C:\\\\x"},
-        {"a\x1f" "b", "a\\u001fb"},
+        {"a\x1f"
+         "b",
+         "a\\u001fb"},
         {std::string("\0", 1), "\\u0000"},
         {"\x0b", "\\u000b"},
         {"/\x7f", "/\x7f"},

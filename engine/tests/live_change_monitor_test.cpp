@@ -72,9 +72,7 @@ void replay(const UsnJournalStore& store, int64_t& cursor, Tree& tree) {
     }
 }
 
-void write_file(const fs::path& path, const char* text = "x") {
-    std::ofstream(path) << text;
-}
+void write_file(const fs::path& path, const char* text = "x") { std::ofstream(path) << text; }
 
 struct MonitorKind {
     const char* name;

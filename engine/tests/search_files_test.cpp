@@ -54,14 +54,15 @@ TEST_F(SearchFiles, QueriesExtensionsAndLimits) {
         std::vector<std::string> paths;
     };
     const Case cases[] = {
-        {"", nullptr, 0,
+        {"",
+         nullptr,
+         0,
          {p("docs"), p("docs/a.txt"), p("docs/B.TXT"), p("pics"), p("pics/x.jpg"), p("pics/Y.JPG"),
           p("pics/album.jpg"), p("pics/.gitignore"), p("pics/data.dir"), p("notes.md")}},
         {"", nullptr, 3, {p("docs"), p("docs/a.txt"), p("docs/B.TXT")}},
         {"", nullptr, 1, {p("docs")}},
         {"ext:jpg", nullptr, 0, {p("pics/x.jpg"), p("pics/Y.JPG")}},  // gone.jpg is dropped
-        {"ext:dir", nullptr, 0,
-         {p("docs"), p("pics"), p("pics/album.jpg"), p("pics/data.dir")}},
+        {"ext:dir", nullptr, 0, {p("docs"), p("pics"), p("pics/album.jpg"), p("pics/data.dir")}},
         {"PICS\\", nullptr, 2, {p("pics/x.jpg"), p("pics/Y.JPG")}},
         {"s:\\docs", nullptr, 0, {p("docs"), p("docs/a.txt"), p("docs/B.TXT")}},
         {"", "folders", 0, {p("docs"), p("pics"), p("pics/album.jpg")}},
@@ -83,8 +84,8 @@ TEST_F(SearchFiles, ContentOperatorsNeverAnswerFolders) {
                          {drive_.engine_path("dir.txt/inner.txt")},
                          {drive_.engine_path("other.txt")},
                          {drive_.engine_path("plain.txt")}});
-    EXPECT_EQ(paths_of(search_json("content:NEEDLE")), (std::vector<std::string>{
-                                                            p("dir.txt/inner.txt"), p("plain.txt")}));
+    EXPECT_EQ(paths_of(search_json("content:NEEDLE")),
+              (std::vector<std::string>{p("dir.txt/inner.txt"), p("plain.txt")}));
     EXPECT_EQ(paths_of(search_json("dir content:needle")),
               (std::vector<std::string>{p("dir.txt/inner.txt")}));
     EXPECT_EQ(paths_of(search_json("ext:txt content:\"a needle\"")),
@@ -105,7 +106,11 @@ TEST_F(SearchFiles, SizeAndCreationFilters) {
         {10, 100, INT64_MIN, INT64_MAX, {p("ten.bin"), p("hundred.bin")}},
         {11, 99, INT64_MIN, INT64_MAX, {}},
         {1, UINT64_MAX, INT64_MIN, INT64_MAX, {p("ten.bin"), p("hundred.bin")}},
-        {0, UINT64_MAX, 0, INT64_MAX, {p("folder"), p("empty.bin"), p("ten.bin"), p("hundred.bin")}},
+        {0,
+         UINT64_MAX,
+         0,
+         INT64_MAX,
+         {p("folder"), p("empty.bin"), p("ten.bin"), p("hundred.bin")}},
         {0, UINT64_MAX, now + 3600, INT64_MAX, {}},
         {0, UINT64_MAX, INT64_MIN, now - 3600, {}},
         {0, 10, now - 3600, now + 3600, {p("folder"), p("empty.bin"), p("ten.bin")}},
@@ -127,8 +132,8 @@ TEST_F(SearchFiles, HitMetadataAndItsFailures) {
     drive_.write("locked/inner.txt", "x");
     ::chmod(drive_.host_path("locked").c_str(), 0);
     test::install_index({{drive_.engine_path("a.txt")},
-                         {drive_.engine_path("gone.txt")},           // file not found
-                         {drive_.engine_path("a.txt/under.txt")},    // path not found
+                         {drive_.engine_path("gone.txt")},            // file not found
+                         {drive_.engine_path("a.txt/under.txt")},     // path not found
                          {drive_.engine_path("locked/inner.txt")}});  // access denied
     const int64_t before = std::time(nullptr);
     std::string json;
@@ -141,15 +146,18 @@ TEST_F(SearchFiles, HitMetadataAndItsFailures) {
     const int64_t created_unix = std::stoll(json.substr(at));
     EXPECT_LE(created_unix, before + 1);
     EXPECT_GE(created_unix, before - 600);
-    EXPECT_EQ(json, "[{\"name\":\"a.txt\",\"path\":\"S:\\\\a.txt\",\"extension\":\"txt\","
-                    "\"size\":5,\"createdUnix\":" + std::to_string(created_unix) +
-                        ",\"modifiedUnix\":1600000000,\"isDirectory\":false},"
-                        "{\"name\":\"inner.txt\",\"path\":\"S:\\\\locked\\\\inner.txt\","
-                        "\"extension\":\"txt\",\"size\":0,\"createdUnix\":0,\"modifiedUnix\":0,"
-                        "\"isDirectory\":false}]");
+    EXPECT_EQ(json,
+              "[{\"name\":\"a.txt\",\"path\":\"S:\\\\a.txt\",\"extension\":\"txt\","
+              "\"size\":5,\"createdUnix\":" +
+                  std::to_string(created_unix) +
+                  ",\"modifiedUnix\":1600000000,\"isDirectory\":false},"
+                  "{\"name\":\"inner.txt\",\"path\":\"S:\\\\locked\\\\inner.txt\","
+                  "\"extension\":\"txt\",\"size\":0,\"createdUnix\":0,\"modifiedUnix\":0,"
+                  "\"isDirectory\":false}]");
     // Under a filter a record whose metadata cannot be read is never a hit.
     const test::posix::PermissionsObeyed obeyed;
-    EXPECT_EQ(paths_of(search_json("", nullptr, 0, 0, 100)), (std::vector<std::string>{p("a.txt")}));
+    EXPECT_EQ(paths_of(search_json("", nullptr, 0, 0, 100)),
+              (std::vector<std::string>{p("a.txt")}));
 #endif
 }
 
@@ -163,12 +171,13 @@ TEST_F(SearchFiles, AFifoIsAHitButNeverOpenedForItsContent) {
     EXPECT_EQ(paths_of(search_json("ext:txt")),
               (std::vector<std::string>{p("pipe.txt"), p("real.txt")}));
     // A reader that opened the FIFO would block here for good.
-    const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"content:needle", {p("real.txt")}},  {"utf8content:needle", {p("real.txt")}},
+    const std::pair<const char*, std::vector<std::string> > cases[] = {
+        {"content:needle", {p("real.txt")}},     {"utf8content:needle", {p("real.txt")}},
         {"ansicontent:needle", {p("real.txt")}}, {"utf16content:needle", {}},
         {"utf16becontent:needle", {}},
     };
-    for (const auto& [query, paths] : cases) EXPECT_EQ(paths_of(search_json(query)), paths) << query;
+    for (const auto& [query, paths] : cases)
+        EXPECT_EQ(paths_of(search_json(query)), paths) << query;
 #endif
 }
 

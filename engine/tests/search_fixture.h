@@ -15,7 +15,6 @@
 
 namespace kavo::test {
 
-
 // The whole answer of a search; "(null)" for a null answer.
 inline std::string search_json(const char* query, const char* extension = nullptr,
                                uint32_t limit = 0, uint64_t min_size = 0,

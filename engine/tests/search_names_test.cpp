@@ -65,8 +65,8 @@ TEST(CheapTests, NameTextExtOperatorAndExtensionArgument) {
         {"", ".JPG", u"C:\\p\\a.jpg", false, true},
         {"", "jpg", u"C:\\p\\a.Jpg", false, true},
         {"", "jpg", u"C:\\p\\a.jpg", true, false},
-        {"", "jpg;gif", u"C:\\p\\a.jpg", false, false},  // compared whole
-        {"", " jpg", u"C:\\p\\a.jpg", false, false},     // not trimmed
+        {"", "jpg;gif", u"C:\\p\\a.jpg", false, false},     // compared whole
+        {"", " jpg", u"C:\\p\\a.jpg", false, false},        // not trimmed
         {"ext:gif", "jpg", u"C:\\p\\a.jpg", false, false},  // both must hold
         {"p ext:jpg", "jpg", u"C:\\p\\a.jpg", false, true},
     };

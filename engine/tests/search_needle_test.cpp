@@ -29,9 +29,9 @@ TEST(FoldedNeedle, FoldsTextUnitsOnly) {
         {u"", u"", true},
         {u"abc", u"", true},
         {u"ab", u"abc", false},
-        {u"\u212Aelvin", u"kelvin", true},      // KELVIN SIGN folds to k
+        {u"\u212Aelvin", u"kelvin", true},  // KELVIN SIGN folds to k
         {u"\u0130stanbul-0123456789", u"istanbul", true},
-        {u"kelvin", u"\u212Aelvin", false},     // the needle is not folded again
+        {u"kelvin", u"\u212Aelvin", false},  // the needle is not folded again
         {u"xxxxxxxxxxxxxxxxAbCxxxxxxxxx", u"abc", true},
         {u"xxxxxxxxxxxxxxxxAbDxxxxxxxxx", u"abc", false},
         {u"aaaaaaaaaaaaaaaaaaaaaaaaaaab", u"aab", true},
@@ -54,7 +54,7 @@ TEST(FoldedNeedle, AgreesWithAPlainSearchAtEveryPosition) {
                     for (size_t j = 0; j < needle_length; ++j) {
                         const char16_t unit = needle[j];
                         const bool other_case = random() % 2 == 0;
-                        text[at + j] = !other_case ? unit
+                        text[at + j] = !other_case    ? unit
                                        : unit == u'k' ? u'\u212A'
                                        : unit >= u'a' && unit <= u'z'
                                            ? static_cast<char16_t>(unit - 32)

@@ -25,9 +25,12 @@ TEST_F(SearchOrder, BalancedTakesOneHitPerDriveInTurn) {
         c.write(name, std::string(std::string(name) == "3.jpg" ? 50 : 5, 'x'));
         d.write(name, "xxxxx");
     }
-    test::install_index({{c.engine_path("1.jpg")}, {c.engine_path("2.jpg")},
-                         {c.engine_path("3.jpg")}, {d.engine_path("1.jpg")},
-                         {d.engine_path("2.jpg")}, {c.engine_path("4.txt")},
+    test::install_index({{c.engine_path("1.jpg")},
+                         {c.engine_path("2.jpg")},
+                         {c.engine_path("3.jpg")},
+                         {d.engine_path("1.jpg")},
+                         {d.engine_path("2.jpg")},
+                         {c.engine_path("4.txt")},
                          {d.engine_path("4.txt")}});
     index_include_all_drives.store(true);
     struct Case {
@@ -39,10 +42,13 @@ TEST_F(SearchOrder, BalancedTakesOneHitPerDriveInTurn) {
     };
     const Case cases[] = {
         {"", "jpg", 4, UINT64_MAX, {"P:\\1.jpg", "Q:\\1.jpg", "P:\\2.jpg", "Q:\\2.jpg"}},
-        {"", "jpg", 0, UINT64_MAX,
+        {"",
+         "jpg",
+         0,
+         UINT64_MAX,
          {"P:\\1.jpg", "Q:\\1.jpg", "P:\\2.jpg", "Q:\\2.jpg", "P:\\3.jpg"}},
         {"ext:jpg", nullptr, 4, UINT64_MAX, {"P:\\1.jpg", "P:\\2.jpg", "P:\\3.jpg", "Q:\\1.jpg"}},
-        {"", "jpg", 1, UINT64_MAX, {"P:\\1.jpg"}},  // limit 1 stays plain
+        {"", "jpg", 1, UINT64_MAX, {"P:\\1.jpg"}},                      // limit 1 stays plain
         {"", nullptr, 3, 10, {"P:\\1.jpg", "Q:\\1.jpg", "P:\\2.jpg"}},  // a size filter alone
         {"jpg", "jpg", 3, UINT64_MAX, {"P:\\1.jpg", "P:\\2.jpg", "P:\\3.jpg"}},  // name text
     };

@@ -10,8 +10,9 @@ namespace {
 std::vector<FileRecord> numbered_records(size_t count) {
     std::vector<FileRecord> records;
     for (size_t i = 0; i < count; ++i)
-        records.push_back({i + 1, 0, u"C:\\data\\file" + std::u16string(1, u'0' + i % 10) +
-                                         (i % 3 == 0 ? u".jpg" : u".txt"),
+        records.push_back({i + 1, 0,
+                           u"C:\\data\\file" + std::u16string(1, u'0' + i % 10) +
+                               (i % 3 == 0 ? u".jpg" : u".txt"),
                            false});
     return records;
 }
@@ -40,8 +41,8 @@ TEST(CheapPass, HandsOutPassingPositionsInIndexOrder) {
         size_t chunk;
         unsigned workers;
     };
-    const Case cases[] = {{"file7", 7, 3},    {"ext:jpg", 16, 5}, {"file1", 4096, 3},
-                          {"file2", 1, 2},    {"nothing", 13, 4}, {"ext:txt", 50, 0},
+    const Case cases[] = {{"file7", 7, 3}, {"ext:jpg", 16, 5}, {"file1", 4096, 3},
+                          {"file2", 1, 2}, {"nothing", 13, 4}, {"ext:txt", 50, 0},
                           {"FILE", 33, 7}};
     for (const Case& c : cases) {
         const CheapTests tests = tests_for(c.query);

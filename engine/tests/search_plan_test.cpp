@@ -8,8 +8,8 @@ namespace kavo {
 namespace {
 
 TEST(SearchPlan, LimitRules) {
-    const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, 200}, {1, 1}, {200, 200}, {5000, 5000}, {5001, 5000}, {7000, 5000}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 200},     {1, 1},       {200, 200},
+                                                   {5000, 5000}, {5001, 5000}, {7000, 5000}};
     for (const auto& [asked, used] : cases) {
         SearchArguments arguments;
         arguments.limit = asked;
@@ -66,8 +66,8 @@ TEST(SearchPlan, BalancedOrderOnlyWhenNothingButTheArgumentOrFiltersNarrow) {
 
 TEST(BucketKey, DriveLetterNetworkOrOther) {
     const std::pair<const char16_t*, char16_t> cases[] = {
-        {u"C:\\a", u'C'}, {u"d:\\a", u'D'},  {u"\\\\server\\share", u'#'},
-        {u"\\x", u'?'},   {u"1:\\a", u'?'},  {u"C", u'?'},
+        {u"C:\\a", u'C'}, {u"d:\\a", u'D'},     {u"\\\\server\\share", u'#'},
+        {u"\\x", u'?'},   {u"1:\\a", u'?'},     {u"C", u'?'},
         {u"", u'?'},      {u"\u00E9:\\", u'?'},
     };
     for (const auto& [path, key] : cases) EXPECT_EQ(bucket_key(path), key);

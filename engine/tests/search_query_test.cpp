@@ -28,10 +28,15 @@ TEST(ParseQuery, TokenisesOperatorsAndTheNameText) {
         {"ext:\" \"", "ext:\" \"", {}, "", ContentMode::None},
         {"x ext:jpg ext:.GIF;;txt", "x", {u"jpg", u"gif", u"txt"}, "", ContentMode::None},
         {"ext:jpg;JPG;..jpg", "", {u"jpg"}, "", ContentMode::None},
-        {"ext:.;...;", "", {}, "", ContentMode::None},  // taken, but adds nothing
+        {"ext:.;...;", "", {}, "", ContentMode::None},         // taken, but adds nothing
         {"ext: png x", "x", {u"png"}, "", ContentMode::None},  // blanks before the value
         {"ext:\"a b\"", "", {u"a b"}, "", ContentMode::None},
-        {"a\xE3\x80\x80" "ext:jpg", "a", {u"jpg"}, "", ContentMode::None},  // U+3000 is white space
+        {"a\xE3\x80\x80"
+         "ext:jpg",
+         "a",
+         {u"jpg"},
+         "",
+         ContentMode::None},  // U+3000 is white space
         {"folder ext:Folder", "folder", {u"folder"}, "", ContentMode::None},
         {"content:foo utf8content:bar", "", {}, "bar", ContentMode::Utf8},
         {"content:\"a b", "", {}, "a b", ContentMode::Detect},  // runs to the end
@@ -69,8 +74,9 @@ TEST(NormalizeExtensionFilter, LowerCasesAndDropsLeadingDotsWithoutTrimming) {
         const char16_t* out;
     };
     const Case cases[] = {
-        {nullptr, u""}, {"", u""},        {".JPG", u"jpg"},         {"..Jpg", u"jpg"},
-        {" jpg", u" jpg"}, {"jpg;gif", u"jpg;gif"}, {"Folders", u"folders"}, {"...", u""},
+        {nullptr, u""},          {"", u""},         {".JPG", u"jpg"},
+        {"..Jpg", u"jpg"},       {" jpg", u" jpg"}, {"jpg;gif", u"jpg;gif"},
+        {"Folders", u"folders"}, {"...", u""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(normalize_extension_filter(c.in), c.out) << (c.in ? c.in : "(null)");
@@ -79,7 +85,8 @@ TEST(NormalizeExtensionFilter, LowerCasesAndDropsLeadingDotsWithoutTrimming) {
 TEST(FolderWords, AreTheFourWords) {
     for (const char16_t* word : {u"folder", u"folders", u"dir", u"directory"})
         EXPECT_TRUE(is_folder_word(word));
-    for (const char16_t* word : {u"", u"dirs", u"fold", u"Folder"}) EXPECT_FALSE(is_folder_word(word));
+    for (const char16_t* word : {u"", u"dirs", u"fold", u"Folder"})
+        EXPECT_FALSE(is_folder_word(word));
 }
 
 }  // namespace

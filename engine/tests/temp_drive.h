@@ -52,9 +52,7 @@ inline void serve(char letter, const std::filesystem::path& folder, const std::s
                                 (filesystem.empty() ? "" : ":" + filesystem));
 }
 
-inline void withdraw(char letter) {
-    set_drive_entry(letter, "");
-}
+inline void withdraw(char letter) { set_drive_entry(letter, ""); }
 
 // A chain of `depth` folders named `name` under folder with an empty file `bottom` in the last,
 // made one level at a time so that it may go deeper than one path can name; answers the
@@ -161,9 +159,7 @@ public:
     TempDrive(const TempDrive&) = delete;
     TempDrive& operator=(const TempDrive&) = delete;
 
-    char16_t letter() const {
-        return letter_;
-    }
+    char16_t letter() const { return letter_; }
 
     std::filesystem::path host_path(std::string_view relative = "") const {
         return relative.empty() ? folder_ : folder_ / std::filesystem::path(relative);

@@ -34,7 +34,8 @@ std::wstring device_name(char letter) { return {static_cast<wchar_t>(letter), L'
 
 std::filesystem::path serve(char letter) {
     if (letter < 'D' || letter > 'Y')
-        throw std::runtime_error(std::string("no temporary drive can be ") + letter + ": under Wine");
+        throw std::runtime_error(std::string("no temporary drive can be ") + letter +
+                                 ": under Wine");
     const char* slots = std::getenv("KAVO_WINE_DRIVES");
     if (slots == nullptr)
         throw std::runtime_error("KAVO_WINE_DRIVES is not set (scripts/stages/30-windows sets it)");

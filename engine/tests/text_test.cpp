@@ -20,7 +20,7 @@ TEST(Utf8ToWide, ConvertsAndReplacesMalformedInput) {
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},  // embedded NUL kept
         {"\xFF", u"\uFFFD"},
-        {"a\xC3", u"a\uFFFD"},                 // truncated sequence
+        {"a\xC3", u"a\uFFFD"},                    // truncated sequence
         {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},  // overlong
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
         {"\xE2\x82x", u"\uFFFDx"},
@@ -69,10 +69,10 @@ TEST(NormalizeDriveLetter, TakesTheFirstLetterOrC) {
         const char* in;
         const char16_t* out;
     };
-    const Case cases[] = {{nullptr, u"C"}, {"", u"C"},    {"d", u"D"},
-                          {"D:", u"D"},     {"d:\\x", u"D"}, {"1", u"C"},
-                          {"z", u"Z"},      {"\xC3\xA9", u"C"}};
-    for (const Case& c : cases) EXPECT_EQ(normalize_drive_letter(c.in), c.out) << (c.in ? c.in : "null");
+    const Case cases[] = {{nullptr, u"C"}, {"", u"C"},  {"d", u"D"}, {"D:", u"D"},
+                          {"d:\\x", u"D"}, {"1", u"C"}, {"z", u"Z"}, {"\xC3\xA9", u"C"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(normalize_drive_letter(c.in), c.out) << (c.in ? c.in : "null");
 }
 
 TEST(CompareStringOrdinal, IgnoresCaseOnlyWhenAsked) {

@@ -10,18 +10,19 @@ namespace {
 
 // Looked up by name only: taking their addresses here would pull them into the link by itself.
 constexpr const char* kExports[] = {
-    "kavo_start_indexing",    "kavo_is_indexing",        "kavo_is_index_ready",
-    "kavo_indexed_file_count", "kavo_search_files_json", "kavo_cancel_search",
-    "kavo_find_duplicates_json", "kavo_duplicate_scan_status_json", "kavo_cancel_duplicate_scan",
-    "kavo_list_drives_json",  "kavo_delete_path",        "kavo_last_error",
-    "kavo_free_string",       "scan_mft",
+    "kavo_start_indexing",        "kavo_is_indexing",
+    "kavo_is_index_ready",        "kavo_indexed_file_count",
+    "kavo_search_files_json",     "kavo_cancel_search",
+    "kavo_find_duplicates_json",  "kavo_duplicate_scan_status_json",
+    "kavo_cancel_duplicate_scan", "kavo_list_drives_json",
+    "kavo_delete_path",           "kavo_last_error",
+    "kavo_free_string",           "scan_mft",
 };
 
 TEST(WindowsExports, EveryExportResolvesByNameInTheExecutable) {
     const HMODULE executable = GetModuleHandleW(nullptr);
     ASSERT_NE(executable, nullptr);
-    for (const char* name : kExports)
-        EXPECT_NE(GetProcAddress(executable, name), nullptr) << name;
+    for (const char* name : kExports) EXPECT_NE(GetProcAddress(executable, name), nullptr) << name;
 }
 
 TEST(WindowsExports, ResolvedExportRunsTheEngine) {

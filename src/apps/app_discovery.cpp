@@ -29,7 +29,8 @@ uint64_t unix_seconds(const statx_timestamp& t) { return t.tv_sec > 0 ? uint64_t
 void read_file_times(const std::string& page_path, InstalledApp& app) {
     const std::optional<std::filesystem::path> native = to_native(page_path);
     struct statx st {};
-    if (!native || ::statx(AT_FDCWD, native->c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+    if (!native ||
+        ::statx(AT_FDCWD, native->c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
         return;
     }
     app.size = st.stx_size;
@@ -65,8 +66,8 @@ std::vector<InstalledApp> build_installed_apps(const std::vector<RawInstalledApp
         std::string name = trim_white_space(entry.name);
         std::string path = trim_white_space(entry.path);
         if (name.empty() || path.empty()) continue;
-        const bool reveal = entry.isFileSystem && is_launchable_extension(path) &&
-                            metadata_of(path).has_value();
+        const bool reveal =
+            entry.isFileSystem && is_launchable_extension(path) && metadata_of(path).has_value();
         if (!seen.insert(ascii_lower(path)).second) continue;
         InstalledApp app;
         app.id = path;

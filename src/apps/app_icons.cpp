@@ -21,7 +21,8 @@ InstalledAppIcons::InstalledAppIcons(AppIconRenderer& renderer, size_t capacity)
 Result<std::string> InstalledAppIcons::load_installed_app_icon_data_url(
     const InstalledAppTarget& app) {
     const bool packaged = !app.isFileSystem;
-    const std::string& name = packaged ? app.launchTarget : app.revealPath.value_or(app.launchTarget);
+    const std::string& name =
+        packaged ? app.launchTarget : app.revealPath.value_or(app.launchTarget);
     const std::string key = cache_key(packaged, name);
     {
         std::lock_guard lock(mutex_);

@@ -44,7 +44,8 @@ Result<std::string> HostInstalledApps::list_installed_apps() {
     Result<std::vector<InstalledApp>> apps = discover_installed_apps(lister_);
     if (!apps) return Failure{apps.error()};
     std::set<std::pair<bool, std::string>> targets;
-    for (const InstalledApp& app : apps.value()) targets.emplace(app.isFileSystem, app.launchTarget);
+    for (const InstalledApp& app : apps.value())
+        targets.emplace(app.isFileSystem, app.launchTarget);
     {
         std::lock_guard lock(mutex_);
         discovered_ = std::move(targets);
@@ -55,7 +56,8 @@ Result<std::string> HostInstalledApps::list_installed_apps() {
 Result<void> HostInstalledApps::launch_installed_app(const InstalledAppTarget& app) {
     if (!app.isFileSystem) {
         if (!was_discovered(false, app.launchTarget)) return kNotDiscovered;
-        Result<void> started = launcher_.start({"flatpak", "run", app.launchTarget}, launch_folder());
+        Result<void> started =
+            launcher_.start({"flatpak", "run", app.launchTarget}, launch_folder());
         if (!started) return Failure{"Failed to launch installed app: " + started.error()};
         return {};
     }
@@ -67,7 +69,8 @@ Result<void> HostInstalledApps::launch_installed_app(const InstalledAppTarget& a
     return {};
 }
 
-Result<void> HostInstalledApps::reveal_installed_app(const std::optional<std::string>& reveal_path) {
+Result<void> HostInstalledApps::reveal_installed_app(
+    const std::optional<std::string>& reveal_path) {
     const std::string path = trim_white_space(reveal_path.value_or(""));
     if (path.empty()) return Failure{"This installed app does not expose a file location."};
     if (!metadata_of(path)) return Failure{"Installed app location no longer exists on disk."};

@@ -76,8 +76,9 @@ Field integer_field(const char* name, T& out) {
                     throw ReadError{std::string("invalid type for ") + name + ": " + v.describe() +
                                     ", expected an integer"};
                 const bool fits =
-                    negative ? v.signed_value >= static_cast<int64_t>(std::numeric_limits<T>::min())
-                             : v.unsigned_value <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+                    negative
+                        ? v.signed_value >= static_cast<int64_t>(std::numeric_limits<T>::min())
+                        : v.unsigned_value <= static_cast<uint64_t>(std::numeric_limits<T>::max());
                 if (!fits)
                     throw ReadError{std::string("invalid value for ") + name + ": out of range"};
                 out = negative ? static_cast<T>(v.signed_value) : static_cast<T>(v.unsigned_value);
@@ -148,17 +149,21 @@ bool is_alt_space(std::string_view trimmed) {
 
 }  // namespace
 
-const char* window_mode_text(WindowMode mode) { return mode == WindowMode::quick ? "quick" : "full"; }
+const char* window_mode_text(WindowMode mode) {
+    return mode == WindowMode::quick ? "quick" : "full";
+}
 
-std::variant<PersistedDesktopState, std::string> read_persisted_desktop_state(std::string_view text) {
+std::variant<PersistedDesktopState, std::string> read_persisted_desktop_state(
+    std::string_view text) {
     return read_text<PersistedDesktopState>(text, [](const JsonValue& value) {
         PersistedDesktopState state;
         read_record(value, "struct PersistedDesktopState",
                     {{"settings",
                       [&](const JsonValue& v) {
                           if (v.kind == Kind::null)
-                              throw ReadError{"invalid type for settings: null, expected struct "
-                                              "DesktopSettings"};
+                              throw ReadError{
+                                  "invalid type for settings: null, expected struct "
+                                  "DesktopSettings"};
                           state.settings = read_settings(v);
                       }},
                      {"lastFullWindowLayout",
@@ -194,8 +199,11 @@ std::string persisted_desktop_state_json(const PersistedDesktopState& state) {
     out["settings"] = settings_value(state.settings);
     out["lastFullWindowLayout"] = nullptr;
     if (const auto& s = state.lastFullWindowLayout)
-        out["lastFullWindowLayout"] = {{"x", s->x}, {"y", s->y}, {"width", s->width},
-                                       {"height", s->height}, {"maximized", s->maximized}};
+        out["lastFullWindowLayout"] = {{"x", s->x},
+                                       {"y", s->y},
+                                       {"width", s->width},
+                                       {"height", s->height},
+                                       {"maximized", s->maximized}};
     out["lastWindowMode"] = nullptr;
     if (state.lastWindowMode) out["lastWindowMode"] = window_mode_text(*state.lastWindowMode);
     return out.dump(2);

@@ -5,7 +5,8 @@
 namespace kavo::desktop {
 
 std::shared_ptr<std::atomic<bool>> window_bounds_tracking_flag() {
-    static const std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(true);
+    static const std::shared_ptr<std::atomic<bool>> flag =
+        std::make_shared<std::atomic<bool>>(true);
     return flag;
 }
 
@@ -16,7 +17,8 @@ std::unique_ptr<DesktopRuntimeState> default_desktop_state() {
 }
 
 Status store_desktop_settings(DesktopApp& app, DesktopSettings settings) {
-    if (!app.desktop_state().current_settings.replace(std::move(settings))) return kSettingsLockFailed;
+    if (!app.desktop_state().current_settings.replace(std::move(settings)))
+        return kSettingsLockFailed;
     return std::nullopt;
 }
 

@@ -71,7 +71,6 @@ inline constexpr const char* kLayoutLockFailed = "Failed to lock the live full w
 inline constexpr const char* kShortcutLockFailed = "Failed to lock the active shortcut";
 inline constexpr const char* kModeLockFailed = "Failed to lock the window mode";
 
-
 Status store_desktop_settings(DesktopApp& app, DesktopSettings settings);
 Answer<DesktopSettings> read_desktop_settings(DesktopApp& app);
 bool remember_window_bounds_enabled(DesktopApp& app);  // true when the lock is poisoned

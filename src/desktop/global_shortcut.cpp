@@ -10,7 +10,8 @@ namespace {
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -18,7 +19,8 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 // Unregisters a recorded shortcut that the service still holds for us.
 Status release_recorded(GlobalHotkeys& hotkeys, const std::string& recorded) {
     auto parsed = parse_shortcut(recorded);
-    if (auto* shortcut = std::get_if<Shortcut>(&parsed); shortcut && hotkeys.is_registered(*shortcut))
+    if (auto* shortcut = std::get_if<Shortcut>(&parsed);
+        shortcut && hotkeys.is_registered(*shortcut))
         return hotkeys.unregister_shortcut(*shortcut);
     return std::nullopt;
 }
@@ -37,13 +39,15 @@ Answer<std::string> register_global_shortcut(DesktopApp& app, const DesktopSetti
         if (auto* error = std::get_if<std::string>(&parsed)) return Failure{*error};
         const Shortcut& wanted = std::get<Shortcut>(parsed);
         const bool locked = app.desktop_state().active_shortcut.update([&](auto& active) {
-            if (active && equal_ignoring_ascii_case(*active, canonical) && hotkeys.is_registered(wanted))
+            if (active && equal_ignoring_ascii_case(*active, canonical) &&
+                hotkeys.is_registered(wanted))
                 return;
             if (active && !equal_ignoring_ascii_case(*active, canonical))
                 if ((failure = release_recorded(hotkeys, *active))) return;
             if (!hotkeys.is_registered(wanted)) {
                 failure = hotkeys.register_shortcut(
-                    wanted, [&app, canonical](const Shortcut& pressed, GlobalHotkeys::KeyState state) {
+                    wanted,
+                    [&app, canonical](const Shortcut& pressed, GlobalHotkeys::KeyState state) {
                         handle_quick_window_shortcut(canonical, app, pressed, state);
                     });
                 if (failure) return;

@@ -40,7 +40,8 @@ bool is_utf8(std::string_view text) {
 std::string system_text(const std::error_code& error) { return error.message(); }
 
 // The layout as the file keeps it: zero sizes drop it, small ones grow to the minimum.
-std::optional<FullWindowLayoutSnapshot> checked_layout(std::optional<FullWindowLayoutSnapshot> layout) {
+std::optional<FullWindowLayoutSnapshot> checked_layout(
+    std::optional<FullWindowLayoutSnapshot> layout) {
     if (!layout || layout->width == 0 || layout->height == 0) return std::nullopt;
     layout->width = std::max<uint32_t>(layout->width, 600);
     layout->height = std::max<uint32_t>(layout->height, 400);
@@ -90,7 +91,8 @@ PersistedDesktopState load_desktop_settings(DesktopApp& app) {
         if (auto* settings = std::get_if<DesktopSettings>(&bare)) {
             state.settings = std::move(*settings);
         } else {
-            log_desktop_action_failure("parse the desktop settings file", std::get<std::string>(full));
+            log_desktop_action_failure("parse the desktop settings file",
+                                       std::get<std::string>(full));
             return {};
         }
     }

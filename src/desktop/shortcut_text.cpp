@@ -18,22 +18,57 @@ struct Punctuation {
     const char* code;
 };
 constexpr Punctuation kPunctuation[] = {
-    {'`', "Backquote"},   {'-', "Minus"},        {'=', "Equal"},     {'[', "BracketLeft"},
-    {']', "BracketRight"}, {'\\', "Backslash"},  {';', "Semicolon"}, {'\'', "Quote"},
-    {',', "Comma"},       {'.', "Period"},       {'/', "Slash"},
+    {'`', "Backquote"},    {'-', "Minus"},      {'=', "Equal"},     {'[', "BracketLeft"},
+    {']', "BracketRight"}, {'\\', "Backslash"}, {';', "Semicolon"}, {'\'', "Quote"},
+    {',', "Comma"},        {'.', "Period"},     {'/', "Slash"},
 };
 
 // Code names accepted as they are, plus a few common spellings of them.
 constexpr const char* kCodeNames[] = {
-    "Space",       "Enter",          "Tab",          "Backspace",     "Escape",
-    "Delete",      "Insert",         "Home",         "End",           "PageUp",
-    "PageDown",    "ArrowUp",        "ArrowDown",    "ArrowLeft",     "ArrowRight",
-    "CapsLock",    "NumLock",        "ScrollLock",   "PrintScreen",   "Pause",
-    "ContextMenu", "NumpadAdd",      "NumpadSubtract", "NumpadMultiply", "NumpadDivide",
-    "NumpadDecimal", "NumpadEnter",  "NumpadEqual",  "Backquote",     "Minus",
-    "Equal",       "BracketLeft",    "BracketRight", "Backslash",     "Semicolon",
-    "Quote",       "Comma",          "Period",       "Slash",         "AudioVolumeUp",
-    "AudioVolumeDown", "AudioVolumeMute", "MediaPlayPause", "MediaStop",
+    "Space",
+    "Enter",
+    "Tab",
+    "Backspace",
+    "Escape",
+    "Delete",
+    "Insert",
+    "Home",
+    "End",
+    "PageUp",
+    "PageDown",
+    "ArrowUp",
+    "ArrowDown",
+    "ArrowLeft",
+    "ArrowRight",
+    "CapsLock",
+    "NumLock",
+    "ScrollLock",
+    "PrintScreen",
+    "Pause",
+    "ContextMenu",
+    "NumpadAdd",
+    "NumpadSubtract",
+    "NumpadMultiply",
+    "NumpadDivide",
+    "NumpadDecimal",
+    "NumpadEnter",
+    "NumpadEqual",
+    "Backquote",
+    "Minus",
+    "Equal",
+    "BracketLeft",
+    "BracketRight",
+    "Backslash",
+    "Semicolon",
+    "Quote",
+    "Comma",
+    "Period",
+    "Slash",
+    "AudioVolumeUp",
+    "AudioVolumeDown",
+    "AudioVolumeMute",
+    "MediaPlayPause",
+    "MediaStop",
 };
 
 struct Alias {
@@ -41,9 +76,14 @@ struct Alias {
     const char* code;
 };
 constexpr Alias kAliases[] = {
-    {"ESC", "Escape"},      {"RETURN", "Enter"},       {"UP", "ArrowUp"},
-    {"DOWN", "ArrowDown"},  {"LEFT", "ArrowLeft"},     {"RIGHT", "ArrowRight"},
-    {"DEL", "Delete"},      {"MEDIATRACKNEXT", "MediaTrackNext"},
+    {"ESC", "Escape"},
+    {"RETURN", "Enter"},
+    {"UP", "ArrowUp"},
+    {"DOWN", "ArrowDown"},
+    {"LEFT", "ArrowLeft"},
+    {"RIGHT", "ArrowRight"},
+    {"DEL", "Delete"},
+    {"MEDIATRACKNEXT", "MediaTrackNext"},
     {"MEDIATRACKPREVIOUS", "MediaTrackPrevious"},
 };
 
@@ -59,9 +99,11 @@ std::optional<std::string> key_code(std::string_view token) {
     }
     if (word.size() == 4 && word.starts_with("KEY") && word[3] >= 'A' && word[3] <= 'Z')
         return std::string("Key") + word[3];
-    if (word.size() == 6 && word.starts_with("DIGIT") && std::isdigit(static_cast<unsigned char>(word[5])))
+    if (word.size() == 6 && word.starts_with("DIGIT") &&
+        std::isdigit(static_cast<unsigned char>(word[5])))
         return std::string("Digit") + word[5];
-    if (word.size() == 7 && word.starts_with("NUMPAD") && std::isdigit(static_cast<unsigned char>(word[6])))
+    if (word.size() == 7 && word.starts_with("NUMPAD") &&
+        std::isdigit(static_cast<unsigned char>(word[6])))
         return std::string("Numpad") + word[6];
     if (word[0] == 'F' && word.size() <= 3) {
         int n = 0;
@@ -94,8 +136,8 @@ std::variant<Shortcut, std::string> parse_shortcut(std::string_view text) {
     size_t start = 0;
     while (true) {
         const size_t plus = text.find('+', start);
-        const std::string_view raw =
-            text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+        const std::string_view raw = text.substr(
+            start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
         const std::string_view token = trim_white_space(raw);
         if (token.empty()) return std::string("empty token in the shortcut");
         if (have_key) return "unexpected token '" + std::string(token) + "' after the key";
@@ -103,7 +145,8 @@ std::variant<Shortcut, std::string> parse_shortcut(std::string_view text) {
         if (word == "SHIFT") {
             shortcut.shift = true;
         } else if (word == "CONTROL" || word == "CTRL" || word == "CMDORCTRL" ||
-                   word == "CMDORCONTROL" || word == "COMMANDORCTRL" || word == "COMMANDORCONTROL") {
+                   word == "CMDORCONTROL" || word == "COMMANDORCTRL" ||
+                   word == "COMMANDORCONTROL") {
             shortcut.control = true;
         } else if (word == "ALT" || word == "OPTION") {
             shortcut.alt = true;

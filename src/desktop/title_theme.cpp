@@ -10,10 +10,14 @@ std::optional<uint8_t> hex_pair(std::string_view pair) {
     uint8_t value = 0;
     for (const char c : pair) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = static_cast<uint8_t>(value * 16 + digit);
     }
     return value;
@@ -33,10 +37,12 @@ Answer<Rgba> parse_hex_color(std::string_view text) {
     text = trim_white_space(text);
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
     std::string digits(text);
-    if (digits.size() == 3) digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
+    if (digits.size() == 3)
+        digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
     if (digits.size() != 6 && digits.size() != 8)
-        return Failure{"Invalid hex color length, must be either 3, 6 or 8, for example: #fff, "
-                       "#ffffff, or #ffffffff"};
+        return Failure{
+            "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, "
+            "#ffffff, or #ffffffff"};
     uint8_t parts[4] = {0, 0, 0, 255};
     for (size_t i = 0; i * 2 < digits.size(); ++i) {
         const auto pair = hex_pair(std::string_view(digits).substr(i * 2, 2));

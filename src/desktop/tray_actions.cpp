@@ -85,7 +85,8 @@ void handle_tray_event(DesktopApp& app, const TrayEvent& event) {
 
 void handle_tray_menu_event(DesktopApp& app, std::string_view item_id) {
     if (item_id == "open-quick-window")
-        log_failure("open the quick window from the tray", open_window_in_mode(app, WindowMode::quick));
+        log_failure("open the quick window from the tray",
+                    open_window_in_mode(app, WindowMode::quick));
     else if (item_id == "open-full-window")
         log_failure("open the app from the tray", open_window_in_mode(app, WindowMode::full));
     else if (item_id == "hide-window")

@@ -12,7 +12,8 @@ namespace {
 bool looks_like_quick_window(const FullWindowLayoutSnapshot& layout) {
     const double width_ratio = static_cast<double>(layout.width) / kQuickSize.width;
     const double height_ratio = static_cast<double>(layout.height) / kQuickSize.height;
-    return width_ratio >= 0.9 && height_ratio >= 0.9 && std::abs(width_ratio - height_ratio) <= 0.03;
+    return width_ratio >= 0.9 && height_ratio >= 0.9 &&
+           std::abs(width_ratio - height_ratio) <= 0.03;
 }
 
 Status store_live_layout(DesktopApp& app, const FullWindowLayoutSnapshot& layout) {
@@ -20,7 +21,9 @@ Status store_live_layout(DesktopApp& app, const FullWindowLayoutSnapshot& layout
     return std::nullopt;
 }
 
-void set_tracking(DesktopApp& app, bool on) { app.desktop_state().window_bounds_tracking->store(on); }
+void set_tracking(DesktopApp& app, bool on) {
+    app.desktop_state().window_bounds_tracking->store(on);
+}
 
 // Steps 1 to 3 of the full layout: a pending restore, then the remembered layout. Answers
 // whether the window is laid out.
@@ -37,7 +40,8 @@ Answer<bool> apply_remembered_full_layout(DesktopApp& app, DesktopWindow& window
         state.pending_full_layout_restore.store(false);
     }
     if (!remember_window_bounds_enabled(app)) {
-        if (Status failed = apply_default_window_size(window, WindowMode::full)) return Failure{*failed};
+        if (Status failed = apply_default_window_size(window, WindowMode::full))
+            return Failure{*failed};
         return true;
     }
     const auto live = state.live_full_window_layout.copy();
@@ -163,8 +167,8 @@ Status capture_full_window_layout(DesktopApp& app, DesktopWindow& window) {
 }
 
 void sync_window_state_tracking(DesktopApp& app) {
-    set_tracking(app, remember_window_bounds_enabled(app) &&
-                          current_window_mode(app) != WindowMode::quick);
+    set_tracking(
+        app, remember_window_bounds_enabled(app) && current_window_mode(app) != WindowMode::quick);
 }
 
 Status persist_desktop_layout(DesktopApp& app) {
@@ -180,9 +184,13 @@ Status persist_desktop_layout(DesktopApp& app) {
     return persist_desktop_state(app);
 }
 
-Status open_full_window_command(DesktopApp& app) { return open_window_in_mode(app, WindowMode::full); }
+Status open_full_window_command(DesktopApp& app) {
+    return open_window_in_mode(app, WindowMode::full);
+}
 
-Status open_quick_window_command(DesktopApp& app) { return open_window_in_mode(app, WindowMode::quick); }
+Status open_quick_window_command(DesktopApp& app) {
+    return open_window_in_mode(app, WindowMode::quick);
+}
 
 Status reset_window_layout_command(DesktopApp& app) {
     if (current_window_mode(app) == WindowMode::quick) return persist_desktop_state(app);

@@ -95,7 +95,8 @@ Status App::create_tray(TraySpec spec) {
                          TrayEvent event;
                          switch (why) {
                              case QSystemTrayIcon::Trigger:
-                                 if (spec.menu_on_left_click) menu->popup(icon->geometry().center());
+                                 if (spec.menu_on_left_click)
+                                     menu->popup(icon->geometry().center());
                                  break;
                              case QSystemTrayIcon::DoubleClick:
                                  event.kind = TrayEvent::Kind::double_click;
@@ -106,8 +107,7 @@ Status App::create_tray(TraySpec spec) {
                              case QSystemTrayIcon::Context:
                                  event.button = TrayEvent::Button::right;
                                  break;
-                             default:
-                                 return;
+                             default: return;
                          }
                          if (spec.on_event) spec.on_event(event);
                      });
@@ -207,10 +207,8 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
         App* self = app.get();
         auto claimed = SingleInstance::claim(
             QString::fromStdString(ctx.identifier), QApplication::arguments(),
-            [self, handler = std::move(on_second_launch_)](const QStringList& args,
-                                                             const QString& folder) {
-                handler(*self, args, folder);
-            });
+            [self, handler = std::move(on_second_launch_)](
+                const QStringList& args, const QString& folder) { handler(*self, args, folder); });
         if (!claimed) return Error{claimed.error()};
         if (claimed.value().first == SingleInstance::Role::handed_over) std::exit(0);
         app->instance_ = std::move(claimed.value().second);
@@ -233,8 +231,8 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
     app->profile_->installUrlSchemeHandler(kPageScheme,
                                            new PageSchemeHandler(ctx.assets, app->profile_));
     app->profile_->installUrlSchemeHandler(
-        kAssetScheme,
-        new AssetSchemeHandler(AssetScope(ctx.asset_scope, system_scope_resolver()), app->profile_));
+        kAssetScheme, new AssetSchemeHandler(AssetScope(ctx.asset_scope, system_scope_resolver()),
+                                             app->profile_));
     return app;
 }
 

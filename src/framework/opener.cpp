@@ -33,9 +33,9 @@ Status Opener::open_path(const std::string& path) const {
 Status Opener::reveal_item(const std::string& path) const {
     QFileInfo info(QString::fromStdString(path));
     if (!info.exists()) return Error{"The path does not exist: " + path};
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
+                                                       "/org/freedesktop/FileManager1",
+                                                       "org.freedesktop.FileManager1", "ShowItems");
     call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
     QDBusMessage answer = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     if (answer.type() == QDBusMessage::ReplyMessage) return {};

@@ -73,8 +73,9 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     static const QMimeDatabase mimes;
-    QString mime = mimes.mimeTypeForFile(QString::fromStdString(opened.value().path().string()),
-                                         QMimeDatabase::MatchExtension)
+    QString mime = mimes
+                       .mimeTypeForFile(QString::fromStdString(opened.value().path().string()),
+                                        QMimeDatabase::MatchExtension)
                        .name();
     job->reply(mime.toUtf8(), body);
 }

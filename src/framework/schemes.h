@@ -14,7 +14,8 @@ void register_url_schemes();
 
 class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
-    PageSchemeHandler(EmbeddedAssets assets, QObject* parent) : QWebEngineUrlSchemeHandler(parent), assets_(assets) {}
+    PageSchemeHandler(EmbeddedAssets assets, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), assets_(assets) {}
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:

@@ -51,7 +51,9 @@ QString SingleInstance::runtime_folder() {
 
 SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock, QString socket_path,
                                SecondInstanceHandler on_second)
-    : lock_(std::move(lock)), socket_path_(std::move(socket_path)), on_second_(std::move(on_second)) {
+    : lock_(std::move(lock)),
+      socket_path_(std::move(socket_path)),
+      on_second_(std::move(on_second)) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }

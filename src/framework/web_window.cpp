@@ -122,7 +122,11 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     auto* view = new View(this, std::move(on_event));
     view_ = view;
     auto* page = new Page(
-        profile, opener, [this] { if (bridge_) bridge_->page_load_started(); }, view);
+        profile, opener,
+        [this] {
+            if (bridge_) bridge_->page_load_started();
+        },
+        view);
     page->setBackgroundColor(QColor(config.background.red, config.background.green,
                                     config.background.blue, config.background.alpha));
     auto* settings = page->settings();
@@ -143,12 +147,13 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     bg.setColor(QPalette::Window, page->backgroundColor());
     view->setPalette(bg);
     if (config.min_width > 0 || config.min_height > 0) {
-        view->setMinimumSize(int(std::lround(config.min_width)), int(std::lround(config.min_height)));
+        view->setMinimumSize(int(std::lround(config.min_width)),
+                             int(std::lround(config.min_height)));
     }
     view->resize(int(std::lround(config.width)), int(std::lround(config.height)));
     if (config.center) (void)center();
-    view->setUrl(QUrl(QString("%1://%2/%3").arg(kPageScheme, kPageHost,
-                                                 QString::fromStdString(config.page))));
+    view->setUrl(QUrl(
+        QString("%1://%2/%3").arg(kPageScheme, kPageHost, QString::fromStdString(config.page))));
     if (config.visible) view->show();
 }
 
@@ -237,7 +242,8 @@ Status WebWindow::set_size(WindowSize size) {
 
 Result<bool> WebWindow::is_on_screen(PhysicalPosition position) {
     return on_view<bool>([&](QWebEngineView* v) {
-        const QPoint corner(int(std::lround(position.x / ratio(v))), int(std::lround(position.y / ratio(v))));
+        const QPoint corner(int(std::lround(position.x / ratio(v))),
+                            int(std::lround(position.y / ratio(v))));
         for (QScreen* screen : QGuiApplication::screens())
             if (screen->availableGeometry().contains(corner)) return true;
         return false;
@@ -265,13 +271,16 @@ Status WebWindow::center() {
 }
 
 Status WebWindow::maximize() {
-    return on_view_status([](QWebEngineView* v) { v->setWindowState(v->windowState() | Qt::WindowMaximized); });
+    return on_view_status(
+        [](QWebEngineView* v) { v->setWindowState(v->windowState() | Qt::WindowMaximized); });
 }
 Status WebWindow::unmaximize() {
-    return on_view_status([](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMaximized); });
+    return on_view_status(
+        [](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMaximized); });
 }
 Status WebWindow::unminimize() {
-    return on_view_status([](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMinimized); });
+    return on_view_status(
+        [](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMinimized); });
 }
 Status WebWindow::show() {
     return on_view_status([](QWebEngineView* v) { v->show(); });

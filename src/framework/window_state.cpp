@@ -65,7 +65,10 @@ Status WindowStateService::save() {
     }
     json root = json::object();
     for (const auto& [label, s] : merged) {
-        root[label] = {{"x", s.x}, {"y", s.y}, {"width", s.width}, {"height", s.height},
+        root[label] = {{"x", s.x},
+                       {"y", s.y},
+                       {"width", s.width},
+                       {"height", s.height},
                        {"maximized", s.maximized}};
     }
     std::error_code ignored;

@@ -15,7 +15,7 @@ namespace kavo::framework {
 inline constexpr const char* kWindowStateFileName = ".window-state.json";
 
 struct WindowStateOptions {
-    std::set<std::string> no_restore_on_create;  // labels never restored on their own
+    std::set<std::string> no_restore_on_create;            // labels never restored on their own
     std::function<bool(const std::string& label)> filter;  // null: track every window
 };
 

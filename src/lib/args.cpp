@@ -13,9 +13,8 @@ const JsonValue* ArgReader::find(std::string_view key) {
         const JsonValue& root = document_->value().root();
         if (root.kind != JsonValue::Kind::object) {
             failure_ = "Invalid arguments for command `" + command_ + "`: " +
-                       document_->value().fault("invalid type: " + root.describe() +
-                                                    ", expected an object",
-                                                root);
+                       document_->value().fault(
+                           "invalid type: " + root.describe() + ", expected an object", root);
             return nullptr;
         }
     }

@@ -250,7 +250,9 @@ CommandTable::CommandTable(CommandServices services) : services_(services) {
 
 CommandTable::~CommandTable() = default;
 
-bool CommandTable::has_command(std::string_view command) { return find_command(command) != nullptr; }
+bool CommandTable::has_command(std::string_view command) {
+    return find_command(command) != nullptr;
+}
 
 bool CommandTable::dispatch(std::string_view command, std::string_view args_json, Done done) {
     const Command* entry = find_command(command);

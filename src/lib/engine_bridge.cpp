@@ -53,7 +53,8 @@ Result<IndexStatus> start_indexing(const std::optional<std::string>& drive, bool
 
 Result<bool> delete_path(const std::string& path, bool recycle_bin) {
     if (holds_nul(path)) return Failure{"Invalid path parameter"};
-    if (!kavo_delete_path(path.c_str(), recycle_bin)) return Failure{engine_failure("Delete failed")};
+    if (!kavo_delete_path(path.c_str(), recycle_bin))
+        return Failure{engine_failure("Delete failed")};
     return true;
 }
 

@@ -26,8 +26,7 @@ Result<std::string> take_engine_text(char* text, std::string_view failure);
 
 // take_engine_text, then the copy read as T; a fault fails with `payload_failure` + its text.
 template <typename T>
-Result<T> read_engine_json(char* text, std::string_view failure,
-                           std::string_view payload_failure) {
+Result<T> read_engine_json(char* text, std::string_view failure, std::string_view payload_failure) {
     Result<std::string> copy = take_engine_text(text, failure);
     if (!copy) return Failure{copy.error()};
     Result<T> records = read_json<T>(copy.value());

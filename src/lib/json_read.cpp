@@ -7,17 +7,20 @@ namespace kavo::commands {
 namespace {
 
 Result<void> wrong_type(const JsonDocument& doc, const JsonValue& v, std::string_view expected) {
-    return Failure{doc.fault("invalid type: " + v.describe() + ", expected " + std::string(expected), v)};
+    return Failure{
+        doc.fault("invalid type: " + v.describe() + ", expected " + std::string(expected), v)};
 }
 
 Result<void> out_of_range(const JsonDocument& doc, const JsonValue& v, std::string_view expected) {
-    return Failure{doc.fault("invalid value: " + v.describe() + ", expected " + std::string(expected), v)};
+    return Failure{
+        doc.fault("invalid value: " + v.describe() + ", expected " + std::string(expected), v)};
 }
 
 // An unsigned integer up to `max`.
 Result<void> read_unsigned(const JsonDocument& doc, const JsonValue& v, uint64_t max,
                            std::string_view expected, uint64_t& out) {
-    if (v.kind != JsonValue::Kind::number || !v.integer_literal) return wrong_type(doc, v, expected);
+    if (v.kind != JsonValue::Kind::number || !v.integer_literal)
+        return wrong_type(doc, v, expected);
     if (v.number != JsonValue::Number::unsigned_integer || v.unsigned_value > max) {
         return out_of_range(doc, v, expected);
     }

@@ -31,7 +31,9 @@ struct Field {
 };
 
 template <typename R>
-concept Record = requires { RecordTraits<R>::fields(); };
+concept Record = requires {
+    RecordTraits<R>::fields();
+};
 
 Result<void> read_value(const JsonDocument& doc, const JsonValue& v, std::string& out);
 Result<void> read_value(const JsonDocument& doc, const JsonValue& v, bool& out);
@@ -63,9 +65,8 @@ Result<void> read_value(const JsonDocument& doc, const JsonValue& v, std::vector
 template <Record R, typename F>
 void for_each_field(F&& f) {
     constexpr auto fields = RecordTraits<R>::fields();
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        (f(I, std::get<I>(fields)), ...);
-    }(std::make_index_sequence<std::tuple_size_v<decltype(fields)>>{});
+    [&]<size_t... I>(std::index_sequence<I...>) { (f(I, std::get<I>(fields)), ...); }
+    (std::make_index_sequence<std::tuple_size_v<decltype(fields)>>{});
 }
 
 template <Record R>
@@ -96,7 +97,8 @@ Result<void> read_value(const JsonDocument& doc, const JsonValue& v, R& out) {
                                          std::to_string(count) + " elements",
                                      v)};
         }
-        if (v.items.size() > count) return Failure{doc.fault("trailing characters", v.items[count])};
+        if (v.items.size() > count)
+            return Failure{doc.fault("trailing characters", v.items[count])};
         for_each_field<R>([&](size_t i, const auto& field) {
             if (result) result = read_value(doc, v.items[i], record.*field.member);
         });

@@ -185,10 +185,10 @@ std::string JsonValue::describe() const {
         case Kind::null: return "null";
         case Kind::boolean: return boolean ? "boolean `true`" : "boolean `false`";
         case Kind::number:
-            return (number == Number::other && !integer_literal ? "number `" : "integer `") +
-                   text + "`";
-        case Kind::string: return "string " + json(text).dump(-1, ' ', false,
-                                                              json::error_handler_t::replace);
+            return (number == Number::other && !integer_literal ? "number `" : "integer `") + text +
+                   "`";
+        case Kind::string:
+            return "string " + json(text).dump(-1, ' ', false, json::error_handler_t::replace);
         case Kind::array: return "array";
         case Kind::object: return "object";
     }

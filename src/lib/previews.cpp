@@ -17,9 +17,9 @@ namespace kavo::commands {
 
 namespace {
 
-constexpr uint64_t kImageCap = 12582912;     // 12 MiB
-constexpr uint64_t kDocumentCap = 8388608;   // 8 MiB
-constexpr uint64_t kVideoCap = 20971520;     // 20 MiB
+constexpr uint64_t kImageCap = 12582912;    // 12 MiB
+constexpr uint64_t kDocumentCap = 8388608;  // 8 MiB
+constexpr uint64_t kVideoCap = 20971520;    // 20 MiB
 
 constexpr std::array<std::pair<std::string_view, PreviewType>, 15> kTypes = {{
     {"png", {"image/png", kImageCap}},
@@ -66,7 +66,8 @@ private:
 };
 
 // At most cap + 1 bytes, so that a file that grew since its size was read still cannot pass.
-Result<std::string> read_capped(const std::filesystem::path& file, uint64_t expected, uint64_t cap) {
+Result<std::string> read_capped(const std::filesystem::path& file, uint64_t expected,
+                                uint64_t cap) {
     // Non-blocking, so an item swapped for a pipe since the checks cannot hold the call.
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return Failure{"Preview read failed: " + errno_text(errno)};

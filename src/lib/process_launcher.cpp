@@ -91,7 +91,8 @@ bool is_executable_file(const std::string& path) {
 
 bool PosixProcessLauncher::available(std::string_view program) {
     if (program.empty()) return false;
-    if (program.find('/') != std::string_view::npos) return is_executable_file(std::string(program));
+    if (program.find('/') != std::string_view::npos)
+        return is_executable_file(std::string(program));
     const char* path_env = std::getenv("PATH");
     const std::string_view dirs = path_env ? path_env : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;

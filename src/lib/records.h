@@ -68,13 +68,12 @@ struct RecordTraits<SearchResult> {
     static constexpr std::string_view name = "SearchResult";
     static constexpr auto fields() {
         using R = SearchResult;
-        return std::make_tuple(Field<R, std::string>{"name", &R::name},
-                               Field<R, std::string>{"path", &R::path},
-                               Field<R, std::string>{"extension", &R::extension},
-                               Field<R, uint64_t>{"size", &R::size},
-                               Field<R, int64_t>{"createdUnix", &R::createdUnix},
-                               Field<R, int64_t>{"modifiedUnix", &R::modifiedUnix},
-                               Field<R, bool>{"isDirectory", &R::isDirectory});
+        return std::make_tuple(
+            Field<R, std::string>{"name", &R::name}, Field<R, std::string>{"path", &R::path},
+            Field<R, std::string>{"extension", &R::extension}, Field<R, uint64_t>{"size", &R::size},
+            Field<R, int64_t>{"createdUnix", &R::createdUnix},
+            Field<R, int64_t>{"modifiedUnix", &R::modifiedUnix},
+            Field<R, bool>{"isDirectory", &R::isDirectory});
     }
 };
 
@@ -83,12 +82,11 @@ struct RecordTraits<DriveInfo> {
     static constexpr std::string_view name = "DriveInfo";
     static constexpr auto fields() {
         using R = DriveInfo;
-        return std::make_tuple(Field<R, std::string>{"letter", &R::letter},
-                               Field<R, std::string>{"path", &R::path},
-                               Field<R, std::string>{"filesystem", &R::filesystem},
-                               Field<R, std::string>{"driveType", &R::driveType},
-                               Field<R, bool>{"isNtfs", &R::isNtfs},
-                               Field<R, bool>{"canOpenVolume", &R::canOpenVolume});
+        return std::make_tuple(
+            Field<R, std::string>{"letter", &R::letter}, Field<R, std::string>{"path", &R::path},
+            Field<R, std::string>{"filesystem", &R::filesystem},
+            Field<R, std::string>{"driveType", &R::driveType}, Field<R, bool>{"isNtfs", &R::isNtfs},
+            Field<R, bool>{"canOpenVolume", &R::canOpenVolume});
     }
 };
 
@@ -97,11 +95,10 @@ struct RecordTraits<DuplicateFile> {
     static constexpr std::string_view name = "DuplicateFile";
     static constexpr auto fields() {
         using R = DuplicateFile;
-        return std::make_tuple(Field<R, std::string>{"name", &R::name},
-                               Field<R, std::string>{"path", &R::path},
-                               Field<R, uint64_t>{"size", &R::size},
-                               Field<R, int64_t>{"createdUnix", &R::createdUnix},
-                               Field<R, int64_t>{"modifiedUnix", &R::modifiedUnix});
+        return std::make_tuple(
+            Field<R, std::string>{"name", &R::name}, Field<R, std::string>{"path", &R::path},
+            Field<R, uint64_t>{"size", &R::size}, Field<R, int64_t>{"createdUnix", &R::createdUnix},
+            Field<R, int64_t>{"modifiedUnix", &R::modifiedUnix});
     }
 };
 

@@ -235,9 +235,7 @@ char16_t upper_letter(char16_t unit) {
 
 }  // namespace
 
-std::vector<Drive> drives() {
-    return *cache().get();
-}
+std::vector<Drive> drives() { return *cache().get(); }
 
 std::optional<Drive> drive_for_letter(char16_t letter) {
     letter = upper_letter(letter);

@@ -22,15 +22,15 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EPERM, error::access_denied},
     {EBADF, error::invalid_handle},
     {ENOMEM, error::not_enough_memory},
-    {EMFILE, 4},  // too many open files
-    {EEXIST, 80},  // file exists
-    {ENOSPC, 112},  // disk full
+    {EMFILE, 4},          // too many open files
+    {EEXIST, 80},         // file exists
+    {ENOSPC, 112},        // disk full
     {ENAMETOOLONG, 206},  // file name too long
-    {ENOTEMPTY, 145},  // folder not empty
-    {EBUSY, 32},  // sharing violation
-    {EXDEV, 17},  // not same device
-    {EROFS, 19},  // write protected
-    {EIO, 1117},  // I/O device error
+    {ENOTEMPTY, 145},     // folder not empty
+    {EBUSY, 32},          // sharing violation
+    {EXDEV, 17},          // not same device
+    {EROFS, 19},          // write protected
+    {EIO, 1117},          // I/O device error
     {EISDIR, error::access_denied},
     {ELOOP, 1921},  // cannot be resolved
     {EINVAL, error::invalid_parameter},

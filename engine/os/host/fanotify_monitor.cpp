@@ -206,20 +206,11 @@ void FanotifyMonitor::handle(const fanotify_event_metadata& event, const char* r
             header->info_type == FAN_EVENT_INFO_TYPE_NEW_DFID_NAME)
             named.name = reinterpret_cast<const char*>(handle->f_handle + handle->handle_bytes);
         switch (header->info_type) {
-            case FAN_EVENT_INFO_TYPE_DFID_NAME:
-                with_name = named;
-                break;
-            case FAN_EVENT_INFO_TYPE_OLD_DFID_NAME:
-                from = named;
-                break;
-            case FAN_EVENT_INFO_TYPE_NEW_DFID_NAME:
-                to = named;
-                break;
-            case FAN_EVENT_INFO_TYPE_FID:
-                object = named;
-                break;
-            default:
-                break;
+            case FAN_EVENT_INFO_TYPE_DFID_NAME: with_name = named; break;
+            case FAN_EVENT_INFO_TYPE_OLD_DFID_NAME: from = named; break;
+            case FAN_EVENT_INFO_TYPE_NEW_DFID_NAME: to = named; break;
+            case FAN_EVENT_INFO_TYPE_FID: object = named; break;
+            default: break;
         }
         info += header->len;
     }

@@ -38,9 +38,7 @@ Registry& registry() {
     return *instance;
 }
 
-Key key_of(const Drive& drive) {
-    return {drive.folder, drive.device};
-}
+Key key_of(const Drive& drive) { return {drive.folder, drive.device}; }
 
 // Journal ids differ between journals and between runs of the process, like a volume's.
 uint64_t new_journal_id() {

@@ -89,8 +89,7 @@ bool device_io_control(Handle device, uint32_t control_code, const void* in, uin
         }
         case fsctl::enum_usn_data:
             return enumerate(*volume, in, in_size, out, out_size, bytes_returned);
-        default:
-            return host::fail(error::not_supported);
+        default: return host::fail(error::not_supported);
     }
 }
 

@@ -19,15 +19,9 @@ namespace {
 constexpr size_t kChunkBytes = 256 * 1024;
 constexpr size_t kListingBytes = 64 * 1024;
 
-void put_u16(unsigned char* at, uint16_t v) {
-    std::memcpy(at, &v, 2);
-}
-void put_u32(unsigned char* at, uint32_t v) {
-    std::memcpy(at, &v, 4);
-}
-void put_u64(unsigned char* at, uint64_t v) {
-    std::memcpy(at, &v, 8);
-}
+void put_u16(unsigned char* at, uint16_t v) { std::memcpy(at, &v, 2); }
+void put_u32(unsigned char* at, uint32_t v) { std::memcpy(at, &v, 4); }
+void put_u64(unsigned char* at, uint64_t v) { std::memcpy(at, &v, 8); }
 
 // UTF-8 to UTF-16 straight into the record; malformed bytes become U+FFFD. Answers the units.
 size_t put_name(unsigned char* at, const char* name, size_t length) {

@@ -3,7 +3,8 @@
 
 namespace kavo::os {
 
-static_assert(drive_type::unknown == DRIVE_UNKNOWN && drive_type::no_root_dir == DRIVE_NO_ROOT_DIR &&
+static_assert(drive_type::unknown == DRIVE_UNKNOWN &&
+              drive_type::no_root_dir == DRIVE_NO_ROOT_DIR &&
               drive_type::removable == DRIVE_REMOVABLE && drive_type::fixed == DRIVE_FIXED &&
               drive_type::remote == DRIVE_REMOTE && drive_type::cdrom == DRIVE_CDROM &&
               drive_type::ramdisk == DRIVE_RAMDISK);

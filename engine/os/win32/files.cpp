@@ -15,7 +15,8 @@ static_assert(flag::backup_semantics == FILE_FLAG_BACKUP_SEMANTICS);
 static_assert(flag::sequential_scan == FILE_FLAG_SEQUENTIAL_SCAN);
 static_assert(flag::random_access == FILE_FLAG_RANDOM_ACCESS);
 static_assert(attr::readonly == FILE_ATTRIBUTE_READONLY && attr::hidden == FILE_ATTRIBUTE_HIDDEN &&
-              attr::system == FILE_ATTRIBUTE_SYSTEM && attr::directory == FILE_ATTRIBUTE_DIRECTORY &&
+              attr::system == FILE_ATTRIBUTE_SYSTEM &&
+              attr::directory == FILE_ATTRIBUTE_DIRECTORY &&
               attr::archive == FILE_ATTRIBUTE_ARCHIVE && attr::normal == FILE_ATTRIBUTE_NORMAL &&
               attr::reparse_point == FILE_ATTRIBUTE_REPARSE_POINT);
 static_assert(attr::invalid == INVALID_FILE_ATTRIBUTES);
@@ -26,8 +27,8 @@ static_assert(find_flag::large_fetch == FIND_FIRST_EX_LARGE_FETCH);
 
 Handle create_file(const std::u16string& path, uint32_t access, uint32_t share_mode,
                    uint32_t disposition, uint32_t flags) {
-    return win32::ours(CreateFileW(win32::wide(path), access, share_mode, nullptr, disposition,
-                                   flags, nullptr));
+    return win32::ours(
+        CreateFileW(win32::wide(path), access, share_mode, nullptr, disposition, flags, nullptr));
 }
 
 bool get_file_information_by_handle(Handle file, FileInformation& out) {

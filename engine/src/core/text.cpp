@@ -12,8 +12,8 @@ std::u16string utf8_to_wide(std::string_view utf8) {
         os::multi_byte_to_wide_char(os::code_page::utf8, 0, utf8.data(), in_length, nullptr, 0);
     if (needed <= 0) return {};
     std::u16string wide(static_cast<size_t>(needed), u'\0');
-    const int written = os::multi_byte_to_wide_char(os::code_page::utf8, 0, utf8.data(),
-                                                    in_length, wide.data(), needed);
+    const int written = os::multi_byte_to_wide_char(os::code_page::utf8, 0, utf8.data(), in_length,
+                                                    wide.data(), needed);
     wide.resize(written > 0 ? static_cast<size_t>(written) : 0);
     return wide;
 }
@@ -25,8 +25,8 @@ std::string wide_to_utf8(std::u16string_view wide) {
         os::wide_char_to_multi_byte(os::code_page::utf8, 0, wide.data(), in_length, nullptr, 0);
     if (needed <= 0) return {};
     std::string utf8(static_cast<size_t>(needed), '\0');
-    const int written = os::wide_char_to_multi_byte(os::code_page::utf8, 0, wide.data(),
-                                                    in_length, utf8.data(), needed);
+    const int written = os::wide_char_to_multi_byte(os::code_page::utf8, 0, wide.data(), in_length,
+                                                    utf8.data(), needed);
     utf8.resize(written > 0 ? static_cast<size_t>(written) : 0);
     return utf8;
 }
@@ -51,12 +51,21 @@ std::u16string normalize_drive_letter(const char* drive) {
 
 bool is_white_space(char16_t unit) {
     switch (unit) {
-        case u' ': case u'\t': case u'\n': case u'\v': case u'\f': case u'\r':
-        case u'\u0085': case u'\u00A0': case u'\u1680': case u'\u2028': case u'\u2029':
-        case u'\u202F': case u'\u205F': case u'\u3000':
-            return true;
-        default:
-            return unit >= u'\u2000' && unit <= u'\u200A';
+        case u' ':
+        case u'\t':
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case u'\u0085':
+        case u'\u00A0':
+        case u'\u1680':
+        case u'\u2028':
+        case u'\u2029':
+        case u'\u202F':
+        case u'\u205F':
+        case u'\u3000': return true;
+        default: return unit >= u'\u2000' && unit <= u'\u200A';
     }
 }
 

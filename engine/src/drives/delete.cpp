@@ -11,9 +11,7 @@
 namespace kavo {
 namespace {
 
-bool is_separator(char16_t c) {
-    return c == u'\\' || c == u'/';
-}
+bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // A drive letter, a colon and a separator.
 bool is_absolute(std::u16string_view path) {

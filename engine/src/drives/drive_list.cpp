@@ -12,20 +12,13 @@ constexpr uint32_t kFileSystemNameUnits = 260;
 
 const char16_t* drive_type_word(uint32_t type) {
     switch (type) {
-        case os::drive_type::no_root_dir:
-            return u"no-root";
-        case os::drive_type::removable:
-            return u"removable";
-        case os::drive_type::fixed:
-            return u"fixed";
-        case os::drive_type::remote:
-            return u"network";
-        case os::drive_type::cdrom:
-            return u"cdrom";
-        case os::drive_type::ramdisk:
-            return u"ramdisk";
-        default:
-            return u"unknown";
+        case os::drive_type::no_root_dir: return u"no-root";
+        case os::drive_type::removable: return u"removable";
+        case os::drive_type::fixed: return u"fixed";
+        case os::drive_type::remote: return u"network";
+        case os::drive_type::cdrom: return u"cdrom";
+        case os::drive_type::ramdisk: return u"ramdisk";
+        default: return u"unknown";
     }
 }
 

@@ -76,20 +76,11 @@ public:
             data[i] = (*this)[i].buffer;
         }
         switch (size_) {
-            case 4:
-                fold_side_by_side<4>(hashes, data, common);
-                break;
-            case 3:
-                fold_side_by_side<3>(hashes, data, common);
-                break;
-            case 2:
-                fold_side_by_side<2>(hashes, data, common);
-                break;
-            case 1:
-                fold_side_by_side<1>(hashes, data, common);
-                break;
-            default:
-                return;
+            case 4: fold_side_by_side<4>(hashes, data, common); break;
+            case 3: fold_side_by_side<3>(hashes, data, common); break;
+            case 2: fold_side_by_side<2>(hashes, data, common); break;
+            case 1: fold_side_by_side<1>(hashes, data, common); break;
+            default: return;
         }
         for (size_t i = 0; i < size_; ++i) {
             Lane& lane = (*this)[i];

@@ -16,8 +16,6 @@ constexpr ContentAccess kDiskAccess{read_duplicate_metadata, partial_hashes, ful
 
 }  // namespace
 
-const ContentAccess& disk_content_access() {
-    return kDiskAccess;
-}
+const ContentAccess& disk_content_access() { return kDiskAccess; }
 
 }  // namespace kavo

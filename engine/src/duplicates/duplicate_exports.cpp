@@ -30,7 +30,5 @@ char* kavo_duplicate_scan_status_json(void) {
     }
 }
 
-bool kavo_cancel_duplicate_scan(void) {
-    return kavo::request_duplicate_cancel();
-}
+bool kavo_cancel_duplicate_scan(void) { return kavo::request_duplicate_cancel(); }
 }

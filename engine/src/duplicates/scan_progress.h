@@ -7,9 +7,7 @@
 
 namespace kavo {
 
-inline bool duplicate_cancel_requested() {
-    return dup_cancel.load(std::memory_order_relaxed);
-}
+inline bool duplicate_cancel_requested() { return dup_cancel.load(std::memory_order_relaxed); }
 
 inline void count_scanned(uint64_t count) {
     dup_scanned.fetch_add(count, std::memory_order_relaxed);

@@ -29,9 +29,7 @@ ExitGate::ExitGate() {
     open_ = !g_exiting.load();
 }
 
-ExitGate::~ExitGate() {
-    g_inside.fetch_sub(1);
-}
+ExitGate::~ExitGate() { g_inside.fetch_sub(1); }
 
 // Registered after the engine's state exists, so it runs before that state is destroyed.
 void arm_exit_gate() {

@@ -26,15 +26,9 @@ bool kavo_start_indexing(const char* drive, bool includeFolders, bool includeAll
     return false;
 }
 
-bool kavo_is_indexing(void) {
-    return kavo::indexing_active.load();
-}
+bool kavo_is_indexing(void) { return kavo::indexing_active.load(); }
 
-bool kavo_is_index_ready(void) {
-    return kavo::index_ready.load();
-}
+bool kavo_is_index_ready(void) { return kavo::index_ready.load(); }
 
-uint64_t kavo_indexed_file_count(void) {
-    return kavo::indexed_count.load();
-}
+uint64_t kavo_indexed_file_count(void) { return kavo::indexed_count.load(); }
 }

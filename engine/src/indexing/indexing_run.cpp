@@ -21,9 +21,7 @@ namespace {
 constexpr const char* kUnknownError = "Unknown indexing error.";
 constexpr size_t kCombinedCapacity = 300000;
 
-bool run_superseded(const IndexingJob& job) {
-    return superseded(index_generation, job.generation);
-}
+bool run_superseded(const IndexingJob& job) { return superseded(index_generation, job.generation); }
 
 // The master-file-table scan when the raw volume opens, the directory walk otherwise.
 bool scan_drive(const std::u16string& letter, const IndexingJob& job, VolumeScan& scan,

@@ -30,9 +30,7 @@ bool journal_changed(uint32_t code) {
            code == os::error::journal_not_active || code == os::error::journal_entry_deleted;
 }
 
-bool current(const LiveUpdateJob& job) {
-    return !superseded(live_generation, job.generation);
-}
+bool current(const LiveUpdateJob& job) { return !superseded(live_generation, job.generation); }
 
 std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
     std::vector<UsnChange> batch;

@@ -45,9 +45,7 @@ void remove_folder_and_contents(uint64_t frn, const std::u16string& path) {
     remove_records_under(path);
 }
 
-void erase_node(uint64_t frn) {
-    dir_map.erase(frn);
-}
+void erase_node(uint64_t frn) { dir_map.erase(frn); }
 
 void apply_folder(const UsnChange& c, bool knownDir, const std::u16string& oldPath,
                   bool includeFolders, PathResolver& paths) {

@@ -19,9 +19,7 @@ constexpr uint64_t kProgressEvery = 16384;
 constexpr uint64_t kJournalMaximumSize = 33554432;
 constexpr uint64_t kJournalAllocationDelta = 8388608;
 
-std::u16string volume_path(const std::u16string& letter) {
-    return u"\\\\.\\" + letter + u":";
-}
+std::u16string volume_path(const std::u16string& letter) { return u"\\\\.\\" + letter + u":"; }
 
 os::Handle open_volume(const std::u16string& letter) {
     return os::create_file(volume_path(letter), os::access::generic_read, os::share::all,

@@ -27,9 +27,8 @@ public:
 
     // `generation` names the search; every record is checked against search_generation before
     // it is tested.
-    CheapPass(const std::vector<FileRecord>& records, const CheapTests& tests,
-              uint64_t generation, size_t chunk = kDefaultChunk,
-              unsigned workers = default_workers());
+    CheapPass(const std::vector<FileRecord>& records, const CheapTests& tests, uint64_t generation,
+              size_t chunk = kDefaultChunk, unsigned workers = default_workers());
     ~CheapPass();
     CheapPass(const CheapPass&) = delete;
     CheapPass& operator=(const CheapPass&) = delete;

@@ -10,7 +10,7 @@
 namespace kavo {
 
 struct CheapTests {
-    FoldedNeedle name;                      // the query's textLower; empty means no name test
+    FoldedNeedle name;                       // the query's textLower; empty means no name test
     std::vector<std::u16string> extensions;  // the ext: set
     std::u16string extensionFilter;          // the normalised extension argument, or ""
     bool folderOnly = false;                 // the extension argument is a folder word

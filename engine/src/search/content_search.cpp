@@ -24,9 +24,7 @@ std::vector<char16_t>& decoded_storage() {
     return storage;
 }
 
-bool rewind(os::Handle file) {
-    return os::set_file_pointer_ex(file, 0, nullptr, os::seek::begin);
-}
+bool rewind(os::Handle file) { return os::set_file_pointer_ex(file, 0, nullptr, os::seek::begin); }
 
 bool is_superseded(uint64_t generation) { return superseded(search_generation, generation); }
 
@@ -46,7 +44,8 @@ bool search_detected(os::Handle file, const FoldedNeedle& needle, uint64_t gener
     uint32_t count = 0;
     if (!os::read_file(file, head, sizeof head, &count) || is_superseded(generation)) return false;
     switch (detect_content_encoding(head, count)) {
-        case DetectedEncoding::Utf16Le: return search_utf16_content(file, needle, false, generation);
+        case DetectedEncoding::Utf16Le:
+            return search_utf16_content(file, needle, false, generation);
         case DetectedEncoding::Utf16Be: return search_utf16_content(file, needle, true, generation);
         case DetectedEncoding::Binary: return false;
         case DetectedEncoding::Text: break;
@@ -142,10 +141,9 @@ bool content_matches(const std::u16string& path, const FoldedNeedle& needle, Con
                      uint64_t generation) {
     if (needle.empty()) return true;
     if (is_superseded(generation)) return false;
-    const os::Handle file =
-        os::create_file(path, os::access::generic_read, os::share::all,
-                        os::disposition::open_existing,
-                        os::flag::sequential_scan | os::flag::attribute_normal);
+    const os::Handle file = os::create_file(path, os::access::generic_read, os::share::all,
+                                            os::disposition::open_existing,
+                                            os::flag::sequential_scan | os::flag::attribute_normal);
     if (file == os::invalid_handle()) return false;
     const HandleCloser closer(file);
     switch (mode) {

@@ -29,8 +29,7 @@ bool metadata_error_drops_hit(uint32_t code) {
         case 67:   // network name not found
         case 123:  // invalid name
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

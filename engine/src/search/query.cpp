@@ -79,8 +79,8 @@ void split_extension_list(std::u16string_view value, std::vector<std::u16string>
     while (true) {
         const size_t end = std::min(value.find(u';', start), value.size());
         std::u16string piece = normalize_extension(value.substr(start, end - start));
-        if (!piece.empty() && std::find(extensions.begin(), extensions.end(), piece) ==
-                                  extensions.end())
+        if (!piece.empty() &&
+            std::find(extensions.begin(), extensions.end(), piece) == extensions.end())
             extensions.push_back(std::move(piece));
         if (end == value.size()) return;
         start = end + 1;

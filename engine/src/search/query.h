@@ -10,7 +10,7 @@
 namespace kavo {
 
 struct SearchQuery {
-    std::u16string text;       // operators removed, white space collapsed, trimmed
+    std::u16string text;  // operators removed, white space collapsed, trimmed
     std::u16string textLower;
     // The extensions of every ext: operator: lower-cased, no leading dots, never empty, no
     // duplicates. Only membership matters.
@@ -27,8 +27,7 @@ SearchQuery parse_query(std::u16string_view query);
 bool parse_query_token(std::u16string_view query, std::u16string_view lowered, size_t position,
                        SearchQuery& out, size_t& next);
 // The value after an operator: quoted, or up to the next white space; trimmed.
-bool read_token_value(std::u16string_view query, size_t start, std::u16string& value,
-                      size_t& next);
+bool read_token_value(std::u16string_view query, size_t start, std::u16string& value, size_t& next);
 void split_extension_list(std::u16string_view value, std::vector<std::u16string>& extensions);
 std::u16string normalize_extension(std::u16string_view extension);
 // The extension argument: lower-cased, leading dots removed, not trimmed.

@@ -38,7 +38,8 @@ bool equals_folded(std::u16string_view raw, std::u16string_view lowered) {
 bool matches_extension_tokens(const FileRecord& record,
                               const std::vector<std::u16string>& extensions) {
     if (extensions.empty()) return true;
-    if (record.isDirectory) return std::any_of(extensions.begin(), extensions.end(), is_folder_word);
+    if (record.isDirectory)
+        return std::any_of(extensions.begin(), extensions.end(), is_folder_word);
     const std::u16string_view extension = record_extension_view(record);
     if (extension.empty()) return false;
     return std::any_of(extensions.begin(), extensions.end(), [&](const std::u16string& wanted) {

@@ -11,8 +11,8 @@ constexpr const char* kAllocationMessage = "Failed to allocate result buffer.";
 extern "C" {
 
 char* kavo_search_files_json(const char* query, const char* extension, uint64_t min_size,
-                             uint64_t max_size, int64_t min_created_unix,
-                             int64_t max_created_unix, uint32_t limit) {
+                             uint64_t max_size, int64_t min_created_unix, int64_t max_created_unix,
+                             uint32_t limit) {
     const uint64_t generation = kavo::search_generation.fetch_add(1) + 1;
     try {
         kavo::SearchArguments arguments;
@@ -23,8 +23,8 @@ char* kavo_search_files_json(const char* query, const char* extension, uint64_t 
         arguments.minCreatedUnix = min_created_unix;
         arguments.maxCreatedUnix = max_created_unix;
         arguments.limit = limit;
-        const kavo::SearchPlan plan = kavo::make_search_plan(
-            arguments, kavo::index_include_all_drives.load(), generation);
+        const kavo::SearchPlan plan =
+            kavo::make_search_plan(arguments, kavo::index_include_all_drives.load(), generation);
         const auto hits = kavo::run_search(plan);
         // A superseded search answers an empty list and leaves the last error alone.
         return kavo::json_result(hits ? kavo::write_search_results_json(*hits) : "[]",

@@ -13,7 +13,7 @@
 namespace kavo {
 
 struct SearchArguments {
-    std::string_view query;      // UTF-8
+    std::string_view query;           // UTF-8
     const char* extension = nullptr;  // UTF-8, may be null
     uint64_t minSize = 0;
     uint64_t maxSize = std::numeric_limits<uint64_t>::max();
@@ -38,7 +38,6 @@ struct SearchPlan {
 };
 
 // `all_drives` is index_include_all_drives as read once for this search.
-SearchPlan make_search_plan(const SearchArguments& arguments, bool all_drives,
-                            uint64_t generation);
+SearchPlan make_search_plan(const SearchArguments& arguments, bool all_drives, uint64_t generation);
 
 }  // namespace kavo

@@ -30,8 +30,7 @@ Verdict settle_record(const FileRecord& record, const SearchPlan& plan, SearchHi
     }
     if (plan.query.hasContent) {
         if (record.isDirectory) return Verdict::Skip;
-        if (!content_matches(record.path, plan.content, plan.query.contentMode,
-                             plan.generation))
+        if (!content_matches(record.path, plan.content, plan.query.contentMode, plan.generation))
             return superseded(search_generation, plan.generation) ? Verdict::Superseded
                                                                   : Verdict::Skip;
     }

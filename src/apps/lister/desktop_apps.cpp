@@ -109,7 +109,8 @@ AppListing listing_from_environment() {
     const std::string data_home =
         env_or("XDG_DATA_HOME", home.empty() ? std::string() : home + "/.local/share");
     if (!data_home.empty()) listing.data_dirs.emplace_back(data_home);
-    for (const std::string& dir : split(env_or("XDG_DATA_DIRS", "/usr/local/share:/usr/share"), ':')) {
+    for (const std::string& dir :
+         split(env_or("XDG_DATA_DIRS", "/usr/local/share:/usr/share"), ':')) {
         listing.data_dirs.emplace_back(dir);
     }
     listing.current_desktops = split(env_or("XDG_CURRENT_DESKTOP", ""), ':');
@@ -123,7 +124,8 @@ std::vector<ListedApp> list_desktop_apps(const AppListing& listing) {
     for (const fs::path& data_dir : listing.data_dirs) {
         const fs::path root = data_dir / "applications";
         std::error_code ec;
-        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
+                                            ec);
         // Collected first so that one directory's ids are settled in a fixed order.
         std::vector<fs::path> files;
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {

@@ -26,7 +26,8 @@ int main() {
         kavo::apps::sort_listed_apps(shown);
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
         for (const kavo::apps::ListedApp& app : shown) {
-            out.push_back({{"name", app.name}, {"path", app.path}, {"isFileSystem", app.isFileSystem}});
+            out.push_back(
+                {{"name", app.name}, {"path", app.path}, {"isFileSystem", app.isFileSystem}});
         }
         std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                   << '\n';

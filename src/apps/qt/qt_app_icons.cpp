@@ -28,7 +28,8 @@ QIcon find_icon(const QString& name) {
     if (QDir::isAbsolutePath(name)) return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
     if (QIcon themed = QIcon::fromTheme(name); !themed.isNull()) return themed;
     const QStringList candidates = {name, name + ".png", name + ".svg", name + ".xpm"};
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         for (const QString& candidate : candidates) {
             const QString file = dir + "/pixmaps/" + candidate;
             if (QFileInfo(file).isFile()) return QIcon(file);
@@ -46,7 +47,8 @@ Result<std::string> icon_name_of(const commands::AppIconSource& source) {
     }
     const std::string icon = entry->text("Icon").value_or("");
     if (icon.empty()) {
-        return Failure{"Failed to read the installed app icon provider: the desktop entry names no icon"};
+        return Failure{
+            "Failed to read the installed app icon provider: the desktop entry names no icon"};
     }
     return icon;
 }
@@ -70,7 +72,8 @@ Result<std::string> render_here(const commands::AppIconSource& source) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
-        return Failure{"Failed to encode installed app icon: " + writer.errorString().toStdString()};
+        return Failure{"Failed to encode installed app icon: " +
+                       writer.errorString().toStdString()};
     }
     return buffer.data().toStdString();
 }
@@ -80,12 +83,13 @@ Result<std::string> render_here(const commands::AppIconSource& source) {
 Result<std::string> QtAppIconRenderer::render_png(const commands::AppIconSource& source) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!qobject_cast<QGuiApplication*>(app)) {
-        return Failure{"Failed to render the installed app icon: no graphical application is running"};
+        return Failure{
+            "Failed to render the installed app icon: no graphical application is running"};
     }
     if (QThread::currentThread() == app->thread()) return render_here(source);
     Result<std::string> result = Failure{""};
-    QMetaObject::invokeMethod(app, [&] { result = render_here(source); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = render_here(source); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

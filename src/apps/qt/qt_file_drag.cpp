@@ -27,7 +27,8 @@ Result<void> QtFileDragPerformer::perform_native_file_drag(const std::string&,
         return Failure{"Failed to start the native file drag: not on the main thread"};
     }
     QObject* window = window_ ? window_() : nullptr;
-    if (!window) return Failure{"Failed to access the native window handle: the window is not open"};
+    if (!window)
+        return Failure{"Failed to access the native window handle: the window is not open"};
     QDrag drag(window);
     drag.setMimeData(file_drag_data(file));
     // The chosen action is not used: dropped, dropped nowhere and cancelled all end the same.

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 class FakeChild : public testing::Test {
 protected:
     void SetUp() override {
-        drive.write("child.sh", "#!/bin/sh\ncat \"$1/out\"\ncat \"$1/err\" >&2\n"
-                                "[ \"$2\" = kill ] && kill -9 $$\nexit \"$2\"\n");
+        drive.write("child.sh",
+                    "#!/bin/sh\ncat \"$1/out\"\ncat \"$1/err\" >&2\n"
+                    "[ \"$2\" = kill ] && kill -9 $$\nexit \"$2\"\n");
         fs::permissions(drive.host_path("child.sh"), fs::perms::owner_all);
     }
     Result<std::vector<InstalledApp>> run(const std::string& out, const std::string& err,
@@ -69,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"error_output_ignored_on_success", kOne, "warning\n", "0", "Files"},
         PayloadCase{"positional_form", R"([["Files","org.x.Files",false]])", "", "0", "Files"},
         PayloadCase{"unknown_key_skipped",
-                    R"([{"extra":[1,{}],"name":"Files","path":"p","isFileSystem":false}])", "",
-                    "0", "Files"},
+                    R"([{"extra":[1,{}],"name":"Files","path":"p","isFileSystem":false}])", "", "0",
+                    "Files"},
         PayloadCase{"failure_with_error_text", kOne, "  boom: no desktop\n", "3",
                     "error: PowerShell app discovery failed: boom: no desktop"},
         PayloadCase{"failure_without_error_text", kOne, " \n", "1",
@@ -86,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"an_object_not_an_array", kOne.substr(1, kOne.size() - 2), "", "0",
                     "error: Invalid installed app payload: invalid type"},
         PayloadCase{"one_bad_element_fails_all",
-                    R"([{"name":"A","path":"a","isFileSystem":false},{"name":"B","path":"b"}])",
-                    "", "0", "error: Invalid installed app payload: missing field `isFileSystem`"},
+                    R"([{"name":"A","path":"a","isFileSystem":false},{"name":"B","path":"b"}])", "",
+                    "0", "error: Invalid installed app payload: missing field `isFileSystem`"},
         PayloadCase{"key_given_twice",
                     R"([{"name":"A","name":"B","path":"a","isFileSystem":false}])", "", "0",
                     "error: Invalid installed app payload: "},
@@ -109,7 +110,8 @@ TEST_F(FakeChild, PayloadFaultsNameTheirPosition) {
 TEST(Discovery, AChildThatCannotStartFails) {
     Result<std::vector<InstalledApp>> apps = discover_installed_apps({"/nonexistent/kavo-lister"});
     ASSERT_FALSE(apps);
-    EXPECT_EQ(apps.error(), "Failed to run PowerShell for installed apps: No such file or directory");
+    EXPECT_EQ(apps.error(),
+              "Failed to run PowerShell for installed apps: No such file or directory");
 }
 
 struct OrderCase {
@@ -131,29 +133,31 @@ TEST_P(DiscoveryOrder, TrimsDeduplicatesAndSorts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DiscoveryOrder,
-    testing::Values(
-        OrderCase{"names_without_case_then_targets_with_case",
-                  {{"beta", "b", false}, {"alpha", "y", false}, {"Alpha", "z", false},
-                   {"Alpha", "Y2", false}},
-                  {{"Alpha", "Y2"}, {"alpha", "y"}, {"Alpha", "z"}, {"beta", "b"}}},
-        OrderCase{"a_prefix_comes_first",
-                  {{"Files Extra", "a", false}, {"Files", "b", false}},
-                  {{"Files", "b"}, {"Files Extra", "a"}}},
-        OrderCase{"bytes_compare_unsigned",
-                  {{"\xc3\xa9t\xc3\xa9", "a", false}, {"zed", "b", false}},
-                  {{"zed", "b"}, {"\xc3\xa9t\xc3\xa9", "a"}}},
-        OrderCase{"paths_differing_in_case_keep_the_first",
-                  {{"Second", "org.X.App", false}, {"First", "ORG.x.app", false}},
-                  {{"Second", "org.X.App"}}},
-        OrderCase{"trimmed_before_comparing",
-                  {{"  Files\u3000", " org.x.Files\t", false}, {"Other", "org.x.files", false}},
-                  {{"Files", "org.x.Files"}}},
-        OrderCase{"blank_name_or_path_skipped",
-                  {{" ", "a", false}, {"B", "\n", false}, {"C", "c", false}},
-                  {{"C", "c"}}},
-        OrderCase{"equal_entries_keep_their_order",
-                  {{"Same", "t", false}, {"same", "T", false}},
-                  {{"Same", "t"}}}),
+    testing::Values(OrderCase{"names_without_case_then_targets_with_case",
+                              {{"beta", "b", false},
+                               {"alpha", "y", false},
+                               {"Alpha", "z", false},
+                               {"Alpha", "Y2", false}},
+                              {{"Alpha", "Y2"}, {"alpha", "y"}, {"Alpha", "z"}, {"beta", "b"}}},
+                    OrderCase{"a_prefix_comes_first",
+                              {{"Files Extra", "a", false}, {"Files", "b", false}},
+                              {{"Files", "b"}, {"Files Extra", "a"}}},
+                    OrderCase{"bytes_compare_unsigned",
+                              {{"\xc3\xa9t\xc3\xa9", "a", false}, {"zed", "b", false}},
+                              {{"zed", "b"}, {"\xc3\xa9t\xc3\xa9", "a"}}},
+                    OrderCase{"paths_differing_in_case_keep_the_first",
+                              {{"Second", "org.X.App", false}, {"First", "ORG.x.app", false}},
+                              {{"Second", "org.X.App"}}},
+                    OrderCase{"trimmed_before_comparing",
+                              {{"  Files\u3000", " org.x.Files\t", false},
+                               {"Other", "org.x.files", false}},
+                              {{"Files", "org.x.Files"}}},
+                    OrderCase{"blank_name_or_path_skipped",
+                              {{" ", "a", false}, {"B", "\n", false}, {"C", "c", false}},
+                              {{"C", "c"}}},
+                    OrderCase{"equal_entries_keep_their_order",
+                              {{"Same", "t", false}, {"same", "T", false}},
+                              {{"Same", "t"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DiscoveryRecords, RevealPathOnlyForLaunchableFilesThatExist) {
@@ -201,11 +205,16 @@ TEST(DiscoveryRecords, WrittenWithTheirKeysInOrder) {
 // The real lister over data directories on a temporary drive, its paths in the page's form.
 TEST(Lister, PrintsTheDesktopsAppsInThePagesPathForm) {
     kavo::test::TempDrive drive{u'R'};
-    drive.write("home/applications/editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=ed\n");
-    drive.write("system/applications/editor.desktop", "[Desktop Entry]\nType=Application\nName=Old Editor\nExec=ed\n");
-    drive.write("system/applications/calc.desktop", "[Desktop Entry]\nType=Application\nName=calc\nExec=c\n");
-    drive.write("system/applications/paint.desktop", "[Desktop Entry]\nType=Application\nName=Paint\nExec=p\nX-Flatpak=org.x.Paint\n");
-    drive.write("system/applications/hidden.desktop", "[Desktop Entry]\nType=Application\nName=Hidden\nExec=h\nNoDisplay=true\n");
+    drive.write("home/applications/editor.desktop",
+                "[Desktop Entry]\nType=Application\nName=Editor\nExec=ed\n");
+    drive.write("system/applications/editor.desktop",
+                "[Desktop Entry]\nType=Application\nName=Old Editor\nExec=ed\n");
+    drive.write("system/applications/calc.desktop",
+                "[Desktop Entry]\nType=Application\nName=calc\nExec=c\n");
+    drive.write("system/applications/paint.desktop",
+                "[Desktop Entry]\nType=Application\nName=Paint\nExec=p\nX-Flatpak=org.x.Paint\n");
+    drive.write("system/applications/hidden.desktop",
+                "[Desktop Entry]\nType=Application\nName=Hidden\nExec=h\nNoDisplay=true\n");
     setenv("XDG_DATA_HOME", drive.host_path("home").c_str(), 1);
     setenv("XDG_DATA_DIRS", drive.host_path("system").c_str(), 1);
     Result<std::vector<InstalledApp>> apps = discover_installed_apps({KAVO_LIST_APPS});

@@ -39,10 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseEntry,
     testing::Values(
         EntryCase{"plain", "[Desktop Entry]\nName=Files\n", true, "Name", "Files"},
-        EntryCase{"blanks_around_equals", "[Desktop Entry]\nName = Files \r\n", true, "Name", "Files"},
+        EntryCase{"blanks_around_equals", "[Desktop Entry]\nName = Files \r\n", true, "Name",
+                  "Files"},
         EntryCase{"escapes", "[Desktop Entry]\nName=a\\sb\\tc\\\\d\n", true, "Name", "a b\tc\\d"},
-        EntryCase{"comments_first", "# made by hand\n\n[Desktop Entry]\nName=x\n", true, "Name", "x"},
-        EntryCase{"localised_key_not_read", "[Desktop Entry]\nName[de]=Dateien\n", true, "Name", "-"},
+        EntryCase{"comments_first", "# made by hand\n\n[Desktop Entry]\nName=x\n", true, "Name",
+                  "x"},
+        EntryCase{"localised_key_not_read", "[Desktop Entry]\nName[de]=Dateien\n", true, "Name",
+                  "-"},
         EntryCase{"first_value_wins", "[Desktop Entry]\nName=one\nName=two\n", true, "Name", "one"},
         EntryCase{"other_group_ignored",
                   "[Desktop Entry]\nName=main\n[Desktop Action new]\nName=action\nIcon=a\n", true,
@@ -56,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseEntry, ListsSplitAtUnescapedSemicolons) {
-    const auto entry = parse_desktop_entry("[Desktop Entry]\nOnlyShowIn=GNOME;;a\\;b;KDE\nA=true\nB=1\n");
+    const auto entry =
+        parse_desktop_entry("[Desktop Entry]\nOnlyShowIn=GNOME;;a\\;b;KDE\nA=true\nB=1\n");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->list("OnlyShowIn"), (std::vector<std::string>{"GNOME", "a;b", "KDE"}));
     EXPECT_TRUE(entry->list("NotShowIn").empty());
@@ -69,8 +73,7 @@ TEST(ParseEntry, ListsSplitAtUnescapedSemicolons) {
 class DataDirs : public testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("kavo-apps-" + std::to_string(std::random_device{}()));
+        root = fs::temp_directory_path() / ("kavo-apps-" + std::to_string(std::random_device{}()));
         fs::create_directories(root / "bin");
         tool = root / "bin" / "kavo-tool";
         std::ofstream(tool) << "#!/bin/sh\n";
@@ -109,7 +112,8 @@ TEST_F(DataDirs, ListsWhatTheDesktopShows) {
     entry("system", "shown.desktop", app("Shown", "NoDisplay=false\nHidden=false\n"));
     entry("system", "tryexec-missing.desktop", app("Try Missing", "TryExec=kavo-no-such-tool\n"));
     entry("system", "tryexec-path.desktop", app("Try On Path", "TryExec=kavo-tool\n"));
-    entry("system", "tryexec-absolute.desktop", app("Try Absolute", "TryExec=" + tool.string() + "\n"));
+    entry("system", "tryexec-absolute.desktop",
+          app("Try Absolute", "TryExec=" + tool.string() + "\n"));
     entry("system", "only-gnome.desktop", app("Only GNOME", "OnlyShowIn=KDE;GNOME;\n"));
     entry("system", "only-kde.desktop", app("Only KDE", "OnlyShowIn=KDE;\n"));
     entry("system", "not-test.desktop", app("Not Test", "NotShowIn=X-Test;\n"));
@@ -154,8 +158,8 @@ TEST_F(DataDirs, MissingDirectoriesListNothing) {
 
 TEST(SortListedApps, ByNameThenPathWithoutCaseDroppingEqualPairs) {
     std::vector<ListedApp> apps = {
-        {"beta", "/b", true},      {"Alpha", "/z", true},      {"alpha", "/a", true},
-        {"ALPHA", "/A", true},     {"Alph", "/y", true},       {"beta", "org.x.Beta", false},
+        {"beta", "/b", true},  {"Alpha", "/z", true}, {"alpha", "/a", true},
+        {"ALPHA", "/A", true}, {"Alph", "/y", true},  {"beta", "org.x.Beta", false},
     };
     sort_listed_apps(apps);
     std::vector<std::pair<std::string, std::string>> got;

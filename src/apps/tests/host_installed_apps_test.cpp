@@ -73,8 +73,11 @@ protected:
     test::FakeLauncher launcher;
     RecordingShell shell;
     CountingRenderer renderer;
-    HostInstalledApps apps{{drive.host_path("lister.sh").string(), drive.host_path("list").string()},
-                           launcher, shell, renderer};
+    HostInstalledApps apps{
+        {drive.host_path("lister.sh").string(), drive.host_path("list").string()},
+        launcher,
+        shell,
+        renderer};
 };
 
 struct LaunchCase {
@@ -118,18 +121,33 @@ const std::string kRefused =
 INSTANTIATE_TEST_SUITE_P(
     Cases, Launch,
     testing::Values(
-        LaunchCase{"desktop_entry", true, {"apps/editor.desktop", "apps/editor.desktop", true},
-                   {"gio", "launch", "@"}, ""},
-        LaunchCase{"desktop_entry_without_reveal_path", true, {"apps/editor.desktop", {}, true},
-                   {"gio", "launch", "@"}, ""},
-        LaunchCase{"flatpak_by_id", true, {"org.x.Paint", {}, false},
-                   {"flatpak", "run", "org.x.Paint"}, ""},
+        LaunchCase{"desktop_entry",
+                   true,
+                   {"apps/editor.desktop", "apps/editor.desktop", true},
+                   {"gio", "launch", "@"},
+                   ""},
+        LaunchCase{"desktop_entry_without_reveal_path",
+                   true,
+                   {"apps/editor.desktop", {}, true},
+                   {"gio", "launch", "@"},
+                   ""},
+        LaunchCase{"flatpak_by_id",
+                   true,
+                   {"org.x.Paint", {}, false},
+                   {"flatpak", "run", "org.x.Paint"},
+                   ""},
         LaunchCase{"before_any_discovery", false, {"apps/editor.desktop", {}, true}, {}, kRefused},
-        LaunchCase{"reveal_path_not_listed", true,
-                   {"apps/editor.desktop", "apps/other.desktop", true}, {}, kRefused},
+        LaunchCase{"reveal_path_not_listed",
+                   true,
+                   {"apps/editor.desktop", "apps/other.desktop", true},
+                   {},
+                   kRefused},
         LaunchCase{"packaged_id_not_listed", true, {"--command=sh", {}, false}, {}, kRefused},
         LaunchCase{"file_listed_only_as_packaged", true, {"org.x.Paint", {}, true}, {}, kRefused},
-        LaunchCase{"deleted_after_discovery", true, {"apps/doomed.desktop", {}, true}, {},
+        LaunchCase{"deleted_after_discovery",
+                   true,
+                   {"apps/doomed.desktop", {}, true},
+                   {},
                    "Installed app path no longer exists on disk."}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -174,7 +192,8 @@ TEST_F(Apps, RevealChecksThenShowsTheTrimmedPath) {
             EXPECT_TRUE(shell.revealed.empty());
         } else {
             ASSERT_TRUE(shown) << shown.error();
-            EXPECT_EQ(shell.revealed, std::vector<fs::path>{drive.host_path("apps/editor.desktop")});
+            EXPECT_EQ(shell.revealed,
+                      std::vector<fs::path>{drive.host_path("apps/editor.desktop")});
         }
     }
     shell.failure = "no file manager";
@@ -247,7 +266,8 @@ TEST(InstalledAppIcons, TheLeastRecentlyUsedMakesRoomAtTheBound) {
 TEST(InstalledAppIcons, APathOnNoDriveIsNoShellItem) {
     CountingRenderer renderer;
     InstalledAppIcons icons(renderer);
-    Result<std::string> icon = icons.load_installed_app_icon_data_url({"relative.desktop", {}, true});
+    Result<std::string> icon =
+        icons.load_installed_app_icon_data_url({"relative.desktop", {}, true});
     ASSERT_FALSE(icon);
     EXPECT_TRUE(icon.error().starts_with("Failed to access the installed app shell item: "));
     EXPECT_TRUE(renderer.calls.empty());

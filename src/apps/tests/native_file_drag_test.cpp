@@ -23,7 +23,8 @@ public:
     std::thread::id thread;
     std::optional<std::string> failure;
 
-    Result<void> perform_native_file_drag(const std::string& page_path, const fs::path& file) override {
+    Result<void> perform_native_file_drag(const std::string& page_path,
+                                          const fs::path& file) override {
         std::lock_guard lock(mutex);
         drags.emplace_back(page_path, file);
         thread = std::this_thread::get_id();
@@ -125,7 +126,8 @@ TEST_F(Drag, HandOverFailures) {
                            }};
     Result<void> not_handed = refused.start_native_file_drag(page("docs/report.pdf"));
     ASSERT_FALSE(not_handed);
-    EXPECT_EQ(not_handed.error(), "Failed to start the native drag request: the event loop has ended");
+    EXPECT_EQ(not_handed.error(),
+              "Failed to start the native drag request: the event loop has ended");
 
     NativeFileDrag dropped{performer, [](std::function<void()> work) -> Result<void> {
                                std::function<void()> discarded = std::move(work);

@@ -35,30 +35,45 @@ public:
     Answer<PhysicalSize> inner_size() override { return query("inner_size", size); }
     Status set_min_size(LogicalSize s) override { return act("set_min_size " + text(s)); }
     Status set_size(LogicalSize s) override {
-        return act("set_size " + text(s), [&] { size = {uint32_t(s.width * 2), uint32_t(s.height * 2)}; });
+        return act("set_size " + text(s), [&] {
+            size = {uint32_t(s.width * 2), uint32_t(s.height * 2)};
+        });
     }
     Status set_size(PhysicalSize s) override {
         return act("set_size_physical " + std::to_string(s.width) + "x" + std::to_string(s.height),
                    [&] { size = s; });
     }
     Status set_position(PhysicalPosition p) override {
-        return act("set_position " + std::to_string(p.x) + "," + std::to_string(p.y), [&] { position = p; });
+        return act("set_position " + std::to_string(p.x) + "," + std::to_string(p.y),
+                   [&] { position = p; });
     }
     Status center() override { return act("center"); }
     Answer<bool> is_on_screen(PhysicalPosition p) override {
         return p.x >= -100 && p.y >= -100 && p.x < 4000 && p.y < 3000;  // one large screen
     }
-    Status maximize() override { return act("maximize", [&] { maximized = true; }); }
-    Status unmaximize() override { return act("unmaximize", [&] { maximized = false; }); }
-    Status unminimize() override { return act("unminimize", [&] { minimized = false; }); }
-    Status show() override { return act("show", [&] { visible = true; }); }
-    Status hide() override { return act("hide", [&] { visible = false; }); }
+    Status maximize() override {
+        return act("maximize", [&] { maximized = true; });
+    }
+    Status unmaximize() override {
+        return act("unmaximize", [&] { maximized = false; });
+    }
+    Status unminimize() override {
+        return act("unminimize", [&] { minimized = false; });
+    }
+    Status show() override {
+        return act("show", [&] { visible = true; });
+    }
+    Status hide() override {
+        return act("hide", [&] { visible = false; });
+    }
     Status set_always_on_top(bool on) override { return act(on ? "on_top true" : "on_top false"); }
     Status set_focus() override { return act("set_focus"); }
     Status set_theme(WindowTheme t) override {
         return act(t == WindowTheme::light ? "theme light" : "theme dark", [&] { theme = t; });
     }
-    Status set_background_color(Rgba c) override { return act("background", [&] { background = c; }); }
+    Status set_background_color(Rgba c) override {
+        return act("background", [&] { background = c; });
+    }
     bool set_title_bar_colors(std::optional<Rgba> c, std::optional<Rgba> t) override {
         if (!draws_title_bar) return false;
         if (c) caption = c;
@@ -75,7 +90,8 @@ private:
         if (failing.contains(name)) return Failure{name + " failed"};
         return value;
     }
-    Status act(const std::string& call, const std::function<void()>& effect = [] {}) {
+    Status act(
+        const std::string& call, const std::function<void()>& effect = [] {}) {
         const std::string name = call.substr(0, call.find(' '));
         log_.push_back(call);
         if (failing.contains(name)) return name + " failed";
@@ -92,11 +108,14 @@ public:
     std::set<std::string> held_elsewhere;       // combinations another program holds
     bool fail_unregister = false;
 
-    bool is_registered(const Shortcut& s) override { return registered.contains(display_shortcut(s)); }
+    bool is_registered(const Shortcut& s) override {
+        return registered.contains(display_shortcut(s));
+    }
     Status register_shortcut(const Shortcut& s, Handler handler) override {
         const std::string name = display_shortcut(s);
         log_.push_back("register " + name);
-        if (held_elsewhere.contains(name)) return "the shortcut " + name + " is held by another program";
+        if (held_elsewhere.contains(name))
+            return "the shortcut " + name + " is held by another program";
         registered[name] = std::move(handler);
         return std::nullopt;
     }

@@ -22,20 +22,25 @@ std::string registered_text(const Answer<std::string>& answer) {
     return std::get<std::string>(answer);
 }
 
-std::optional<std::string> active(FakeApp& app) { return *app.desktop_state().active_shortcut.copy(); }
+std::optional<std::string> active(FakeApp& app) {
+    return *app.desktop_state().active_shortcut.copy();
+}
 
 TEST(RegisterGlobalShortcut, SameShortcutInAnotherSpellingChangesNothing) {
     FakeApp app;
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Alt+Shift+S"))), "shift+alt+KeyS");
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Alt+Shift+S"))),
+              "shift+alt+KeyS");
     app.log.clear();
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("alt+shift+s"))), "shift+alt+KeyS");
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("alt+shift+s"))),
+              "shift+alt+KeyS");
     EXPECT_TRUE(app.log.empty());
 }
 
 TEST(RegisterGlobalShortcut, TurningOffUnregistersAndKeepsTheCanonicalText) {
     FakeApp app;
     register_global_shortcut(app, with_shortcut("Ctrl+K"));
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+K", false))), "control+KeyK");
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+K", false))),
+              "control+KeyK");
     EXPECT_TRUE(app.hotkeys.registered.empty());
     EXPECT_EQ(active(app), std::nullopt);
 }
@@ -43,8 +48,8 @@ TEST(RegisterGlobalShortcut, TurningOffUnregistersAndKeepsTheCanonicalText) {
 TEST(RegisterGlobalShortcut, TurningOffWithAnInvalidTextIsRefusedAndKeepsTheRegistration) {
     FakeApp app;
     register_global_shortcut(app, with_shortcut("Ctrl+K"));
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+", false))).rfind(
-                  "failure: Invalid shortcut 'Ctrl+': ", 0),
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+", false)))
+                  .rfind("failure: Invalid shortcut 'Ctrl+': ", 0),
               0u);
     EXPECT_TRUE(app.hotkeys.registered.contains("control+KeyK"));
 }
@@ -55,10 +60,11 @@ TEST(RegisterGlobalShortcut, HeldCombinationLeavesTheStaleStateAndTheOldOneComes
     app.hotkeys.held_elsewhere = {"control+KeyJ"};
     EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))),
               "failure: the shortcut control+KeyJ is held by another program");
-    EXPECT_TRUE(app.hotkeys.registered.empty());   // the old one is already gone
-    EXPECT_EQ(active(app), "control+KeyK");         // stale
+    EXPECT_TRUE(app.hotkeys.registered.empty());  // the old one is already gone
+    EXPECT_EQ(active(app), "control+KeyK");       // stale
     app.log.clear();
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("ctrl+k"))), "control+KeyK");
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("ctrl+k"))),
+              "control+KeyK");
     EXPECT_EQ(app.log, (test::CallLog{"register control+KeyK"}));
 }
 
@@ -66,7 +72,8 @@ TEST(RegisterGlobalShortcut, FailedUnregisterKeepsEverything) {
     FakeApp app;
     register_global_shortcut(app, with_shortcut("Ctrl+K"));
     app.hotkeys.fail_unregister = true;
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))), "failure: unregister failed");
+    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))),
+              "failure: unregister failed");
     EXPECT_EQ(active(app), "control+KeyK");
     EXPECT_FALSE(app.hotkeys.registered.contains("control+KeyJ"));
 }
@@ -100,8 +107,9 @@ TEST(QuickWindowShortcut, PressTogglesAndReleaseDoesNothing) {
 TEST(UpdateDesktopSettings, TheReplyHoldsTheCanonicalShortcut) {
     FakeApp app;
     const auto reply = update_desktop_settings(app, {true, true, true, "alt+shift+s"});
-    EXPECT_EQ(registered_text(reply),
-              R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"shift+alt+KeyS","rememberWindowBounds":true})");
+    EXPECT_EQ(
+        registered_text(reply),
+        R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"shift+alt+KeyS","rememberWindowBounds":true})");
     EXPECT_TRUE(std::filesystem::exists(app.settings_file()));
     EXPECT_TRUE(app.desktop_state().window_bounds_tracking->load());
 }
@@ -109,8 +117,9 @@ TEST(UpdateDesktopSettings, TheReplyHoldsTheCanonicalShortcut) {
 TEST(UpdateDesktopSettings, AltSpaceIsRefusedEvenWhenTurnedOff) {
     FakeApp app;
     const auto reply = update_desktop_settings(app, {true, false, true, "Alt+Space"});
-    EXPECT_EQ(registered_text(reply),
-              "failure: Alt+Space conflicts with the Windows system menu. Choose another shortcut.");
+    EXPECT_EQ(
+        registered_text(reply),
+        "failure: Alt+Space conflicts with the Windows system menu. Choose another shortcut.");
     EXPECT_EQ(std::get<DesktopSettings>(read_desktop_settings(app)), DesktopSettings{});
 }
 

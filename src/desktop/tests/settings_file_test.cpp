@@ -9,8 +9,8 @@
 namespace kavo::desktop {
 
 void PrintTo(const DesktopSettings& s, std::ostream* os) {
-    *os << "{" << s.backgroundModeEnabled << "," << s.shortcutEnabled << ",\"" << s.shortcut << "\","
-        << s.rememberWindowBounds << "}";
+    *os << "{" << s.backgroundModeEnabled << "," << s.shortcutEnabled << ",\"" << s.shortcut
+        << "\"," << s.rememberWindowBounds << "}";
 }
 
 namespace {
@@ -74,10 +74,14 @@ TEST(LoadDesktopSettings, FilesAndWhatTheyYield) {
         {"bare background on with alt+space",
          R"({"backgroundModeEnabled":true,"shortcutEnabled":false,"shortcut":"Alt+Space","rememberWindowBounds":false})",
          keep_flags, std::nullopt, std::nullopt, false},
-        {"shortcut with blanks", R"({"settings":{"shortcut":"  Ctrl+K "}})",
-         {true, true, "control+KeyK", true}, std::nullopt, std::nullopt, false},
-        {"unparsable shortcut", R"({"settings":{"shortcut":"Ctrl+Nope"}})", kDefaults,
-         std::nullopt, std::nullopt, false},
+        {"shortcut with blanks",
+         R"({"settings":{"shortcut":"  Ctrl+K "}})",
+         {true, true, "control+KeyK", true},
+         std::nullopt,
+         std::nullopt,
+         false},
+        {"unparsable shortcut", R"({"settings":{"shortcut":"Ctrl+Nope"}})", kDefaults, std::nullopt,
+         std::nullopt, false},
         {"width zero",
          R"({"settings":{},"lastFullWindowLayout":{"x":1,"y":2,"width":0,"height":500,"maximized":false},"lastWindowMode":"quick"})",
          kReadDefaults, std::nullopt, WindowMode::quick, false},
@@ -87,21 +91,30 @@ TEST(LoadDesktopSettings, FilesAndWhatTheyYield) {
         {"snapshot lacks a field",
          R"({"settings":{"shortcutEnabled":false},"lastFullWindowLayout":{"x":1,"y":2,"width":900,"height":500}})",
          kReadDefaults, std::nullopt, std::nullopt, false},
-        {"mode with a capital", R"({"settings":{"rememberWindowBounds":false},"lastWindowMode":"Quick"})",
-         kReadDefaults, std::nullopt, std::nullopt, false},
+        {"mode with a capital",
+         R"({"settings":{"rememberWindowBounds":false},"lastWindowMode":"Quick"})", kReadDefaults,
+         std::nullopt, std::nullopt, false},
         {"unknown keys anywhere",
          R"({"x":1,"settings":{"y":[1],"backgroundModeEnabled":false},"lastWindowMode":"full"})",
-         {false, true, "shift+alt+KeyS", true}, std::nullopt, WindowMode::full, false},
-        {"array form", R"([[false,true,"F5"],null,"quick"])", {false, true, "F5", true},
-         std::nullopt, WindowMode::quick, false},
+         {false, true, "shift+alt+KeyS", true},
+         std::nullopt,
+         WindowMode::full,
+         false},
+        {"array form",
+         R"([[false,true,"F5"],null,"quick"])",
+         {false, true, "F5", true},
+         std::nullopt,
+         WindowMode::quick,
+         false},
         {"empty", "", kDefaults, std::nullopt, std::nullopt, true},
         {"not json", "settings?", kDefaults, std::nullopt, std::nullopt, true},
         {"null", "null", kDefaults, std::nullopt, std::nullopt, true},
         {"number", "42", kDefaults, std::nullopt, std::nullopt, true},
         {"trailing text", R"({"settings":{}} x)", kDefaults, std::nullopt, std::nullopt, true},
         {"duplicate field", dup, kDefaults, std::nullopt, std::nullopt, true},
-        {"duplicate key under settings", R"({"settings":{"shortcutEnabled":false,"shortcutEnabled":true}})",
-         kDefaults, std::nullopt, std::nullopt, true},
+        {"duplicate key under settings",
+         R"({"settings":{"shortcutEnabled":false,"shortcutEnabled":true}})", kDefaults,
+         std::nullopt, std::nullopt, true},
         {"null where a bool is", R"({"shortcutEnabled":null})", kDefaults, std::nullopt,
          std::nullopt, true},
         {"too long an array", R"([true,true,"F5",true,1])", kDefaults, std::nullopt, std::nullopt,
@@ -116,7 +129,8 @@ TEST(LoadDesktopSettings, FilesAndWhatTheyYield) {
         EXPECT_EQ(loaded.state.lastWindowMode, c.mode) << c.name;
         if (c.logs_parse_failure)
             EXPECT_EQ(loaded.log.rfind("KavoSearch desktop action failed while trying to parse the "
-                                       "desktop settings file: ", 0),
+                                       "desktop settings file: ",
+                                       0),
                       0u)
                 << c.name << ": " << loaded.log;
         else
@@ -136,14 +150,16 @@ TEST(LoadDesktopSettings, ResolverFailureIsLogged) {
     FakeApp app;
     app.resolver_error_ = "no home folder";
     const Loaded loaded = load_with(app);
-    EXPECT_EQ(loaded.log, "KavoSearch desktop action failed while trying to resolve the desktop "
-                          "settings file: no home folder\n");
+    EXPECT_EQ(loaded.log,
+              "KavoSearch desktop action failed while trying to resolve the desktop "
+              "settings file: no home folder\n");
 }
 
 TEST(PersistDesktopState, WritesThePrettyFormExactly) {
     FakeApp app;
     app.desktop_state().current_settings.replace({true, false, "shift+alt+KeyS", true});
-    app.desktop_state().live_full_window_layout.replace(FullWindowLayoutSnapshot{-8, 20, 1200, 800, false});
+    app.desktop_state().live_full_window_layout.replace(
+        FullWindowLayoutSnapshot{-8, 20, 1200, 800, false});
     set_window_mode(app, WindowMode::quick);
     ASSERT_EQ(persist_desktop_state(app), std::nullopt);
     EXPECT_EQ(app.read_file(), R"({
@@ -164,15 +180,17 @@ TEST(PersistDesktopState, WritesThePrettyFormExactly) {
 })");
     const Loaded back = load_with(app);
     EXPECT_EQ(back.state.settings.shortcutEnabled, false);
-    EXPECT_EQ(back.state.lastFullWindowLayout, (FullWindowLayoutSnapshot{-8, 20, 1200, 800, false}));
+    EXPECT_EQ(back.state.lastFullWindowLayout,
+              (FullWindowLayoutSnapshot{-8, 20, 1200, 800, false}));
     EXPECT_FALSE(std::filesystem::exists(app.file().string() + ".tmp"));
 }
 
 TEST(PersistDesktopState, NoLayoutIsNull) {
     FakeApp app;
     ASSERT_EQ(persist_desktop_state(app), std::nullopt);
-    EXPECT_NE(app.read_file().find("\"lastFullWindowLayout\": null,\n  \"lastWindowMode\": \"full\"\n}"),
-              std::string::npos);
+    EXPECT_NE(
+        app.read_file().find("\"lastFullWindowLayout\": null,\n  \"lastWindowMode\": \"full\"\n}"),
+        std::string::npos);
 }
 
 TEST(PersistDesktopState, FailedWriteKeepsTheOldFile) {
@@ -190,21 +208,27 @@ TEST(DesktopState, PoisonedLocks) {
     EXPECT_THROW(state.current_mode.update([](WindowMode&) { throw std::runtime_error("x"); }),
                  std::runtime_error);
     EXPECT_EQ(current_window_mode(app), WindowMode::full);
-    EXPECT_EQ(set_window_mode(app, WindowMode::quick), std::string("Failed to lock the window mode"));
+    EXPECT_EQ(set_window_mode(app, WindowMode::quick),
+              std::string("Failed to lock the window mode"));
 
-    EXPECT_THROW(state.current_settings.update([](DesktopSettings&) { throw std::runtime_error("x"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        state.current_settings.update([](DesktopSettings&) { throw std::runtime_error("x"); }),
+        std::runtime_error);
     EXPECT_TRUE(remember_window_bounds_enabled(app));
-    EXPECT_EQ(std::get<Failure>(read_desktop_settings(app)).message, "Failed to lock desktop settings");
+    EXPECT_EQ(std::get<Failure>(read_desktop_settings(app)).message,
+              "Failed to lock desktop settings");
     EXPECT_EQ(store_desktop_settings(app, {}), std::string("Failed to lock desktop settings"));
-    EXPECT_EQ(std::get<Failure>(get_desktop_settings(app)).message, "Failed to lock desktop settings");
+    EXPECT_EQ(std::get<Failure>(get_desktop_settings(app)).message,
+              "Failed to lock desktop settings");
 }
 
 TEST(DesktopState, GetDesktopSettingsIsCompactJson) {
     FakeApp app;
-    EXPECT_EQ(std::get<std::string>(get_desktop_settings(app)),
-              R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"Alt+Shift+S","rememberWindowBounds":true})");
-    EXPECT_EQ(default_desktop_state()->window_bounds_tracking, app.desktop_state().window_bounds_tracking);
+    EXPECT_EQ(
+        std::get<std::string>(get_desktop_settings(app)),
+        R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"Alt+Shift+S","rememberWindowBounds":true})");
+    EXPECT_EQ(default_desktop_state()->window_bounds_tracking,
+              app.desktop_state().window_bounds_tracking);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(Quit, FailedSaveStillExitsWithZero) {
     app.has_window = false;  // persisting the layout in full mode needs the window
     ::testing::internal::CaptureStderr();
     quit_application(app);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("persist the desktop window layout before quitting"),
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "persist the desktop window layout before quitting"),
               std::string::npos);
     EXPECT_EQ(app.exit_code, 0);
     EXPECT_TRUE(app.desktop_state().quit_requested.load());
@@ -161,12 +162,18 @@ TEST(HexColor, Forms) {
         std::optional<Rgba> color;
         const char* refusal;
     };
-    const char* length = "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, #ffffff, or #ffffffff";
+    const char* length =
+        "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, #ffffff, or "
+        "#ffffffff";
     const Case cases[] = {
-        {"#0b1117", Rgba{11, 17, 23, 255}, ""},  {"0b1117", Rgba{11, 17, 23, 255}, ""},
-        {"#fff", Rgba{255, 255, 255, 255}, ""},  {" #fa0 ", Rgba{255, 170, 0, 255}, ""},
-        {"#aabbcc80", Rgba{170, 187, 204, 128}, ""}, {"#12345", std::nullopt, length},
-        {"##fff", std::nullopt, length}, {"#12g", std::nullopt, "invalid digit found in string"},
+        {"#0b1117", Rgba{11, 17, 23, 255}, ""},
+        {"0b1117", Rgba{11, 17, 23, 255}, ""},
+        {"#fff", Rgba{255, 255, 255, 255}, ""},
+        {" #fa0 ", Rgba{255, 170, 0, 255}, ""},
+        {"#aabbcc80", Rgba{170, 187, 204, 128}, ""},
+        {"#12345", std::nullopt, length},
+        {"##fff", std::nullopt, length},
+        {"#12g", std::nullopt, "invalid digit found in string"},
         {"#zzzzzz", std::nullopt, "invalid digit found in string"},
     };
     for (const Case& c : cases) {
@@ -188,20 +195,24 @@ TEST(SyncWindowTheme, ModesColoursAndTheirFailures) {
     EXPECT_EQ(sync_window_theme_command(app, {" LIGHT ", "  ", {}, {}}), std::nullopt);
     EXPECT_EQ(app.window.theme, WindowTheme::light);
     EXPECT_FALSE(app.window.background);
-    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}), std::string("Unsupported theme mode 'dim'."));
-    EXPECT_EQ(sync_window_theme_command(app, {"", {}, {}, {}}), std::string("Unsupported theme mode ''."));
+    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}),
+              std::string("Unsupported theme mode 'dim'."));
+    EXPECT_EQ(sync_window_theme_command(app, {"", {}, {}, {}}),
+              std::string("Unsupported theme mode ''."));
     EXPECT_EQ(sync_window_theme_command(app, {"dark", " #zzzzzz", {}, {}}),
               std::string("Invalid background color '#zzzzzz': invalid digit found in string"));
     EXPECT_EQ(app.window.theme, WindowTheme::dark);  // set before the colour was refused
 
     app.window.draws_title_bar = true;
-    EXPECT_EQ(sync_window_theme_command(app, {"dark", "#0b1117", "oops", "#10203040"}), std::nullopt);
+    EXPECT_EQ(sync_window_theme_command(app, {"dark", "#0b1117", "oops", "#10203040"}),
+              std::nullopt);
     EXPECT_EQ(app.window.background, (Rgba{11, 17, 23, 255}));
     EXPECT_FALSE(app.window.caption);
     EXPECT_EQ(app.window.caption_text, (Rgba{0x10, 0x20, 0x30, 0x40}));
 
     app.has_window = false;
-    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}), std::string("Main window is not available"));
+    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}),
+              std::string("Main window is not available"));
 }
 
 }  // namespace

@@ -47,9 +47,11 @@ TEST(WindowModes, FullQuickFullBringsTheFullLayoutBackEvenWithoutRememberingBoun
     // Shown again later in full mode with bounds not remembered: the default size, centred.
     app.log.clear();
     ASSERT_EQ(apply_window_layout(app, app.window, WindowMode::full), std::nullopt);
-    EXPECT_EQ(app.log, (test::CallLog{"set_min_size 600x400", "unmaximize", "set_size 800x700", "center"}));
-    EXPECT_EQ(app.events, (std::vector<std::string>{"kavo-search://window-mode {\"mode\":\"quick\"}",
-                                                    "kavo-search://window-mode {\"mode\":\"full\"}"}));
+    EXPECT_EQ(app.log,
+              (test::CallLog{"set_min_size 600x400", "unmaximize", "set_size 800x700", "center"}));
+    EXPECT_EQ(app.events,
+              (std::vector<std::string>{"kavo-search://window-mode {\"mode\":\"quick\"}",
+                                        "kavo-search://window-mode {\"mode\":\"full\"}"}));
 }
 
 TEST(WindowModes, OpeningTheShownQuickWindowLaysItOutAgain) {
@@ -57,9 +59,9 @@ TEST(WindowModes, OpeningTheShownQuickWindowLaysItOutAgain) {
     set_window_mode(app, WindowMode::quick);
     app.window.visible = true;
     ASSERT_EQ(open_window_in_mode(app, WindowMode::quick), std::nullopt);
-    EXPECT_EQ(app.log, (test::CallLog{"hide", "emit {\"mode\":\"quick\"}", "set_min_size 960x620",
-                                      "set_size 1140x730", "center", "on_top false", "show",
-                                      "set_focus"}));
+    EXPECT_EQ(app.log,
+              (test::CallLog{"hide", "emit {\"mode\":\"quick\"}", "set_min_size 960x620",
+                             "set_size 1140x730", "center", "on_top false", "show", "set_focus"}));
     EXPECT_FALSE(app.desktop_state().window_bounds_tracking->load());
 }
 
@@ -87,14 +89,16 @@ TEST(WindowModes, SavedMaximizedSnapshotIsUnmaximizedSizedPlacedAndMaximized) {
     FakeApp app;
     app.window.maximized = true;
     ASSERT_EQ(apply_full_window_layout(app.window, {5, 6, 900, 600, true}), std::nullopt);
-    EXPECT_EQ(app.log, (test::CallLog{"set_min_size 600x400", "unmaximize", "set_size_physical 900x600",
-                                      "set_position 5,6", "maximize"}));
+    EXPECT_EQ(app.log,
+              (test::CallLog{"set_min_size 600x400", "unmaximize", "set_size_physical 900x600",
+                             "set_position 5,6", "maximize"}));
 }
 
 TEST(WindowModes, ASnapshotOffEveryScreenIsCentred) {
     FakeApp app;
     ASSERT_EQ(apply_full_window_layout(app.window, {9000, 20, 900, 600, false}), std::nullopt);
-    EXPECT_EQ(app.log, (test::CallLog{"set_min_size 600x400", "set_size_physical 900x600", "center"}));
+    EXPECT_EQ(app.log,
+              (test::CallLog{"set_min_size 600x400", "set_size_physical 900x600", "center"}));
 }
 
 TEST(WindowModes, RestoredLayoutWithQuickProportionsGetsTheDefaultSize) {
@@ -105,10 +109,10 @@ TEST(WindowModes, RestoredLayoutWithQuickProportionsGetsTheDefaultSize) {
         bool default_size;
     };
     const Case cases[] = {
-        {1026, 657, false, nullptr, true},   {2280, 1460, false, nullptr, true},
-        {1174, 730, false, nullptr, true},   {1025, 657, false, nullptr, false},
-        {1026, 656, false, nullptr, false},  {1175, 730, false, nullptr, false},
-        {1026, 657, true, nullptr, false},   {1026, 657, false, "full", false},
+        {1026, 657, false, nullptr, true},  {2280, 1460, false, nullptr, true},
+        {1174, 730, false, nullptr, true},  {1025, 657, false, nullptr, false},
+        {1026, 656, false, nullptr, false}, {1175, 730, false, nullptr, false},
+        {1026, 657, true, nullptr, false},  {1026, 657, false, "full", false},
     };
     for (const Case& c : cases) {
         FakeApp app;
@@ -145,7 +149,8 @@ TEST(WindowModes, FailedRestoreFallsBackToTheDefaultSizeWithoutError) {
 TEST(WindowModes, PoisonedModeLockReadsFullAndTheSwitchFailsAfterSaving) {
     FakeApp app;
     EXPECT_THROW(app.desktop_state().current_mode.update([](WindowMode&) { throw 1; }), int);
-    EXPECT_EQ(open_window_in_mode(app, WindowMode::quick), std::string("Failed to lock the window mode"));
+    EXPECT_EQ(open_window_in_mode(app, WindowMode::quick),
+              std::string("Failed to lock the window mode"));
     EXPECT_TRUE(live_layout(app));
     EXPECT_TRUE(contains(app.log, "save_window_state"));
     EXPECT_TRUE(app.events.empty());
@@ -179,7 +184,8 @@ TEST(WindowModes, PersistLayoutWithoutTheWindow) {
     EXPECT_EQ(persist_desktop_layout(app), std::nullopt);
     set_remember(app, true);
     EXPECT_EQ(persist_desktop_layout(app), std::string("Main window is not available"));
-    EXPECT_EQ(open_window_in_mode(app, WindowMode::full), std::string("Main window is not available"));
+    EXPECT_EQ(open_window_in_mode(app, WindowMode::full),
+              std::string("Main window is not available"));
 }
 
 TEST(WindowModes, FailingStepsEndTheSwitch) {

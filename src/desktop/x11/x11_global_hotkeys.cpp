@@ -13,8 +13,8 @@ namespace {
 // NumLock is Mod2 and CapsLock is Lock on every common layout; a grab must ignore both.
 constexpr uint16_t kIgnoredLocks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                       XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-constexpr uint16_t kRelevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                               XCB_MOD_MASK_4;
+constexpr uint16_t kRelevant =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 constexpr uint8_t kBadAccess = 10;
 
 uint16_t modifiers_of(const Shortcut& s) {
@@ -98,7 +98,8 @@ Status X11GlobalHotkeys::register_shortcut(const Shortcut& shortcut, Handler han
     const auto keys = combination(shortcut, why);
     if (!keys) return why;
     if (Status failed = grab(keys->first, keys->second)) return failed;
-    grabs_[display_shortcut(shortcut)] = Grab{keys->first, keys->second, shortcut, std::move(handler)};
+    grabs_[display_shortcut(shortcut)] =
+        Grab{keys->first, keys->second, shortcut, std::move(handler)};
     return std::nullopt;
 }
 

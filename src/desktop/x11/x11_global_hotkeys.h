@@ -38,7 +38,8 @@ private:
     void connect_display();
     Status grab(uint8_t keycode, uint16_t modifiers);
     void ungrab(uint8_t keycode, uint16_t modifiers);
-    std::optional<std::pair<uint8_t, uint16_t>> combination(const Shortcut& shortcut, std::string& why);
+    std::optional<std::pair<uint8_t, uint16_t>> combination(const Shortcut& shortcut,
+                                                            std::string& why);
 
     bool tried_ = false;
     xcb_connection_t* connection_ = nullptr;

@@ -27,7 +27,8 @@ protected:
         char pattern[] = "/tmp/kavo-asset-scope-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        for (auto dir : {"home/sub", "home/dir", "drive", "outside"}) fs::create_directories(root / dir);
+        for (auto dir : {"home/sub", "home/dir", "drive", "outside"})
+            fs::create_directories(root / dir);
         write(root / "home/a.png", "png bytes");
         write(root / "home/sub/b.txt", "bee");
         write(root / "drive/x.txt", "on the drive");
@@ -41,7 +42,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+    static void write(const fs::path& path, const std::string& text) {
+        std::ofstream(path) << text;
+    }
 
     AssetScope scope(fs::path home, bool root_drive = false) const {
         ScopeResolver resolver{

@@ -29,18 +29,21 @@ struct Answer {
 // A bridge whose dispatch records the calls and keeps their replies for the test to answer.
 struct BridgeFixture {
     explicit BridgeFixture(std::string label = "main")
-        : bridge(std::move(label), [this] { return origin; }, &policy,
-                 [this](const std::string& command, const std::string& args, Reply reply) {
-                     dispatched.push_back(command + " " + args);
-                     replies.push_back(std::move(reply));
-                 }) {
+        : bridge(
+              std::move(label), [this] { return origin; }, &policy,
+              [this](const std::string& command, const std::string& args, Reply reply) {
+                  dispatched.push_back(command + " " + args);
+                  replies.push_back(std::move(reply));
+              }) {
         qt_app();
-        QObject::connect(&bridge, &Bridge::answered, [this](int id, bool ok, const QString& payload) {
-            answers.push_back({id, ok, payload.toStdString()});
-        });
-        QObject::connect(&bridge, &Bridge::event, [this](const QString& name, const QString& payload) {
-            events.push_back(name.toStdString() + " " + payload.toStdString());
-        });
+        QObject::connect(&bridge, &Bridge::answered,
+                         [this](int id, bool ok, const QString& payload) {
+                             answers.push_back({id, ok, payload.toStdString()});
+                         });
+        QObject::connect(&bridge, &Bridge::event,
+                         [this](const QString& name, const QString& payload) {
+                             events.push_back(name.toStdString() + " " + payload.toStdString());
+                         });
     }
 
     CallPolicy policy{"main", "kavo://app", {"index_status", "list_drives", "app:version"}, {}};
@@ -53,8 +56,9 @@ struct BridgeFixture {
 };
 
 TEST(CallPolicy, RefusesCallsOutsideTheAllowListWindowOrOrigin) {
-    const CallPolicy policy{"main", "kavo://app", {"app:version"},
-                            [](std::string_view name) { return name == "index_status"; }};
+    const CallPolicy policy{"main", "kavo://app", {"app:version"}, [](std::string_view name) {
+                                return name == "index_status";
+                            }};
     struct Case {
         const char* label;
         const char* origin;

@@ -103,9 +103,10 @@ TEST_F(WindowStateTest, SavesTrackedWindowsAndRestoresThemOnRequestOnly) {
     main.position = {-5, 40};
     main.size = {1024, 640};
     ASSERT_TRUE(states.save());
-    EXPECT_EQ(file_text(),
-              "{\n  \"main\": {\n    \"height\": 640,\n    \"maximized\": false,\n    \"width\": 1024,\n"
-              "    \"x\": -5,\n    \"y\": 40\n  }\n}");
+    EXPECT_EQ(
+        file_text(),
+        "{\n  \"main\": {\n    \"height\": 640,\n    \"maximized\": false,\n    \"width\": 1024,\n"
+        "    \"x\": -5,\n    \"y\": 40\n  }\n}");
 
     // A new process: "main" is not restored on creation, only when asked.
     FakeWindow reopened("main");

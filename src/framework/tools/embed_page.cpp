@@ -27,18 +27,16 @@ namespace {
 
 std::string mime_for(const fs::path& path) {
     static const std::map<std::string, std::string> types = {
-        {".html", "text/html"},         {".js", "text/javascript"},
-        {".mjs", "text/javascript"},    {".css", "text/css"},
-        {".json", "application/json"},  {".svg", "image/svg+xml"},
-        {".png", "image/png"},          {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},        {".gif", "image/gif"},
-        {".webp", "image/webp"},        {".ico", "image/x-icon"},
-        {".woff", "font/woff"},         {".woff2", "font/woff2"},
-        {".ttf", "font/ttf"},           {".txt", "text/plain"},
-        {".wasm", "application/wasm"},  {".map", "application/json"},
+        {".html", "text/html"}, {".js", "text/javascript"},    {".mjs", "text/javascript"},
+        {".css", "text/css"},   {".json", "application/json"}, {".svg", "image/svg+xml"},
+        {".png", "image/png"},  {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},  {".webp", "image/webp"},       {".ico", "image/x-icon"},
+        {".woff", "font/woff"}, {".woff2", "font/woff2"},      {".ttf", "font/ttf"},
+        {".txt", "text/plain"}, {".wasm", "application/wasm"}, {".map", "application/json"},
     };
     std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     auto it = types.find(ext);
     return it == types.end() ? "application/octet-stream" : it->second;
 }
@@ -58,13 +56,14 @@ std::string hash_source(const QString& block) {
 
 // The hashes of the inline blocks of one element kind (script without src, or style).
 std::string inline_hashes(const QString& html, const QString& tag) {
-    QRegularExpression block("<" + tag + "(\\s[^>]*)?>(.*?)</" + tag + "\\s*>",
-                             QRegularExpression::CaseInsensitiveOption |
-                                 QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpression block(
+        "<" + tag + "(\\s[^>]*)?>(.*?)</" + tag + "\\s*>",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     std::string hashes;
     for (auto it = block.globalMatch(html); it.hasNext();) {
         auto match = it.next();
-        if (match.captured(1).contains(QRegularExpression("\\ssrc\\s*=", QRegularExpression::CaseInsensitiveOption)))
+        if (match.captured(1).contains(
+                QRegularExpression("\\ssrc\\s*=", QRegularExpression::CaseInsensitiveOption)))
             continue;
         if (match.captured(2).isEmpty()) continue;
         hashes += " " + hash_source(match.captured(2));
@@ -74,13 +73,13 @@ std::string inline_hashes(const QString& html, const QString& tag) {
 
 std::string with_policy(const std::string& page) {
     QString html = QString::fromStdString(page);
-    std::string policy = "default-src 'self'; script-src 'self' qrc:" +
-                         inline_hashes(html, "script") + "; style-src 'self'" +
-                         inline_hashes(html, "style") +
-                         "; img-src 'self' asset: data: blob:; media-src 'self' asset: data: blob:;"
-                         " frame-src 'self' asset: data: blob:; object-src 'self' asset:;"
-                         " font-src 'self' data:; connect-src 'self' asset:; base-uri 'none';"
-                         " form-action 'none'";
+    std::string policy =
+        "default-src 'self'; script-src 'self' qrc:" + inline_hashes(html, "script") +
+        "; style-src 'self'" + inline_hashes(html, "style") +
+        "; img-src 'self' asset: data: blob:; media-src 'self' asset: data: blob:;"
+        " frame-src 'self' asset: data: blob:; object-src 'self' asset:;"
+        " font-src 'self' data:; connect-src 'self' asset:; base-uri 'none';"
+        " form-action 'none'";
     QRegularExpression head("<head(\\s[^>]*)?>", QRegularExpression::CaseInsensitiveOption);
     auto match = head.match(html);
     if (!match.hasMatch()) throw std::runtime_error("index.html has no <head>");
@@ -94,8 +93,8 @@ std::string compress(const std::string& raw) {
     std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(raw.size()) + 16);
     size_t out_size = out.size();
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                               raw.size(), reinterpret_cast<const uint8_t*>(raw.data()),
-                               &out_size, out.data())) {
+                               raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &out_size,
+                               out.data())) {
         throw std::runtime_error("brotli compression failed");
     }
     return std::string(reinterpret_cast<const char*>(out.data()), out_size);
@@ -140,15 +139,18 @@ int main(int argc, char** argv) {
             std::string packed = compress(raw);
             src << "const unsigned char f" << i << "[] = {";
             for (size_t b = 0; b < packed.size(); ++b) {
-                src << (b % 24 == 0 ? "\n" : "") << static_cast<unsigned>(static_cast<unsigned char>(packed[b])) << ',';
+                src << (b % 24 == 0 ? "\n" : "")
+                    << static_cast<unsigned>(static_cast<unsigned char>(packed[b])) << ',';
             }
             src << "};\n";
             table << "    {" << c_string(key) << ", " << c_string(mime_for(files[i])) << ", f" << i
                   << ", sizeof f" << i << ", " << raw.size() << "},\n";
         }
-        src << "const kavo::framework::EmbeddedFile files[] = {\n" << table.str() << "};\n"
+        src << "const kavo::framework::EmbeddedFile files[] = {\n"
+            << table.str() << "};\n"
             << "}  // namespace\n\n"
-            << "std::span<const kavo::framework::EmbeddedFile> " << argv[3] << "() { return files; }\n";
+            << "std::span<const kavo::framework::EmbeddedFile> " << argv[3]
+            << "() { return files; }\n";
 
         std::string text = src.str();
         fs::path out = argv[2];

@@ -27,8 +27,12 @@ public:
     explicit HostWindow(framework::Window& window) : window_(window) {}
 
     desktop::Answer<bool> is_visible() override { return answer_of(window_.is_visible(), same); }
-    desktop::Answer<bool> is_minimized() override { return answer_of(window_.is_minimized(), same); }
-    desktop::Answer<bool> is_maximized() override { return answer_of(window_.is_maximized(), same); }
+    desktop::Answer<bool> is_minimized() override {
+        return answer_of(window_.is_minimized(), same);
+    }
+    desktop::Answer<bool> is_maximized() override {
+        return answer_of(window_.is_maximized(), same);
+    }
     desktop::Answer<desktop::PhysicalPosition> outer_position() override {
         return answer_of(window_.outer_position(), position);
     }

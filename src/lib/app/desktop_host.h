@@ -39,5 +39,4 @@ private:
     std::map<framework::Window*, std::unique_ptr<desktop::DesktopWindow>> windows_;
 };
 
-
 }  // namespace kavo::app

@@ -46,9 +46,15 @@ desktop::TrayEvent tray_event(const framework::TrayEvent& event) {
                    ? desktop::TrayEvent::Kind::double_click
                    : desktop::TrayEvent::Kind::click;
     switch (event.button) {
-        case framework::TrayEvent::Button::left: out.button = desktop::TrayEvent::Button::left; break;
-        case framework::TrayEvent::Button::right: out.button = desktop::TrayEvent::Button::right; break;
-        case framework::TrayEvent::Button::middle: out.button = desktop::TrayEvent::Button::middle; break;
+        case framework::TrayEvent::Button::left:
+            out.button = desktop::TrayEvent::Button::left;
+            break;
+        case framework::TrayEvent::Button::right:
+            out.button = desktop::TrayEvent::Button::right;
+            break;
+        case framework::TrayEvent::Button::middle:
+            out.button = desktop::TrayEvent::Button::middle;
+            break;
     }
     out.state = event.state == framework::TrayEvent::ButtonState::up
                     ? desktop::TrayEvent::ButtonState::up
@@ -165,7 +171,8 @@ void run(int& argc, char** argv) {
     static DesktopHost host(*state, hotkeys);
     static DesktopCommandsHost desktop_commands(host);
     static commands::PosixProcessLauncher launcher;
-    static commands::HostShellOps shell(launcher, commands::HostShellOps::terminal_from_environment());
+    static commands::HostShellOps shell(launcher,
+                                        commands::HostShellOps::terminal_from_environment());
     static apps::QtAppIconRenderer icon_renderer;
     static commands::HostInstalledApps installed_apps(
         commands::HostInstalledApps::lister_beside_program(), launcher, shell, icon_renderer);
@@ -192,11 +199,12 @@ void run(int& argc, char** argv) {
         },
     });
     builder.setup([](framework::App& app) { return setup_desktop_runtime(host, app); });
-    builder.on_window_event([](framework::App&, framework::Window& window,
-                               framework::WindowEvent& event) {
-        if (event.kind != framework::WindowEvent::Kind::close_requested) return;
-        desktop::on_main_window_event(host, {window.label(), [&event] { event.prevent_close = true; }});
-    });
+    builder.on_window_event(
+        [](framework::App&, framework::Window& window, framework::WindowEvent& event) {
+            if (event.kind != framework::WindowEvent::Kind::close_requested) return;
+            desktop::on_main_window_event(
+                host, {window.label(), [&event] { event.prevent_close = true; }});
+        });
 
     framework::AppContext context = build_context_on_thread();
     auto app = builder.build(std::move(context));

@@ -18,13 +18,19 @@ struct ArgCase {
 };
 
 std::string text(ArgReader& a) { return a.required<std::string>("path"); }
-std::string flag(ArgReader& a) { return a.with_default<bool>("recycleBin", false) ? "true" : "false"; }
+std::string flag(ArgReader& a) {
+    return a.with_default<bool>("recycleBin", false) ? "true" : "false";
+}
 std::string limit(ArgReader& a) {
     std::optional<uint32_t> v = a.optional<uint32_t>("limit");
     return v ? std::to_string(*v) : "absent";
 }
-std::string min_size(ArgReader& a) { return std::to_string(a.with_default<uint64_t>("minSize", 7)); }
-std::string created(ArgReader& a) { return std::to_string(a.with_default<int64_t>("minCreatedUnix", 0)); }
+std::string min_size(ArgReader& a) {
+    return std::to_string(a.with_default<uint64_t>("minSize", 7));
+}
+std::string created(ArgReader& a) {
+    return std::to_string(a.with_default<int64_t>("minCreatedUnix", 0));
+}
 std::string path_then_name(ArgReader& a) {
     std::string path = a.required<std::string>("path");
     std::string name = a.required<std::string>("newName");

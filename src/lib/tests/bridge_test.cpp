@@ -41,7 +41,8 @@ TEST(Bridge, AnswerIsCopiedAndReleased) {
 
 TEST(Bridge, UnreadablePayloadGetsTheBodysPrefix) {
     Result<std::vector<DriveInfo>> drives = read_engine_json<std::vector<DriveInfo>>(
-        engine_text(R"([{"letter":"C"}])"), "Failed to enumerate drives", "Invalid drives payload: ");
+        engine_text(R"([{"letter":"C"}])"), "Failed to enumerate drives",
+        "Invalid drives payload: ");
     ASSERT_FALSE(drives.ok());
     EXPECT_TRUE(drives.error().starts_with("Invalid drives payload: missing field `path`"))
         << drives.error();
@@ -67,9 +68,7 @@ TEST(Bridge, TextsHoldingNulNeverReachTheEngine) {
     EXPECT_EQ(engine_last_error(), "earlier");
 }
 
-TEST(Bridge, CancelWithoutRunningScanAnswersFalse) {
-    EXPECT_FALSE(cancel_duplicate_scan());
-}
+TEST(Bridge, CancelWithoutRunningScanAnswersFalse) { EXPECT_FALSE(cancel_duplicate_scan()); }
 
 struct SearchCase {
     const char* name;
@@ -80,8 +79,12 @@ struct SearchCase {
 
 SearchRequest query_only() { return SearchRequest{"notes"}; }
 EngineSearch defaults() {
-    return EngineSearch{"notes", "", 0, std::numeric_limits<uint64_t>::max(),
-                        std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+    return EngineSearch{"notes",
+                        "",
+                        0,
+                        std::numeric_limits<uint64_t>::max(),
+                        std::numeric_limits<int64_t>::min(),
+                        std::numeric_limits<int64_t>::max(),
                         200};
 }
 SearchCase with_limit(const char* name, uint32_t limit, uint32_t expected) {
@@ -107,9 +110,8 @@ TEST_P(SearchArguments, ReachTheEngineWithDefaultsAndBounds) {
 INSTANTIATE_TEST_SUITE_P(
     Search, SearchArguments,
     testing::Values(
-        SearchCase{"query_only", query_only(), "", defaults()},
-        with_limit("limit_zero", 0, 1), with_limit("limit_most", 5000, 5000),
-        with_limit("limit_past_most", 5001, 5000),
+        SearchCase{"query_only", query_only(), "", defaults()}, with_limit("limit_zero", 0, 1),
+        with_limit("limit_most", 5000, 5000), with_limit("limit_past_most", 5001, 5000),
         [] {
             SearchCase c{"min_above_max_unchanged", query_only(), "", defaults()};
             c.request.minSize = c.search.minSize = 100;
@@ -146,8 +148,8 @@ TEST(DuplicateArguments, DefaultsAndBounds) {
     };
     for (const Case& c : cases) {
         const DuplicateLimits limits = duplicate_limits(c.request);
-        EXPECT_EQ(limits, c.limits) << limits.minSize << " " << limits.maxGroups << " "
-                                    << limits.maxFilesPerGroup;
+        EXPECT_EQ(limits, c.limits)
+            << limits.minSize << " " << limits.maxGroups << " " << limits.maxFilesPerGroup;
     }
 }
 

@@ -78,15 +78,31 @@ protected:
 };
 
 TEST_F(Commands, TableHoldsTheTwentySixNamesExactly) {
-    const char* names[] = {"open_file", "delete_path", "rename_path", "list_drives",
-                           "index_status", "search_files", "cancel_search", "start_indexing",
-                           "reveal_in_folder", "open_external_url", "list_installed_apps",
-                           "open_path_in_console", "launch_installed_app", "reveal_installed_app",
-                           "get_desktop_settings", "find_duplicate_groups", "duplicate_scan_status",
-                           "cancel_duplicate_scan", "load_preview_data_url",
-                           "start_native_file_drag", "update_desktop_settings",
-                           "open_full_window_command", "open_quick_window_command",
-                           "sync_window_theme_command", "reset_window_layout_command",
+    const char* names[] = {"open_file",
+                           "delete_path",
+                           "rename_path",
+                           "list_drives",
+                           "index_status",
+                           "search_files",
+                           "cancel_search",
+                           "start_indexing",
+                           "reveal_in_folder",
+                           "open_external_url",
+                           "list_installed_apps",
+                           "open_path_in_console",
+                           "launch_installed_app",
+                           "reveal_installed_app",
+                           "get_desktop_settings",
+                           "find_duplicate_groups",
+                           "duplicate_scan_status",
+                           "cancel_duplicate_scan",
+                           "load_preview_data_url",
+                           "start_native_file_drag",
+                           "update_desktop_settings",
+                           "open_full_window_command",
+                           "open_quick_window_command",
+                           "sync_window_theme_command",
+                           "reset_window_layout_command",
                            "load_installed_app_icon_data_url"};
     for (const char* name : names) EXPECT_TRUE(CommandTable::has_command(name)) << name;
     for (const char* other : {"Index_Status", "index_status ", "app:version", ""}) {
@@ -112,7 +128,8 @@ TEST_F(Commands, ShortCommandsAnswerOnTheCallingThreadBeforeReturning) {
 TEST_F(Commands, FailuresArriveAsJsonStrings) {
     const Answer missing = call("rename_path", R"({"path":"T:\\x"})");
     EXPECT_FALSE(missing.ok);
-    EXPECT_TRUE(missing.payload.starts_with("\"Invalid argument `newName` for command `rename_path`"))
+    EXPECT_TRUE(
+        missing.payload.starts_with("\"Invalid argument `newName` for command `rename_path`"))
         << missing.payload;
     const Answer absent = call("open_file", R"({"path":"T:\\no \"such\" file"})");
     EXPECT_FALSE(absent.ok);
@@ -141,10 +158,10 @@ TEST_F(Commands, ValuesAreWrittenAsJson) {
     EXPECT_EQ(opened.payload, "null");
     EXPECT_EQ(call("cancel_search").payload, "true");
     EXPECT_EQ(call("cancel_duplicate_scan").payload, "false");
-    EXPECT_EQ(call("load_installed_app_icon_data_url",
-                   R"({"launchTarget":"QQ==","isFileSystem":false})")
-                  .payload,
-              R"("data:image/png;base64,QQ==")");
+    EXPECT_EQ(
+        call("load_installed_app_icon_data_url", R"({"launchTarget":"QQ==","isFileSystem":false})")
+            .payload,
+        R"("data:image/png;base64,QQ==")");
 }
 
 TEST_F(Commands, LongCommandsAnswerFromThePool) {

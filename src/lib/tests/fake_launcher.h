@@ -19,7 +19,7 @@ public:
         std::optional<std::filesystem::path> folder;  // set for programs started without waiting
     };
 
-    std::set<std::string> programs;                // what `available` finds
+    std::set<std::string> programs;               // what `available` finds
     std::map<std::string, std::string> failures;  // program -> its error text
     std::vector<Call> calls;
 

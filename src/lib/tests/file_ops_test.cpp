@@ -36,7 +36,7 @@ protected:
 
 struct RenameCase {
     const char* name;
-    const char* path;      // relative to the drive; "" is its root
+    const char* path;  // relative to the drive; "" is its root
     std::string new_name;
     std::string expected;  // the answer's relative path, or "error: " and the message
 };
@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"same_name_keeps_path", "docs/a.txt", "a.txt", "docs/a.txt"},
         RenameCase{"target_exists", "docs/a.txt", "b.txt",
                    "error: An item with that name already exists."},
-        RenameCase{"backslash", "docs/a.txt", "x\\y", "error: Name must not include path separators."},
+        RenameCase{"backslash", "docs/a.txt", "x\\y",
+                   "error: Name must not include path separators."},
         RenameCase{"slash", "docs/a.txt", "x/y", "error: Name must not include path separators."},
         RenameCase{"blanks_only", "docs/a.txt", "  ", "error: Name cannot be empty."},
         RenameCase{"missing_path_checked_first", "-", " ", "error: File does not exist on disk."},
@@ -135,11 +136,11 @@ TEST_F(FileOps, RevealWithoutFileManagerOpensTheFolder) {
 TEST_F(FileOps, RevealThroughDbusSendWhenNoGdbus) {
     launcher.programs = {"dbus-send"};
     ASSERT_TRUE(reveal_in_folder(shell, page("docs/a.txt")).ok());
-    EXPECT_EQ(launcher.calls.at(0).argv,
-              (Args{"dbus-send", "--session", "--print-reply",
-                    "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                    "org.freedesktop.FileManager1.ShowItems",
-                    "array:string:" + file_uri(drive.host_path("docs/a.txt")), "string:"}));
+    EXPECT_EQ(
+        launcher.calls.at(0).argv,
+        (Args{"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
+              "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+              "array:string:" + file_uri(drive.host_path("docs/a.txt")), "string:"}));
 }
 
 TEST_F(FileOps, RevealFailureCarriesTheFallbacksText) {
@@ -167,7 +168,8 @@ TEST_F(FileOps, ConsolePrefersTheUsersTerminal) {
 }
 
 TEST_F(FileOps, ConsoleFailures) {
-    EXPECT_EQ(open_path_in_console(shell, page("docs/gone")).error(), "Path does not exist on disk.");
+    EXPECT_EQ(open_path_in_console(shell, page("docs/gone")).error(),
+              "Path does not exist on disk.");
     const Result<void> none = open_path_in_console(shell, page("docs"));
     ASSERT_FALSE(none.ok());
     EXPECT_TRUE(none.error().starts_with("Failed to open a console for the selected path: "))
@@ -185,11 +187,16 @@ TEST_F(FileOps, ExternalLinksAreLimitedToWebMailAndPhone) {
         bool opened;
     };
     const Case cases[] = {
-        {"https://example.org/a?b=c", true}, {"http://example.org", true},
-        {"HTTPS://example.org", true},       {"mailto:ana@example.org", true},
-        {"tel:+123", true},                  {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},      {"/usr/bin/xterm", false},
-        {"-x", false},                       {"example.org", false},
+        {"https://example.org/a?b=c", true},
+        {"http://example.org", true},
+        {"HTTPS://example.org", true},
+        {"mailto:ana@example.org", true},
+        {"tel:+123", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/usr/bin/xterm", false},
+        {"-x", false},
+        {"example.org", false},
         {std::string("https://a\0b", 11), false},
     };
     for (const Case& c : cases) {
@@ -205,7 +212,8 @@ TEST_F(FileOps, ExternalLinksAreLimitedToWebMailAndPhone) {
         }
     }
     launcher.failures["gio"] = "no browser";
-    EXPECT_EQ(open_external_url(shell, "https://example.org").error(), "Failed to open link: no browser");
+    EXPECT_EQ(open_external_url(shell, "https://example.org").error(),
+              "Failed to open link: no browser");
 }
 
 }  // namespace

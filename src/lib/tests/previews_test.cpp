@@ -34,12 +34,18 @@ TEST_F(Previews, TypeFollowsTheExtensionInAnyCase) {
         const char* prefix;  // nullptr: not previewed
     };
     const Case cases[] = {
-        {"a.PNG", "data:image/png;base64,"},      {"a.jpg", "data:image/jpeg;base64,"},
-        {"a.JpEg", "data:image/jpeg;base64,"},    {"clip.mKv", "data:video/x-matroska;base64,"},
-        {"doc.pdf", "data:application/pdf;base64,"}, {"x.ico", "data:image/x-icon;base64,"},
-        {"v.wmv", "data:video/x-ms-wmv;base64,"}, {".png", nullptr},
-        {"a.tar.gz", nullptr},                    {"a.txt", nullptr},
-        {"a.", nullptr},                          {"noext", nullptr},
+        {"a.PNG", "data:image/png;base64,"},
+        {"a.jpg", "data:image/jpeg;base64,"},
+        {"a.JpEg", "data:image/jpeg;base64,"},
+        {"clip.mKv", "data:video/x-matroska;base64,"},
+        {"doc.pdf", "data:application/pdf;base64,"},
+        {"x.ico", "data:image/x-icon;base64,"},
+        {"v.wmv", "data:video/x-ms-wmv;base64,"},
+        {".png", nullptr},
+        {"a.tar.gz", nullptr},
+        {"a.txt", nullptr},
+        {"a.", nullptr},
+        {"noext", nullptr},
     };
     for (const Case& c : cases) {
         drive.write(c.name, "");

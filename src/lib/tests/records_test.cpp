@@ -44,15 +44,19 @@ TEST_P(SearchResultFaults, FailTheWholeListNamingTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Strict, SearchResultFaults,
     testing::Values(
-        Fault{"missing_field",
-              hits(R"({"name":"a","path":"p","extension":"","size":1,"createdUnix":0,"modifiedUnix":0})"),
-              "missing field `isDirectory`"},
-        Fault{"duplicate_key", hits(std::string(kHit).insert(1, R"("size":1,)")), "duplicate key `size`"},
+        Fault{
+            "missing_field",
+            hits(
+                R"({"name":"a","path":"p","extension":"","size":1,"createdUnix":0,"modifiedUnix":0})"),
+            "missing field `isDirectory`"},
+        Fault{"duplicate_key", hits(std::string(kHit).insert(1, R"("size":1,)")),
+              "duplicate key `size`"},
         Fault{"negative_unsigned", hits(hit_with("size", "-1")), "expected u64"},
         Fault{"fraction_for_unsigned", hits(hit_with("size", "1.5")), "expected u64"},
         Fault{"point_zero_for_unsigned", hits(hit_with("size", "1.0")), "expected u64"},
         Fault{"exponent_for_signed", hits(hit_with("createdUnix", "1e3")), "expected i64"},
-        Fault{"unsigned_past_range", hits(hit_with("size", "18446744073709551616")), "expected u64"},
+        Fault{"unsigned_past_range", hits(hit_with("size", "18446744073709551616")),
+              "expected u64"},
         Fault{"signed_past_range", hits(hit_with("modifiedUnix", "9223372036854775808")),
               "expected i64"},
         Fault{"null_text", hits(hit_with("name", "null")), "invalid type: null, expected a string"},
@@ -85,8 +89,8 @@ TEST(Records, FaultPositionCountsLines) {
 
 TEST(Records, DriveInPositionalFormReadsLikeTheObject) {
     Result<std::vector<DriveInfo>> object = read_json<std::vector<DriveInfo>>(hits(kDrive));
-    Result<std::vector<DriveInfo>> array = read_json<std::vector<DriveInfo>>(
-        R"([["C","C:\\","NTFS","fixed",true,false]])");
+    Result<std::vector<DriveInfo>> array =
+        read_json<std::vector<DriveInfo>>(R"([["C","C:\\","NTFS","fixed",true,false]])");
     ASSERT_TRUE(object.ok() && array.ok());
     EXPECT_EQ(write_json(array.value()), write_json(object.value()));
 }
@@ -95,8 +99,9 @@ TEST(Records, PositionalFormNeedsExactlyTheFields) {
     Result<std::vector<DriveInfo>> short_form =
         read_json<std::vector<DriveInfo>>(R"([["C","C:\\","NTFS","fixed",true]])");
     ASSERT_FALSE(short_form.ok());
-    EXPECT_NE(short_form.error().find("invalid length 5, expected struct DriveInfo with 6 elements"),
-              std::string::npos)
+    EXPECT_NE(
+        short_form.error().find("invalid length 5, expected struct DriveInfo with 6 elements"),
+        std::string::npos)
         << short_form.error();
     Result<std::vector<DriveInfo>> long_form =
         read_json<std::vector<DriveInfo>>(R"([["C","C:\\","NTFS","fixed",true,false,1]])");
@@ -113,10 +118,9 @@ TEST(Records, MalformedUtf8BecomesReplacementCharacter) {
 }
 
 TEST(Records, DuplicateGroupsNestTheirFiles) {
-    const char* json =
-        R"([{"groupId":"g1","size":4,"totalBytes":8,"fileCount":3,"files":[)"
-        R"({"name":"a","path":"C:\\a","size":4,"createdUnix":1,"modifiedUnix":2},)"
-        R"(["b","C:\\b",4,1,2]]}])";
+    const char* json = R"([{"groupId":"g1","size":4,"totalBytes":8,"fileCount":3,"files":[)"
+                       R"({"name":"a","path":"C:\\a","size":4,"createdUnix":1,"modifiedUnix":2},)"
+                       R"(["b","C:\\b",4,1,2]]}])";
     Result<std::vector<DuplicateGroup>> read = read_json<std::vector<DuplicateGroup>>(json);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(write_json(read.value()),
@@ -158,9 +162,11 @@ TEST(Records, NestingIsBounded) {
 
 TEST(Records, IndexStatusWritesAbsentErrorAsNull) {
     IndexStatus status{true, false, 42, std::nullopt};
-    EXPECT_EQ(write_json(status), R"({"indexing":true,"ready":false,"indexedCount":42,"lastError":null})");
+    EXPECT_EQ(write_json(status),
+              R"({"indexing":true,"ready":false,"indexedCount":42,"lastError":null})");
     status.lastError = "boom";
-    EXPECT_EQ(write_json(status), R"({"indexing":true,"ready":false,"indexedCount":42,"lastError":"boom"})");
+    EXPECT_EQ(write_json(status),
+              R"({"indexing":true,"ready":false,"indexedCount":42,"lastError":"boom"})");
 }
 
 }  // namespace

@@ -29,13 +29,15 @@ TEST(QtFileDrag, NeedsTheWindowAndTheMainThread) {
     EXPECT_TRUE(with_window.perform_native_file_drag("C:\\tmp\\a.txt", "/tmp/a.txt"));
 
     QtFileDragPerformer closed([] { return nullptr; });
-    commands::Result<void> no_window = closed.perform_native_file_drag("C:\\tmp\\a.txt", "/tmp/a.txt");
+    commands::Result<void> no_window =
+        closed.perform_native_file_drag("C:\\tmp\\a.txt", "/tmp/a.txt");
     ASSERT_FALSE(no_window);
     EXPECT_TRUE(no_window.error().starts_with("Failed to access the native window handle: "));
 
-    auto elsewhere = std::async(std::launch::async, [&] {
-        return with_window.perform_native_file_drag("C:\\tmp\\a.txt", "/tmp/a.txt");
-    }).get();
+    auto elsewhere =
+        std::async(std::launch::async, [&] {
+            return with_window.perform_native_file_drag("C:\\tmp\\a.txt", "/tmp/a.txt");
+        }).get();
     ASSERT_FALSE(elsewhere);
     EXPECT_TRUE(elsewhere.error().starts_with("Failed to start the native file drag: "));
 }

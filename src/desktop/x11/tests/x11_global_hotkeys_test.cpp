@@ -60,7 +60,9 @@ private:
         free(codes);
         return keycode;
     }
-    void xcb_aux_sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    void xcb_aux_sync() {
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     xcb_key_symbols_t* symbols_ = nullptr;
@@ -80,7 +82,8 @@ TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
     X11GlobalHotkeys hotkeys;
     std::vector<GlobalHotkeys::KeyState> seen;
     const Shortcut shortcut = parse("Shift+F7");
-    ASSERT_EQ(hotkeys.register_shortcut(shortcut, [&](const Shortcut&, auto state) { seen.push_back(state); }),
+    ASSERT_EQ(hotkeys.register_shortcut(
+                  shortcut, [&](const Shortcut&, auto state) { seen.push_back(state); }),
               std::nullopt);
     EXPECT_TRUE(hotkeys.is_registered(shortcut));
     OtherClient keyboard;
@@ -91,7 +94,8 @@ TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
     keyboard.fake(XCB_KEY_RELEASE, "Shift");
     keyboard.type({});
     ASSERT_TRUE(wait_for([&] { return seen.size() >= 2; }));
-    EXPECT_EQ(seen, (std::vector{GlobalHotkeys::KeyState::pressed, GlobalHotkeys::KeyState::released}));
+    EXPECT_EQ(seen,
+              (std::vector{GlobalHotkeys::KeyState::pressed, GlobalHotkeys::KeyState::released}));
 
     ASSERT_EQ(hotkeys.unregister_shortcut(shortcut), std::nullopt);
     EXPECT_FALSE(hotkeys.is_registered(shortcut));
@@ -117,7 +121,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QProcess xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        const QString display = ":" + QString::number(90 + (QCoreApplication::applicationPid() % 400));
+        const QString display =
+            ":" + QString::number(90 + (QCoreApplication::applicationPid() % 400));
         xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
         if (!xvfb.waitForStarted()) {
             std::fprintf(stderr, "Xvfb is needed for these tests\n");
