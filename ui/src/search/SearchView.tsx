@@ -1,0 +1,156 @@
+import { forwardRef, useEffect, useImperativeHandle, useRef, type ReactNode, type Ref } from 'react';
+import { ResultList, type ResultListHandle } from '../results/ResultList';
+import type { RowHandlers } from '../results/ResultRow';
+import { ResultsToolbar } from '../results/ResultsToolbar';
+import { Glyph } from '../results/Glyph';
+import { indexErrorText } from '../status/indexStatus';
+import type { IndexStatus } from '../types';
+import { hasFilter } from './fields';
+import { FilterGrid, TEXT_FIELD } from './FilterGrid';
+import { CONTENT_WARNING, searchingText, statusLine } from './lines';
+import type { SearchState } from './useSearchState';
+import { useSyncing } from './useSyncing';
+import './search.css';
+
+export interface SearchViewHandle {
+  focusQuery(): void;
+  /** Scrolls a row into view by its key, mounting it; answers its element. */
+  revealRow(key: string): HTMLElement | null;
+}
+
+interface SearchViewProps {
+  search: SearchState;
+  status: IndexStatus;
+  driveError: string | null;
+  windowMode: 'full' | 'quick';
+  /** The view is the one shown: the query box takes the focus when it becomes so. */
+  active: boolean;
+  compact: boolean;
+  historyOn: boolean;
+  showPreviews: boolean;
+  onShowPreviews: (on: boolean) => void;
+  /** Draw the selection in full mode too (Quick Look). */
+  quickLookOpen?: boolean;
+  handlers: RowHandlers;
+  /** Recent activity, shown in place of the results in the full workspace with nothing typed. */
+  recentPanel?: ReactNode;
+  /** The quick window's preview pane, beside or below the list. */
+  previewPane?: ReactNode;
+}
+
+export const SearchView = forwardRef(function SearchView(props: SearchViewProps, ref: Ref<SearchViewHandle>) {
+  const { search, status, windowMode, active, compact } = props;
+  const { fields } = search;
+  const query = useRef<HTMLInputElement>(null);
+  const list = useRef<ResultListHandle>(null);
+  const syncing = useSyncing(status);
+  const quick = windowMode === 'quick';
+  const typed = Boolean(fields.query.trim()) || hasFilter(fields);
+  const line = statusLine(status, syncing);
+  const indexError = indexErrorText(status);
+
+  useImperativeHandle(ref, () => ({
+    focusQuery: () => query.current?.focus(),
+    revealRow: (key) => list.current?.revealKey(key) ?? null,
+  }));
+
+  useEffect(() => {
+    if (!active) return;
+    const frame = requestAnimationFrame(() => query.current?.focus());
+    return () => cancelAnimationFrame(frame);
+  }, [active, windowMode]);
+
+  const showRecent = !quick && props.historyOn && !typed && props.recentPanel !== undefined;
+  const noMatches = !quick && !search.searching && !search.searchError && search.shownRows.length === 0 && typed;
+
+  return (
+    <section className={`search-view${quick ? ' is-quick' : ''}`} aria-label="Search files">
+      <div className="search-head">
+        <p className="index-status-line">
+          <span className={`status-dot status-dot-${line.dot}`} aria-hidden="true" />
+          <span>{line.text}</span>
+        </p>
+        {indexError && <p className="message message-error">{indexError}</p>}
+        {props.driveError && <p className="message message-error">{props.driveError}</p>}
+        {search.hasContentOperator && <p className="message message-warning">{CONTENT_WARNING}</p>}
+
+        <div className="query-box">
+          <input
+            ref={query}
+            className="query-input"
+            type="text"
+            {...TEXT_FIELD}
+            placeholder="Type to search across indexed items..."
+            aria-label="Search"
+            value={fields.query}
+            onChange={(event) => search.setField('query', event.target.value)}
+          />
+          {fields.query !== '' && (
+            <button
+              type="button"
+              className="field-clear query-clear"
+              aria-label="Clear search"
+              title="Clear search"
+              onMouseDown={(event) => event.preventDefault()}
+              onClick={() => {
+                search.cancelSearch();
+                search.setField('query', '');
+                query.current?.focus();
+              }}
+            >
+              <Glyph kind="close" />
+            </button>
+          )}
+        </div>
+
+        {!compact && <FilterGrid fields={fields} onField={search.setField} />}
+        {!compact && (
+          <ResultsToolbar
+            kindTab={search.kindTab}
+            onKindTab={search.setKindTab}
+            counts={search.counts}
+            shownRows={search.shownRows}
+            activeLimit={search.activeLimit}
+            showPreviews={props.showPreviews}
+            onShowPreviews={props.onShowPreviews}
+            sort={search.sort}
+            onSort={search.setSort}
+            onClearFilters={hasFilter(fields) ? search.clearFilters : undefined}
+          />
+        )}
+
+        {search.searching && <p className="message message-muted">{searchingText(search.hasContentOperator)}</p>}
+        {search.searchError && <p className="message message-error">{search.searchError}</p>}
+        {search.actionError && <p className="message message-error">{search.actionError}</p>}
+        {search.infoLine && <p className="message message-info">{search.infoLine}</p>}
+        {noMatches && <p className="message message-muted">No items match the current filters.</p>}
+      </div>
+
+      {showRecent ? (
+        props.recentPanel
+      ) : (
+        <div className="results-stage">
+          <div className="results-column">
+            <ResultList
+              ref={list}
+              rows={search.shownRows}
+              rowKeys={search.shownKeys}
+              query={search.operatorFreeQuery}
+              selectedKey={search.selectedKey}
+              showSelection={quick || Boolean(props.quickLookOpen)}
+              appIcons={search.appIcons}
+              handlers={props.handlers}
+              endRoom={quick ? 80 : 0}
+            />
+            {search.showsLoadMore && (
+              <button type="button" className="load-more" onClick={search.loadMore}>
+                Load more (+{search.defaultLimit.toLocaleString()})
+              </button>
+            )}
+          </div>
+          {quick && props.previewPane}
+        </div>
+      )}
+    </section>
+  );
+});
