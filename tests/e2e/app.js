@@ -75,8 +75,12 @@ const captureChannel = () => {
       real = function (transport, ready) {
         return new Channel(transport, (channel) => {
           const kavo = channel.objects.kavo;
-          const probe = { kavo, events: [], nextId: 1000000 };
+          const probe = { kavo, events: [], answers: [], nextId: 1000000 };
           kavo.event.connect((name, payload) => probe.events.push({ name, payload: JSON.parse(payload) }));
+          // Connected before the page's own handler, so `at` is when an answer reached the page.
+          kavo.answered.connect((callId, ok, payload) =>
+            probe.answers.push({ callId, ok, size: payload.length, at: performance.now() }),
+          );
           window.__kavoProbe = probe;
           ready(channel);
         });

@@ -1,4 +1,4 @@
-import { forwardRef, useEffect, useImperativeHandle, useRef, type ReactNode, type Ref } from 'react';
+import { forwardRef, useImperativeHandle, useRef, type ReactNode, type Ref, type RefObject } from 'react';
 import { ResultList, type ResultListHandle } from '../results/ResultList';
 import type { RowHandlers } from '../results/ResultRow';
 import { ResultsToolbar } from '../results/ResultsToolbar';
@@ -13,8 +13,7 @@ import { useSyncing } from './useSyncing';
 import './search.css';
 
 export interface SearchViewHandle {
-  focusQuery(): void;
-  /** Scrolls a row into view by its key, mounting it; answers its element. */
+  /** Scrolls a row into view by its key with the least movement, mounting it; answers its element. */
   revealRow(key: string): HTMLElement | null;
 }
 
@@ -22,9 +21,12 @@ interface SearchViewProps {
   search: SearchState;
   status: IndexStatus;
   driveError: string | null;
+  /** Written by the row actions. */
+  actionError: string | null;
+  infoLine: string | null;
   windowMode: 'full' | 'quick';
-  /** The view is the one shown: the query box takes the focus when it becomes so. */
-  active: boolean;
+  /** The query box; the root focuses it as the view shows. */
+  queryInputRef: RefObject<HTMLInputElement>;
   compact: boolean;
   historyOn: boolean;
   showPreviews: boolean;
@@ -39,9 +41,9 @@ interface SearchViewProps {
 }
 
 export const SearchView = forwardRef(function SearchView(props: SearchViewProps, ref: Ref<SearchViewHandle>) {
-  const { search, status, windowMode, active, compact } = props;
+  const { search, status, windowMode, compact } = props;
   const { fields } = search;
-  const query = useRef<HTMLInputElement>(null);
+  const query = props.queryInputRef;
   const list = useRef<ResultListHandle>(null);
   const syncing = useSyncing(status);
   const quick = windowMode === 'quick';
@@ -49,16 +51,7 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
   const line = statusLine(status, syncing);
   const indexError = indexErrorText(status);
 
-  useImperativeHandle(ref, () => ({
-    focusQuery: () => query.current?.focus(),
-    revealRow: (key) => list.current?.revealKey(key) ?? null,
-  }));
-
-  useEffect(() => {
-    if (!active) return;
-    const frame = requestAnimationFrame(() => query.current?.focus());
-    return () => cancelAnimationFrame(frame);
-  }, [active, windowMode]);
+  useImperativeHandle(ref, () => ({ revealRow: (key) => list.current?.revealKey(key) ?? null }));
 
   const showRecent = !quick && props.historyOn && !typed && props.recentPanel !== undefined;
   const noMatches = !quick && !search.searching && !search.searchError && search.shownRows.length === 0 && typed;
@@ -121,8 +114,8 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
 
         {search.searching && <p className="message message-muted">{searchingText(search.hasContentOperator)}</p>}
         {search.searchError && <p className="message message-error">{search.searchError}</p>}
-        {search.actionError && <p className="message message-error">{search.actionError}</p>}
-        {search.infoLine && <p className="message message-info">{search.infoLine}</p>}
+        {props.actionError && <p className="message message-error">{props.actionError}</p>}
+        {props.infoLine && <p className="message message-info">{props.infoLine}</p>}
         {noMatches && <p className="message message-muted">No items match the current filters.</p>}
       </div>
 

@@ -17,20 +17,21 @@ export interface SearchStateOptions {
   recentItems?: readonly ResultItem[];
   /** Hears of each application icon that arrives. */
   onAppIcon?: (appId: string, dataUrl: string) => void;
+  /** The query and filters were emptied: the action error goes. */
+  onCleared?: () => void;
 }
 
 const noRecentItems: readonly ResultItem[] = [];
-const ignoreIcon = () => {};
+const nothing = () => {};
 
 /**
  * The Search view's page state and what follows from it: fields, limit, file results, the
  * merged, re-filtered, tabbed and sorted rows, the selection and the application icons. Held by
  * the root component for the page's life.
  */
-export function useSearchState({ defaultLimit, installedApps, recentItems = noRecentItems, onAppIcon = ignoreIcon }: SearchStateOptions) {
+export function useSearchState(options: SearchStateOptions) {
+  const { defaultLimit, installedApps, recentItems = noRecentItems, onAppIcon = nothing, onCleared = nothing } = options;
   const [fields, setFields] = useState<SearchFields>(EMPTY_FIELDS);
-  const [actionError, setActionError] = useState<string | null>(null);
-  const [infoLine, setInfoLine] = useState<string | null>(null);
   const [kindTab, setKindTab] = useState<KindTab>('all');
   const [sort, setSort] = useState<SortChoice>('relevance');
   const [selectedKey, setSelectedKey] = useState<string | null>(null);
@@ -41,7 +42,9 @@ export function useSearchState({ defaultLimit, installedApps, recentItems = noRe
   const [raised, setRaised] = useState<{ scope: string; limit: number } | null>(null);
   const activeLimit = raised?.scope === scope ? raised.limit : defaultLimit;
 
-  const search = useFileSearch(fields, activeLimit, () => setActionError(null));
+  const onClearedRef = useRef(onCleared);
+  onClearedRef.current = onCleared;
+  const search = useFileSearch(fields, activeLimit, () => onClearedRef.current());
   const { fileResults, searching, searchError } = search;
 
   const stripped = useMemo(() => stripQueryOperators(fields.query), [fields.query]);
@@ -101,10 +104,6 @@ export function useSearchState({ defaultLimit, installedApps, recentItems = noRe
     showsLoadMore: showsLoadMore({ fields, searching, searchError, fileResultCount: fileResults.length, activeLimit }),
     ...search,
     cancelSearch,
-    actionError,
-    setActionError,
-    infoLine,
-    setInfoLine,
     kindTab,
     setKindTab,
     sort,
