@@ -1,4 +1,4 @@
-import { formatBytes } from './format';
+import { formatBytes, formatCount } from './format';
 import { summaryText, type TabCounts } from './rows';
 import { KIND_TABS, SORT_CHOICES, type KindTab, type ResultItem, type SortChoice } from './types';
 
@@ -31,7 +31,7 @@ export function ResultsToolbar(props: ResultsToolbarProps) {
             onClick={() => props.onKindTab(tab.id)}
           >
             <span className="kind-tab-label">{tab.label}</span>
-            <span className="kind-tab-count">{counts[tab.id].toLocaleString()}</span>
+            <span className="kind-tab-count">{formatCount(counts[tab.id])}</span>
           </button>
         ))}
       </div>

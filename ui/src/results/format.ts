@@ -1,3 +1,9 @@
+const numbers = new Intl.NumberFormat();
+const dates = new Intl.DateTimeFormat();
+
+/** A count with the locale's digit grouping. */
+export const formatCount = (n: number) => numbers.format(n);
+
 const UNITS = ['B', 'KB', 'MB', 'GB', 'TB'];
 
 /** A byte count for people: "-" for nothing, whole B and KB, one decimal from MB up. */
@@ -17,5 +23,5 @@ export function formatDate(unixSeconds: number): string {
   if (!(unixSeconds > 0)) return '-';
   const date = new Date(unixSeconds * 1000);
   if (Number.isNaN(date.getTime())) return '-';
-  return date.toLocaleDateString();
+  return dates.format(date);
 }

@@ -1,4 +1,5 @@
 // From the merged rows to the shown list: the page's re-filter, kind tabs, selection.
+import { formatCount } from './format';
 import { parseExtensionFilter, resultCategory, resultExtension } from './extensions';
 import type { KindTab, ResultItem } from './types';
 
@@ -65,6 +66,6 @@ export function followSelection(shownKeys: readonly string[], selected: string |
 
 /** "{shown} shown / {filtered} (limit {limit})", the middle part only when the tab hides rows. */
 export function summaryText(shown: number, filtered: number, limit: number): string {
-  const part = shown < filtered ? ` / ${filtered.toLocaleString()}` : '';
-  return `${shown.toLocaleString()} shown${part} (limit ${limit.toLocaleString()})`;
+  const part = shown < filtered ? ` / ${formatCount(filtered)}` : '';
+  return `${formatCount(shown)} shown${part} (limit ${formatCount(limit)})`;
 }

@@ -2,6 +2,7 @@ import { forwardRef, useImperativeHandle, useRef, type ReactNode, type Ref, type
 import { ResultList, type ResultListHandle } from '../results/ResultList';
 import type { RowHandlers } from '../results/ResultRow';
 import { ResultsToolbar } from '../results/ResultsToolbar';
+import { formatCount } from '../results/format';
 import { Glyph } from '../results/Glyph';
 import { indexErrorText } from '../status/indexStatus';
 import type { IndexStatus } from '../types';
@@ -137,7 +138,7 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
             />
             {search.showsLoadMore && (
               <button type="button" className="load-more" onClick={search.loadMore}>
-                Load more (+{search.defaultLimit.toLocaleString()})
+                Load more (+{formatCount(search.defaultLimit)})
               </button>
             )}
           </div>

@@ -1,4 +1,5 @@
 // The texts of the Search view's status and message lines.
+import { formatCount } from '../results/format';
 import { indexStatusLine, type StatusDot } from '../status/indexStatus';
 import type { IndexStatus } from '../types';
 
@@ -7,7 +8,7 @@ export const CONTENT_WARNING =
 
 export function statusLine(status: IndexStatus, syncing: boolean): { text: string; dot: StatusDot } {
   if (!status.indexing && syncing) {
-    return { text: `Syncing updates... Indexed ${status.indexedCount.toLocaleString()} items`, dot: 'live' };
+    return { text: `Syncing updates... Indexed ${formatCount(status.indexedCount)} items`, dot: 'live' };
   }
   return indexStatusLine(status);
 }
