@@ -14,20 +14,22 @@ function figures(name, values) {
   console.log(`${name}: median ${median.toFixed(1)} ms, min ${sorted[0].toFixed(1)}, max ${sorted.at(-1).toFixed(1)} (${values.length} runs)`);
 }
 
-const app = await startApp();
+const app = await startApp({}, {
+  prepare(home) {
+    const drive = path.join(home.root, 'drive');
+    for (let folder = 0; folder < 50; folder += 1) {
+      mkdirSync(path.join(drive, `bench-${folder}`));
+      for (let i = 0; i < ROWS / 50; i += 1) {
+        writeFileSync(path.join(drive, `bench-${folder}`, `result-${folder}-${i}.${KINDS[i % KINDS.length]}`), `${i}`);
+      }
+    }
+  },
+});
 try {
   const { page } = app;
-  const drive = path.join(app.home.root, 'drive');
-  for (let folder = 0; folder < 50; folder += 1) {
-    mkdirSync(path.join(drive, `bench-${folder}`));
-    for (let i = 0; i < ROWS / 50; i += 1) {
-      writeFileSync(path.join(drive, `bench-${folder}`, `result-${folder}-${i}.${KINDS[i % KINDS.length]}`), `${i}`);
-    }
-  }
   await page.evaluate(() => localStorage.setItem('kavosearch_search_limit', '5000'));
   await page.reload();
   await page.waitForFunction(() => window.__kavoProbe !== undefined);
-  await page.getByRole('button', { name: 'Reindex' }).click();
   await pollUntil('the fixture in the index', async () => {
     const status = await app.invoke('index_status');
     return status.value.ready && !status.value.indexing && status.value.indexedCount >= ROWS;
@@ -42,18 +44,22 @@ try {
   for (let run = 0; run < RUNS; run += 1) {
     await box.fill('');
     await page.waitForTimeout(300);
-    const before = await page.evaluate(() => window.__kavoProbe.answers.length);
+    const before = await page.evaluate(() => window.__kavoProbe.sent.length);
     // Every planted file, and only those, has "result-" in its path; alternate the text so
     // each run is a new search.
     const typedAt = await page.evaluate(() => performance.now());
     await box.fill(run % 2 ? 'result-' : 'bench-');
     const [answerAt, paintedAt] = await page.evaluate(async (before) => {
       const probe = window.__kavoProbe;
-      const big = () => probe.answers.slice(before).find((answer) => answer.size > 100000);
-      while (!big() || document.querySelectorAll('.result-row').length === 0) {
+      // The answer to this run's search, as it reached the page.
+      const answer = () => {
+        const call = probe.sent.slice(before).find((sent) => sent.command === 'search_files');
+        return call && probe.answers[call.callId];
+      };
+      while (!answer() || document.querySelectorAll('.result-row').length === 0) {
         await new Promise((resolve) => setTimeout(resolve, 1));
       }
-      const at = big().at;
+      const { at } = answer();
       await window.painted();
       return [at, performance.now()];
     }, before);

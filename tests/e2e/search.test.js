@@ -11,23 +11,22 @@ const HOSTILE = '<img src=x onerror=alert(1)>.txt';
 const PLANTED = NAMED.length + WITH_NEEDLE.length + 20 + 1;
 
 let app;
-let errors = [];
-let dialogs = [];
+const dialogs = [];
 before(async () => {
-  app = await startApp();
-  app.page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-  app.page.on('pageerror', (error) => errors.push(String(error)));
+  app = await startApp({}, {
+    prepare(home) {
+      const drive = path.join(home.root, 'drive');
+      mkdirSync(path.join(drive, 'deep', 'er'), { recursive: true });
+      for (const name of NAMED) writeFileSync(path.join(drive, name), 'plain words\n');
+      for (const name of WITH_NEEDLE) writeFileSync(path.join(drive, name), 'a needle in the haystack\n');
+      for (let i = 0; i < 20; i += 1) writeFileSync(path.join(drive, `hay-${i}.txt`), 'only hay here\n');
+      writeFileSync(path.join(drive, HOSTILE), 'x');
+    },
+  });
   app.page.on('dialog', (dialog) => {
     dialogs.push(dialog.message());
     void dialog.dismiss();
   });
-  const drive = path.join(app.home.root, 'drive');
-  mkdirSync(path.join(drive, 'deep', 'er'), { recursive: true });
-  for (const name of NAMED) writeFileSync(path.join(drive, name), 'plain words\n');
-  for (const name of WITH_NEEDLE) writeFileSync(path.join(drive, name), 'a needle in the haystack\n');
-  for (let i = 0; i < 20; i += 1) writeFileSync(path.join(drive, `hay-${i}.txt`), 'only hay here\n');
-  writeFileSync(path.join(drive, HOSTILE), 'x');
-  await app.page.getByRole('button', { name: 'Reindex' }).click();
   await pollUntil('the fixture in the index', async () => {
     const status = await app.invoke('index_status');
     return status.value.ready && status.value.indexedCount >= PLANTED;
@@ -51,7 +50,7 @@ test('typing a name shows its files, as many as were planted', async () => {
   assert.deepEqual((await rowNames()).sort(), [...NAMED].sort());
   // The match is marked inside the names.
   assert.equal(await app.page.locator('.result-row .result-name mark').first().textContent(), 'kavo-fixture');
-  assert.deepEqual(errors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 test('a content operator shows the files that hold the text, with the warning', async () => {
@@ -59,7 +58,7 @@ test('a content operator shows the files that hold the text, with the warning', 
   await app.page.getByText('Content search reads matching files from disk.', { exact: false }).waitFor();
   await app.page.getByText(`${WITH_NEEDLE.length} shown (limit 200)`).waitFor({ timeout: 30000 });
   assert.deepEqual((await rowNames()).sort(), WITH_NEEDLE.map((name) => path.basename(name)).sort());
-  assert.deepEqual(errors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 test('a file name made of markup stays text', async () => {
@@ -68,7 +67,7 @@ test('a file name made of markup stays text', async () => {
   assert.deepEqual(await rowNames(), [HOSTILE]);
   assert.equal(await app.page.locator('.result-row img').count(), 0);
   assert.deepEqual(dialogs, []);
-  assert.deepEqual(errors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 test('the extension filter reads a folder word as the engine does', async () => {
@@ -84,5 +83,5 @@ test('the extension filter reads a folder word as the engine does', async () => 
   await extension.fill('..md');
   await pollUntil('markdown only', async () => ((await rowNames()).join() === 'notes-2.md' ? true : undefined));
   await app.page.getByRole('button', { name: 'Clear extension filter' }).click();
-  assert.deepEqual(errors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

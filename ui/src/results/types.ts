@@ -1,28 +1,7 @@
-// The rows of the result list and the records they are made from.
+// The rows of the result list, their kind tabs and sort choices.
+import type { SearchResult } from '../api';
 
-/** One hit of `search_files`. */
-export interface SearchResult {
-  name: string;
-  path: string;
-  extension: string;
-  size: number;
-  createdUnix: number;
-  modifiedUnix: number;
-  isDirectory: boolean;
-}
-
-/** One launchable application of `list_installed_apps`. */
-export interface InstalledApp {
-  id: string;
-  name: string;
-  launchTarget: string;
-  isFileSystem: boolean;
-  revealPath: string | null;
-  displayPath: string;
-  size: number;
-  createdUnix: number;
-  modifiedUnix: number;
-}
+export type { InstalledApp, SearchResult } from '../api';
 
 /** One row: a file result, or an installed-application hit with its extra fields. */
 export interface ResultItem extends SearchResult {

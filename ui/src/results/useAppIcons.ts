@@ -60,13 +60,10 @@ export function useAppIcons(
       for (const row of wanted) {
         if (abandoned) return;
         const appId = row.appId!;
-        const request = invoke<string>('load_installed_app_icon_data_url', {
+        const request = invoke('load_installed_app_icon_data_url', {
           launchTarget: row.launchTarget ?? '',
-          launch_target: row.launchTarget ?? '',
           revealPath: row.revealPath ?? null,
-          reveal_path: row.revealPath ?? null,
           isFileSystem: row.isFileSystemApp ?? false,
-          is_file_system: row.isFileSystemApp ?? false,
         });
         inFlight.current = request.catch(() => {});
         let reply: string;

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
+import { errorText } from '../shell/indexing';
 import type { InstalledApp } from './types';
 
 export interface InstalledApps {
@@ -21,7 +22,7 @@ export function useInstalledApps(enabled: boolean): InstalledApps {
 
   const start = useCallback(() => {
     const mine = ++load.current;
-    invoke<InstalledApp[]>('list_installed_apps').then(
+    invoke('list_installed_apps').then(
       (list) => {
         if (mine !== load.current) return;
         setApps(list);
@@ -30,7 +31,7 @@ export function useInstalledApps(enabled: boolean): InstalledApps {
       (failure: unknown) => {
         if (mine !== load.current) return;
         setApps([]);
-        setError(`Failed to load installed apps: ${failure instanceof Error ? failure.message : String(failure)}`);
+        setError(`Failed to load installed apps: ${errorText(failure)}`);
       },
     );
   }, []);

@@ -1,17 +1,22 @@
 import { forwardRef, useImperativeHandle, useRef, type ReactNode, type Ref, type RefObject } from 'react';
+import type { IndexStatus } from '../api';
 import { ResultList, type ResultListHandle } from '../results/ResultList';
 import type { RowHandlers } from '../results/ResultRow';
 import { ResultsToolbar } from '../results/ResultsToolbar';
 import { formatCount } from '../results/format';
 import { Glyph } from '../results/Glyph';
-import { indexErrorText } from '../status/indexStatus';
-import type { IndexStatus } from '../types';
+import { IndexStatusView } from '../shell/IndexStatusView';
 import { hasFilter } from './fields';
 import { FilterGrid, TEXT_FIELD } from './FilterGrid';
-import { CONTENT_WARNING, searchingText, statusLine } from './lines';
 import type { SearchState } from './useSearchState';
 import { useSyncing } from './useSyncing';
 import './search.css';
+
+export const CONTENT_WARNING =
+  'Content search reads matching files from disk. Pair it with ext:txt or other filters for the best speed.';
+
+const searchingText = (hasContentOperator: boolean) =>
+  hasContentOperator ? 'Searching file contents... hold on tight, this can take a few seconds.' : 'Searching...';
 
 export interface SearchViewHandle {
   /** Scrolls a row into view by its key with the least movement, mounting it; answers its element. */
@@ -49,8 +54,6 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
   const syncing = useSyncing(status);
   const quick = windowMode === 'quick';
   const typed = Boolean(fields.query.trim()) || hasFilter(fields);
-  const line = statusLine(status, syncing);
-  const indexError = indexErrorText(status);
 
   useImperativeHandle(ref, () => ({ revealRow: (key) => list.current?.revealKey(key) ?? null }));
 
@@ -58,14 +61,9 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
   const noMatches = !quick && !search.searching && !search.searchError && search.shownRows.length === 0 && typed;
 
   return (
-    <section className={`search-view${quick ? ' is-quick' : ''}`} aria-label="Search files">
+    <div className={`search-view${quick ? ' is-quick' : ''}`}>
       <div className="search-head">
-        <p className="index-status-line">
-          <span className={`status-dot status-dot-${line.dot}`} aria-hidden="true" />
-          <span>{line.text}</span>
-        </p>
-        {indexError && <p className="message message-error">{indexError}</p>}
-        {props.driveError && <p className="message message-error">{props.driveError}</p>}
+        <IndexStatusView status={status} driveError={props.driveError} syncing={syncing} />
         {search.hasContentOperator && <p className="message message-warning">{CONTENT_WARNING}</p>}
 
         <div className="query-box">
@@ -145,6 +143,6 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
           {quick && props.previewPane}
         </div>
       )}
-    </section>
+    </div>
   );
 });

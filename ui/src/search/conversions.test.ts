@@ -1,8 +1,8 @@
 // Local days are read in New York, where 2024-03-10 is 23 hours long.
-process.env.TZ = 'America/New_York';
-
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { localDayEndUnix, localDayStartUnix, megabytesToBytes } from './conversions';
+
+vi.stubEnv('TZ', 'America/New_York');
 
 describe('megabytesToBytes', () => {
   it.each([

@@ -1,6 +1,4 @@
-process.env.TZ = 'America/New_York';
-
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   EMPTY_FIELDS,
   hasFilter,
@@ -12,6 +10,8 @@ import {
   type SearchFields,
 } from './fields';
 
+vi.stubEnv('TZ', 'America/New_York');
+
 const fields = (changes: Partial<SearchFields>): SearchFields => ({ ...EMPTY_FIELDS, ...changes });
 
 describe('searchFilesArgs', () => {
@@ -21,17 +21,17 @@ describe('searchFilesArgs', () => {
     [
       'only "Created after"',
       { createdAfter: '2024-03-10' },
-      { query: '', extension: '', minCreatedUnix: 1710046800, min_created_unix: 1710046800, limit: 200 },
+      { query: '', extension: '', minCreatedUnix: 1710046800, limit: 200 },
     ],
     [
       '"Created before" at the end of its local day',
       { createdBefore: '2024-03-10' },
-      { query: '', extension: '', maxCreatedUnix: 1710129599, max_created_unix: 1710129599, limit: 200 },
+      { query: '', extension: '', maxCreatedUnix: 1710129599, limit: 200 },
     ],
     [
       'sizes in whole bytes, 0 kept',
       { minSize: '0', maxSize: '1.5' },
-      { query: '', extension: '', minSize: 0, min_size: 0, maxSize: 1572864, max_size: 1572864, limit: 200 },
+      { query: '', extension: '', minSize: 0, maxSize: 1572864, limit: 200 },
     ],
     ['unreadable sizes left out', { minSize: '-3', maxSize: 'x' }, { query: '', extension: '', limit: 200 }],
   ])('%s', (_name, changes, args) => {

@@ -1,4 +1,5 @@
 // The query box and the five filter fields, and what a search sends for them.
+import type { CommandArgs } from '../api';
 import type { RowFilter } from '../results/rows';
 import { localDayEndUnix, localDayStartUnix, megabytesToBytes } from './conversions';
 
@@ -62,21 +63,13 @@ export function limitScopeKey(fields: SearchFields, defaultLimit: number): strin
 }
 
 /** The arguments of `search_files`; absent bounds are left out. */
-export function searchFilesArgs(fields: SearchFields, limit: number): Record<string, unknown> {
-  const filter = rowFilter(fields);
-  const args: Record<string, unknown> = { query: fields.query.trim(), extension: fields.extension.trim() };
-  const bounds: [string, string, number | undefined][] = [
-    ['minSize', 'min_size', filter.minSize],
-    ['maxSize', 'max_size', filter.maxSize],
-    ['minCreatedUnix', 'min_created_unix', filter.minCreatedUnix],
-    ['maxCreatedUnix', 'max_created_unix', filter.maxCreatedUnix],
-  ];
-  for (const [camel, snake, value] of bounds) {
-    if (value !== undefined) {
-      args[camel] = value;
-      args[snake] = value;
-    }
-  }
+export function searchFilesArgs(fields: SearchFields, limit: number): CommandArgs<'search_files'> {
+  const { minSize, maxSize, minCreatedUnix, maxCreatedUnix } = rowFilter(fields);
+  const args: CommandArgs<'search_files'> = { query: fields.query.trim(), extension: fields.extension.trim() };
+  if (minSize !== undefined) args.minSize = minSize;
+  if (maxSize !== undefined) args.maxSize = maxSize;
+  if (minCreatedUnix !== undefined) args.minCreatedUnix = minCreatedUnix;
+  if (maxCreatedUnix !== undefined) args.maxCreatedUnix = maxCreatedUnix;
   args.limit = limit;
   return args;
 }

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
-import type { ResultItem, SearchResult } from '../results/types';
+import { errorText } from '../shell/indexing';
+import type { ResultItem } from '../results/types';
 import { hasFilter, hasSizeOrDateFilter, searchFilesArgs, searchInputsKey, type SearchFields } from './fields';
 import { searchPauseMs, stripQueryOperators } from './query';
 
@@ -11,8 +12,6 @@ export interface FileSearch {
   searching: boolean;
   searchError: string | null;
 }
-
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** Sends `cancel_search` without waiting; its reply and any failure are ignored. */
 export const cancelSearch = () => {
@@ -53,7 +52,7 @@ export function useFileSearch(fields: SearchFields, limit: number, onCleared: ()
       setSearching(true);
       const args = searchFilesArgs(latest.current.fields, latest.current.limit);
       cancelSearch();
-      invoke<SearchResult[]>('search_files', args).then(
+      invoke('search_files', args).then(
         (reply) => {
           if (search !== generation.current) return;
           setFileResults(reply.map((hit) => ({ ...hit, resultKind: 'file' })));

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import type { IndexStatus } from '../types';
+import type { IndexStatus } from '../api';
 
 export const SYNCING_MS = 1600;
 

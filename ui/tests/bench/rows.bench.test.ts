@@ -79,7 +79,7 @@ it('5,000 rows: reply to painted, tab switch, sort change', async () => {
       const start = performance.now();
       const [kind, value] = act.split(':');
       if (kind === 'tab') {
-        [...document.querySelectorAll<HTMLButtonElement>('.kind-tab')].find((b) => b.textContent?.startsWith(value))!.click();
+        Array.from(document.querySelectorAll<HTMLButtonElement>('.kind-tab')).find((b) => b.textContent?.startsWith(value))!.click();
       } else {
         const select = document.querySelector<HTMLSelectElement>('.sort-choice select')!;
         select.value = value;

@@ -82,7 +82,7 @@ describe('when a search goes out', () => {
 
   it('searches only "Created after" after 320 ms, without a query or an upper bound', async () => {
     const { page, calls } = await openSearch({ clock: true });
-    await page.getByLabel('Created after').fill('2024-03-10');
+    await page.getByLabel('Created after', { exact: true }).fill('2024-03-10');
     await page.clock.runFor(319);
     expect(await calls('search_files')).toEqual([]);
     await page.clock.runFor(1);
@@ -137,7 +137,10 @@ describe('when a search goes out', () => {
 
 describe('Load more', () => {
   it('adds the default twice, and the next letter searches with the default again', async () => {
-    const { page, box, calls } = await openSearch({ replies: { search_files: { value: hits(200) } } });
+    // Each reply as long as its limit, so the button stays.
+    const { page, box, calls } = await openSearch({
+      replies: { search_files: [{ value: hits(200) }, { value: hits(400) }, { value: hits(600) }, { value: hits(200) }] },
+    });
     await box.fill('file');
     const more = page.getByRole('button', { name: 'Load more (+200)' });
     await more.click();

@@ -1,8 +1,17 @@
-import type { IndexStatus } from '../types';
+import type { IndexStatus } from '../api';
 import { indexErrorText, indexStatusLine } from './indexStatus';
 
-export function IndexStatusView({ status }: { status: IndexStatus }) {
-  const line = indexStatusLine(status);
+/** The index status line and, under it, the index and drive error lines. */
+export function IndexStatusView({
+  status,
+  driveError,
+  syncing = false,
+}: {
+  status: IndexStatus;
+  driveError: string | null;
+  syncing?: boolean;
+}) {
+  const line = indexStatusLine(status, syncing);
   const error = indexErrorText(status);
   return (
     <section className="index-status" aria-label="Index status">
@@ -13,6 +22,11 @@ export function IndexStatusView({ status }: { status: IndexStatus }) {
       {error && (
         <p className="index-error" role="alert">
           {error}
+        </p>
+      )}
+      {driveError && (
+        <p className="index-error" role="alert">
+          {driveError}
         </p>
       )}
     </section>

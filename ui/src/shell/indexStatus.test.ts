@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { IndexStatus } from '../types';
+import type { IndexStatus } from '../api';
 import { INITIAL_INDEX_STATUS, indexErrorText, indexStatusLine } from './indexStatus';
 
 const grouped = (n: number) => new Intl.NumberFormat().format(n);
@@ -15,6 +15,13 @@ describe('indexStatusLine', () => {
     ['not ready and not indexing', status({ indexedCount: 40 }), 'Indexer idle', 'idle'],
   ])('%s', (_name, value, text, dot) => {
     expect(indexStatusLine(value)).toEqual({ text, dot });
+  });
+
+  it.each([
+    ['syncing a ready index', status({ ready: true, indexedCount: 12 }), 'Syncing updates... Indexed 12 items', 'live'],
+    ['indexing wins over syncing', status({ indexing: true, indexedCount: 12 }), 'Indexing 12 items...', 'live'],
+  ])('%s', (_name, value, text, dot) => {
+    expect(indexStatusLine(value, true)).toEqual({ text, dot });
   });
 });
 
