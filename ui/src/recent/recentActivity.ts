@@ -22,6 +22,11 @@ export interface RecentResultFields {
   locationLabel?: string;
 }
 
+/** A row as the result list holds it: optional texts may be null there. */
+export type RecentRow = Omit<RecentResultFields, (typeof OPTIONAL_TEXT_FIELDS)[number]> & {
+  [field in (typeof OPTIONAL_TEXT_FIELDS)[number]]?: string | null;
+};
+
 export interface RecentQueryEntry {
   kind: 'query';
   query: string;
@@ -40,6 +45,38 @@ export function recentEntryKey(entry: RecentEntry): string {
     return `item:app:${id.trim().toLowerCase()}`;
   }
   return `item:${stripControlCharacters(entry.path).trim().toLowerCase()}`;
+}
+
+const OPTIONAL_TEXT_FIELDS = [
+  'appId',
+  'launchTarget',
+  'revealPath',
+  'iconDataUrl',
+  'locationText',
+  'locationLabel',
+] as const;
+
+/** An item entry made of the fields of an opened row that the list keeps. */
+export function recentItemOf(row: RecentRow): RecentItemEntry {
+  const entry: RecentItemEntry = {
+    kind: 'item',
+    resultKind: row.resultKind === 'app' ? 'app' : 'file',
+    name: row.name,
+    path: row.path,
+    extension: row.extension,
+    size: row.size,
+    createdUnix: row.createdUnix,
+    modifiedUnix: row.modifiedUnix,
+    isDirectory: row.isDirectory,
+    isFileSystemApp: Boolean(row.isFileSystemApp),
+    usedAt: 0,
+    pinned: false,
+  };
+  for (const field of OPTIONAL_TEXT_FIELDS) {
+    const text = row[field];
+    if (typeof text === 'string') entry[field] = text;
+  }
+  return entry;
 }
 
 /** Pinned before unpinned, then the most recent first; a stable sort keeps ties in place. */
@@ -125,14 +162,7 @@ function sanitizeEntry(raw: unknown, loadedAt: number): RecentEntry | null {
     usedAt,
     pinned,
   };
-  for (const field of [
-    'appId',
-    'launchTarget',
-    'revealPath',
-    'iconDataUrl',
-    'locationText',
-    'locationLabel',
-  ] as const) {
+  for (const field of OPTIONAL_TEXT_FIELDS) {
     const text = optionalText(value[field]);
     if (text !== undefined) entry[field] = text;
   }

@@ -1,4 +1,5 @@
 // The "Results per search" field: what its text proposes and what applying it does.
+import { clampSearchLimit } from './shortcutLabel';
 
 export const DEFAULT_SEARCH_LIMIT = 200;
 
@@ -22,13 +23,9 @@ export interface LimitField {
   pendingLine: string | null;
 }
 
-export function describeLimitField(
-  text: string,
-  defaultLimit: number,
-  clamp: (value: number) => number,
-): LimitField {
+export function describeLimitField(text: string, defaultLimit: number): LimitField {
   const typed = typedNumber(text);
-  const proposed = typed === null ? null : clamp(typed);
+  const proposed = typed === null ? null : clampSearchLimit(typed);
   const trimmed = text.trim();
   const pending = trimmed !== String(defaultLimit);
   const needsNormalising = proposed !== null && trimmed !== String(proposed);
@@ -50,10 +47,10 @@ export function describeLimitField(
 
 export type ApplyOutcome = { ok: true; value: number; message: string } | { ok: false; error: string };
 
-export function applyLimitText(text: string, clamp: (value: number) => number): ApplyOutcome {
+export function applyLimitText(text: string): ApplyOutcome {
   const typed = typedNumber(text);
   if (typed === null) return { ok: false, error: 'Enter a valid number between 200 and 5000.' };
-  const value = clamp(typed);
+  const value = clampSearchLimit(typed);
   return {
     ok: true,
     value,

@@ -7,7 +7,6 @@ import {
 } from './desktopSettings';
 import { applyLimitText, describeLimitField } from './resultsLimit';
 
-const clamp = (value: number) => Math.min(5000, Math.max(200, Math.floor(value)));
 const n = (value: number) => value.toLocaleString();
 
 describe('normalizeDesktopSettings', () => {
@@ -55,16 +54,16 @@ describe('results per search', () => {
     ['1e3', 1000, true, `Pending update. Click Apply update to normalize this value to ${n(1000)}.`, `Saved. New searches now start with ${n(1000)} results.`],
     [' 450 ', 450, false, `Pending update. Click Apply update to use ${n(450)} results by default.`, `Saved. New searches now start with ${n(450)} results.`],
   ])('%j proposes %s', (text, value, normalise, pendingLine, message) => {
-    expect(describeLimitField(text, 200, clamp)).toMatchObject({ proposed: value, pending: true, needsNormalising: normalise, pendingLine });
-    expect(applyLimitText(text, clamp)).toEqual({ ok: true, value, message });
+    expect(describeLimitField(text, 200)).toMatchObject({ proposed: value, pending: true, needsNormalising: normalise, pendingLine });
+    expect(applyLimitText(text)).toEqual({ ok: true, value, message });
   });
 
   it.each(['0', '', '   ', 'abc', '-5', 'Infinity'])('%j is refused with the error line', (text) => {
-    expect(describeLimitField(text, 200, clamp)).toMatchObject({
+    expect(describeLimitField(text, 200)).toMatchObject({
       proposed: null,
       pendingLine: 'Pending update. Enter a valid number, then click Apply update.',
     });
-    expect(applyLimitText(text, clamp)).toEqual({ ok: false, error: 'Enter a valid number between 200 and 5000.' });
+    expect(applyLimitText(text)).toEqual({ ok: false, error: 'Enter a valid number between 200 and 5000.' });
   });
 
   it.each([
@@ -73,7 +72,7 @@ describe('results per search', () => {
     ['400', 400, false, true],
     ['250', 200, true, true],
   ])('text %j with default %s: pending %s, reset possible %s', (text, defaultLimit, pending, reset) => {
-    const field = describeLimitField(text, defaultLimit, clamp);
+    const field = describeLimitField(text, defaultLimit);
     expect(field.pending).toBe(pending);
     expect(field.resetPossible).toBe(reset);
     if (!pending) expect(field.pendingLine).toBeNull();

@@ -16,7 +16,7 @@ import {
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-export interface DuplicateScan {
+export interface Duplicates {
   groups: DuplicateGroup[];
   status: DuplicateScanStatus;
   /** A `find_duplicate_groups` request of this view is outstanding and its reply will be taken. */
@@ -25,12 +25,31 @@ export interface DuplicateScan {
   settling: boolean;
   error: string | null;
   notice: string | null;
+  /** The minimum size field, kept for the page's lifetime. */
+  minSizeText: string;
+  setMinSizeText(text: string): void;
+  deleteDialog: DeleteDuplicateDialogState | null;
   start(minSize: number | null): void;
   cancel(): void;
   clear(): void;
-  /** Takes a deleted member out of the groups. */
-  removeFile(groupId: string, path: string): void;
-  setError(error: string | null): void;
+  openDelete(target: DeleteTarget): void;
+  closeDelete(): void;
+  setRecycleBin(recycleBin: boolean): void;
+  confirmDelete(): void;
+}
+
+/** The member a delete acts on: its exact path, and the texts the dialog shows. */
+export interface DeleteTarget {
+  groupId: string;
+  path: string;
+  shownName: string;
+  shownPath: string;
+  size: number;
+}
+
+export interface DeleteDuplicateDialogState extends DeleteTarget {
+  recycleBin: boolean;
+  busy: boolean;
 }
 
 /**
@@ -38,13 +57,15 @@ export interface DuplicateScan {
  * the engine to cancel, and drops the retired scan's reply and polls. Until that request has
  * settled the view cannot start another scan, which the engine would refuse.
  */
-export function useDuplicateScan(indexReady: boolean, scopeKey: string): DuplicateScan {
+export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates {
   const [groups, setGroups] = useState<DuplicateGroup[]>([]);
   const [status, setStatus] = useState<DuplicateScanStatus>(IDLE_STATUS);
   const [scanning, setScanning] = useState(false);
   const [settling, setSettling] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
+  const [minSizeText, setMinSizeText] = useState('50');
+  const [deleteDialog, setDeleteDialog] = useState<DeleteDuplicateDialogState | null>(null);
 
   const alive = useRef(true);
   // The tag of the scan whose replies are taken; 0 when none.
@@ -194,9 +215,61 @@ export function useDuplicateScan(indexReady: boolean, scopeKey: string): Duplica
     setStatus(IDLE_STATUS);
   }, [dropNotice]);
 
-  const removeFile = useCallback((groupId: string, path: string) => {
-    setGroups((previous) => withoutDeletedFile(previous, groupId, path));
+  const openDelete = useCallback((target: DeleteTarget) => {
+    setDeleteDialog({ ...target, recycleBin: false, busy: false });
   }, []);
 
-  return { groups, status, scanning, settling, error, notice, start, cancel, clear, removeFile, setError };
+  const closeDelete = useCallback(() => {
+    setDeleteDialog((dialog) => (dialog && !dialog.busy ? null : dialog));
+  }, []);
+
+  const setRecycleBin = useCallback((recycleBin: boolean) => {
+    setDeleteDialog((dialog) => (dialog && !dialog.busy ? { ...dialog, recycleBin } : dialog));
+  }, []);
+
+  const confirmDelete = useCallback(() => {
+    const dialog = deleteDialog;
+    if (!dialog || dialog.busy) return;
+    setDeleteDialog({ ...dialog, busy: true });
+    invoke<boolean>('delete_path', {
+      path: dialog.path,
+      recycleBin: dialog.recycleBin,
+      recycle_bin: dialog.recycleBin,
+    }).then(
+      (deleted) => {
+        if (!alive.current) return;
+        if (!deleted) {
+          setDeleteDialog((open) => (open ? { ...open, busy: false } : open));
+          return;
+        }
+        setGroups((previous) => withoutDeletedFile(previous, dialog.groupId, dialog.path));
+        setDeleteDialog(null);
+        setError(null);
+      },
+      (failure: unknown) => {
+        if (!alive.current) return;
+        setError(`Failed to delete item: ${messageOf(failure)}`);
+        setDeleteDialog((open) => (open ? { ...open, busy: false } : open));
+      },
+    );
+  }, [deleteDialog]);
+
+  return {
+    groups,
+    status,
+    scanning,
+    settling,
+    error,
+    notice,
+    minSizeText,
+    setMinSizeText,
+    deleteDialog,
+    start,
+    cancel,
+    clear,
+    openDelete,
+    closeDelete,
+    setRecycleBin,
+    confirmDelete,
+  };
 }
