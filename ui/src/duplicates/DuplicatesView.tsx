@@ -3,7 +3,8 @@ import './duplicates.css';
 import { DeleteDuplicateDialog } from './DeleteDuplicateDialog';
 import { DuplicateList, type MemberActions } from './DuplicateList';
 import { duplicateTotals, progressPercent } from './duplicates';
-import { formatBytes, megabytesToBytes, NumberField } from './formatting';
+import { NumberField } from '../settings/NumberField';
+import { formatBytes, megabytesToBytes } from './formatting';
 import type { Duplicates } from './useDuplicates';
 
 export interface DuplicatesViewProps {

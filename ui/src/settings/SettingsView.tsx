@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import './settings.css';
-import { NumberField } from '../duplicates/formatting';
+import { NumberField } from './NumberField';
 import { DEFAULT_SHORTCUT } from './desktopSettings';
 import { formatShortcutLabel } from './shortcutLabel';
 import type { DesktopSettingsEditor } from './useDesktopSettings';

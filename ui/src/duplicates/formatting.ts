@@ -12,6 +12,3 @@ export function megabytesToBytes(text: string): number | null {
   if (!Number.isFinite(value) || value < 0) return null;
   return Math.min(Number.MAX_SAFE_INTEGER, Math.floor(value * 1048576));
 }
-export function NumberField(props: { value: string; onChange(text: string): void; min: number; max?: number; step: number; placeholder?: string; ariaLabel: string }) {
-  return <input type="number" value={props.value} min={props.min} step={props.step} placeholder={props.placeholder} aria-label={props.ariaLabel} onChange={(e) => props.onChange(e.target.value)} />;
-}
