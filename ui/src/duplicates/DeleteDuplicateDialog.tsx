@@ -44,7 +44,7 @@ export function DeleteDuplicateDialog({ dialog, onRecycleBin, onCancel, onConfir
           <button type="button" className="button" disabled={dialog.busy} onClick={onCancel}>
             Cancel
           </button>
-          <button type="button" className="button button-danger" disabled={dialog.busy} onClick={onConfirm}>
+          <button type="button" className="button danger" disabled={dialog.busy} onClick={onConfirm}>
             {label}
           </button>
         </div>

@@ -91,15 +91,15 @@ function MemberRow({ group, file, actions }: { group: DuplicateGroup; file: Dupl
         <span className="chip">{formatDate(file.modifiedUnix)}</span>
       </div>
       <div className="dup-actions" onClick={stop} onDoubleClick={stop}>
-        <button type="button" className="button button-small" disabled={!shown.hasPath} onClick={open}>
+        <button type="button" className="button" disabled={!shown.hasPath} onClick={open}>
           Open
         </button>
-        <button type="button" className="button button-small" disabled={!shown.hasPath} onClick={reveal}>
+        <button type="button" className="button" disabled={!shown.hasPath} onClick={reveal}>
           Folder
         </button>
         <button
           type="button"
-          className="button button-small button-icon button-danger-quiet"
+          className="button dup-delete"
           title="Delete"
           aria-label="Delete duplicate"
           disabled={!shown.hasPath}
@@ -173,6 +173,7 @@ export function DuplicateList({ groups, actions }: { groups: DuplicateGroup[]; a
     <div
       ref={viewport}
       className="dup-list"
+      data-scroll-panel=""
       role="list"
       aria-label="Duplicate groups"
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}

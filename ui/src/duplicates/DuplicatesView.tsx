@@ -1,4 +1,5 @@
-import type { ReactNode } from 'react';
+import type { IndexStatus } from '../api';
+import { indexErrorText } from '../shell/indexStatus';
 import './duplicates.css';
 import { DeleteDuplicateDialog } from './DeleteDuplicateDialog';
 import { DuplicateList, type MemberActions } from './DuplicateList';
@@ -9,9 +10,9 @@ import type { Duplicates } from './useDuplicates';
 
 export interface DuplicatesViewProps {
   duplicates: Duplicates;
-  indexReady: boolean;
-  /** The index and drive error lines of the Search view, repeated above the controls. */
-  errorLines: ReactNode;
+  /** The index status and drive error, whose error lines the view repeats above its controls. */
+  indexStatus: IndexStatus;
+  driveError: string | null;
   onOpen(path: string): void;
   onReveal(path: string): void;
 }
@@ -58,15 +59,18 @@ function ProgressBox({ duplicates }: { duplicates: Duplicates }) {
   );
 }
 
-export function DuplicatesView({ duplicates, indexReady, errorLines, onOpen, onReveal }: DuplicatesViewProps) {
+export function DuplicatesView({ duplicates, indexStatus, driveError, onOpen, onReveal }: DuplicatesViewProps) {
   const { groups, status, scanning, settling, error, notice } = duplicates;
+  const indexReady = indexStatus.ready;
+  const indexError = indexErrorText(indexStatus);
   const active = scanning || status.running;
   const totals = duplicateTotals(groups);
   const actions: MemberActions = { onOpen, onReveal, onDelete: duplicates.openDelete };
 
   return (
-    <section className="view duplicates-view" aria-label="Find duplicate files">
-      {errorLines}
+    <div className="duplicates-view">
+      {indexError && <p className="dup-line dup-line-error">{indexError}</p>}
+      {driveError && <p className="dup-line dup-line-error">{driveError}</p>}
       <div className="dup-controls">
         <label className="dup-min-size">
           <span className="field-label">Min file size (MB)</span>
@@ -81,7 +85,7 @@ export function DuplicatesView({ duplicates, indexReady, errorLines, onOpen, onR
         </label>
         <button
           type="button"
-          className="button button-primary"
+          className="button button-accent"
           disabled={!indexReady || active || settling}
           onClick={() => duplicates.start(megabytesToBytes(duplicates.minSizeText))}
         >
@@ -90,7 +94,7 @@ export function DuplicatesView({ duplicates, indexReady, errorLines, onOpen, onR
         {active && (
           <button
             type="button"
-            className="button button-danger"
+            className="button dup-cancel"
             disabled={status.cancelRequested}
             onClick={duplicates.cancel}
           >
@@ -124,6 +128,6 @@ export function DuplicatesView({ duplicates, indexReady, errorLines, onOpen, onR
           onConfirm={duplicates.confirmDelete}
         />
       )}
-    </section>
+    </div>
   );
 }

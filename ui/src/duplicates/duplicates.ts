@@ -1,30 +1,8 @@
 // The Duplicates view's records and the pure rules over them.
+import type { DuplicateFile, DuplicateGroup, DuplicateScanStatus } from '../api';
 import { stripControlCharacters } from '../recent/text';
 
-export interface DuplicateFile {
-  name: string;
-  path: string;
-  size: number;
-  createdUnix: number;
-  modifiedUnix: number;
-}
-
-export interface DuplicateGroup {
-  groupId: string;
-  size: number;
-  totalBytes: number;
-  fileCount: number;
-  files: DuplicateFile[];
-}
-
-export interface DuplicateScanStatus {
-  running: boolean;
-  cancelRequested: boolean;
-  scannedFiles: number;
-  totalFiles: number;
-  groupsFound: number;
-  progressPercent: number;
-}
+export type { DuplicateFile, DuplicateGroup, DuplicateScanStatus };
 
 export const DEFAULT_MIN_SIZE_BYTES = 50 * 1_048_576;
 export const MAX_GROUPS = 250;
@@ -45,17 +23,9 @@ export const IDLE_STATUS: DuplicateScanStatus = {
 
 export const SCANNING_STATUS: DuplicateScanStatus = { ...IDLE_STATUS, running: true };
 
-/** The arguments of `find_duplicate_groups`, snake_case copies included. */
+/** The arguments of `find_duplicate_groups`; a field that gives no size sends the default. */
 export function duplicateScanArgs(minSize: number | null) {
-  const bytes = minSize ?? DEFAULT_MIN_SIZE_BYTES;
-  return {
-    minSize: bytes,
-    min_size: bytes,
-    maxGroups: MAX_GROUPS,
-    max_groups: MAX_GROUPS,
-    maxFilesPerGroup: MAX_FILES_PER_GROUP,
-    max_files_per_group: MAX_FILES_PER_GROUP,
-  };
+  return { minSize: minSize ?? DEFAULT_MIN_SIZE_BYTES, maxGroups: MAX_GROUPS, maxFilesPerGroup: MAX_FILES_PER_GROUP };
 }
 
 export const reclaimableBytes = (group: DuplicateGroup) =>

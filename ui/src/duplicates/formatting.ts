@@ -1,5 +1,18 @@
 // Stand-ins until the result list and search view helpers land; replaced by their imports.
-export { formatBytes, formatDate } from '../results/format';
+export function formatBytes(bytes: number): string {
+  if (!(bytes > 0)) return '-';
+  const units = ['B', 'KB', 'MB', 'GB', 'TB'];
+  let value = bytes;
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  return `${value.toFixed(unit < 2 ? 0 : 1)} ${units[unit]}`;
+}
+export function formatDate(unixSeconds: number): string {
+  return unixSeconds > 0 ? new Date(unixSeconds * 1000).toLocaleDateString() : '-';
+}
 export function fileNameOfPath(path: string): string {
   const text = path.trim().replace(/\//g, '\\');
   const cut = text.lastIndexOf('\\');

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
+import { errorText } from '../shell/indexing';
 import {
   CANCELLED_NOTICE,
   IDLE_STATUS,
@@ -13,8 +14,6 @@ import {
   type DuplicateGroup,
   type DuplicateScanStatus,
 } from './duplicates';
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export interface Duplicates {
   groups: DuplicateGroup[];
@@ -100,7 +99,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
     if (!scanning) return;
     const tag = current.current;
     const poll = () => {
-      invoke<DuplicateScanStatus>('duplicate_scan_status').then(
+      invoke('duplicate_scan_status').then(
         (next) => {
           if (alive.current && current.current === tag) setStatus(next);
         },
@@ -127,8 +126,8 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
     setScanning(false);
     setSettling(inFlight.current);
     if (retiring) {
-      invoke<boolean>('cancel_duplicate_scan').catch((failure: unknown) => {
-        if (alive.current) setError(`Failed to cancel duplicate scan: ${messageOf(failure)}`);
+      invoke('cancel_duplicate_scan').catch((failure: unknown) => {
+        if (alive.current) setError(`Failed to cancel duplicate scan: ${errorText(failure)}`);
       });
     }
   }, [scopeKey]);
@@ -155,7 +154,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
       };
 
       const finish = () => {
-        invoke<DuplicateScanStatus>('duplicate_scan_status').then(
+        invoke('duplicate_scan_status').then(
           (next) => {
             if (alive.current && current.current === tag) setStatus(next);
           },
@@ -172,7 +171,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
         });
       };
 
-      invoke<DuplicateGroup[]>('find_duplicate_groups', duplicateScanArgs(minSize)).then(
+      invoke('find_duplicate_groups', duplicateScanArgs(minSize)).then(
         (reply) => {
           if (!alive.current || current.current !== tag) return settled();
           setGroups(reply);
@@ -180,7 +179,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
         },
         (failure: unknown) => {
           if (!alive.current || current.current !== tag) return settled();
-          const message = messageOf(failure);
+          const message = errorText(failure);
           setGroups([]);
           if (isCancelFailure(message)) showNotice(CANCELLED_NOTICE);
           else setError(message);
@@ -194,7 +193,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
   const cancel = useCallback(() => {
     const tag = current.current;
     if (tag === 0) return;
-    invoke<boolean>('cancel_duplicate_scan').then(
+    invoke('cancel_duplicate_scan').then(
       (requested) => {
         if (!alive.current || current.current !== tag || !requested) return;
         setError(null);
@@ -203,7 +202,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
       },
       (failure: unknown) => {
         if (alive.current && current.current === tag)
-          setError(`Failed to cancel duplicate scan: ${messageOf(failure)}`);
+          setError(`Failed to cancel duplicate scan: ${errorText(failure)}`);
       },
     );
   }, [dropNotice]);
@@ -231,10 +230,9 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
     const dialog = deleteDialog;
     if (!dialog || dialog.busy) return;
     setDeleteDialog({ ...dialog, busy: true });
-    invoke<boolean>('delete_path', {
+    invoke('delete_path', {
       path: dialog.path,
       recycleBin: dialog.recycleBin,
-      recycle_bin: dialog.recycleBin,
     }).then(
       (deleted) => {
         if (!alive.current) return;
@@ -248,7 +246,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
       },
       (failure: unknown) => {
         if (!alive.current) return;
-        setError(`Failed to delete item: ${messageOf(failure)}`);
+        setError(`Failed to delete item: ${errorText(failure)}`);
         setDeleteDialog((open) => (open ? { ...open, busy: false } : open));
       },
     );

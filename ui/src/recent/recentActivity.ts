@@ -169,17 +169,10 @@ function sanitizeEntry(raw: unknown, loadedAt: number): RecentEntry | null {
   return entry;
 }
 
-/** Whatever was stored, as a clean list; anything unreadable is dropped, bad times become `loadedAt`. */
-export function sanitizeRecentActivity(stored: string | null, loadedAt: number): RecentEntry[] {
-  if (stored === null) return [];
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(stored);
-  } catch {
-    return [];
-  }
-  if (!Array.isArray(parsed)) return [];
-  const kept = parsed
+/** The stored list as a clean list: unreadable elements dropped, bad times set to `loadedAt`. */
+export function cleanRecentEntries(stored: unknown, loadedAt: number): RecentEntry[] {
+  if (!Array.isArray(stored)) return [];
+  const kept = stored
     .map((raw) => sanitizeEntry(raw, loadedAt))
     .filter((entry): entry is RecentEntry => entry !== null);
   const seen = new Set<string>();
@@ -190,6 +183,16 @@ export function sanitizeRecentActivity(stored: string | null, loadedAt: number):
     return true;
   });
   return orderAndCut(unique);
+}
+
+/** Whatever text was stored, as a clean list; text that is no JSON gives the empty list. */
+export function sanitizeRecentActivity(stored: string | null, loadedAt: number): RecentEntry[] {
+  if (stored === null) return [];
+  try {
+    return cleanRecentEntries(JSON.parse(stored), loadedAt);
+  } catch {
+    return [];
+  }
 }
 
 /**

@@ -3,15 +3,13 @@ import {
   insertRecent,
   queryToRecord,
   removeRecent,
-  sanitizeRecentActivity,
+  cleanRecentEntries,
   toggleRecentPin,
   withAppIcon,
   type RecentEntry,
   recentItemOf,
   type RecentRow,
 } from './recentActivity';
-
-export const RECENT_STORAGE_KEY = 'kavosearch_recent_activity';
 
 export interface RecentActivity {
   entries: RecentEntry[];
@@ -28,9 +26,10 @@ export interface RecentInputs {
   inSearchView: boolean;
   windowMode: string;
   trimmedQuery: string;
-  /** Writes the stored text; the shell's storage guard. */
-  store(key: string, text: string): void;
-  load(key: string): string | null;
+  /** The stored list as the shell read it at start. */
+  stored: unknown[];
+  /** Stores the list (the shell writes it back to local storage). */
+  save(entries: RecentEntry[]): void;
 }
 
 /**
@@ -38,14 +37,10 @@ export interface RecentInputs {
  * is recorded when the box goes from some text to empty in the Search view, in either window.
  */
 export function useRecentActivity(inputs: RecentInputs): RecentActivity {
-  const { historyEnabled, inSearchView, windowMode, trimmedQuery, store, load } = inputs;
-  const [entries, setEntries] = useState<RecentEntry[]>(() =>
-    sanitizeRecentActivity(load(RECENT_STORAGE_KEY), Date.now()),
-  );
+  const { historyEnabled, inSearchView, windowMode, trimmedQuery, stored, save } = inputs;
+  const [entries, setEntries] = useState<RecentEntry[]>(() => cleanRecentEntries(stored, Date.now()));
 
-  useEffect(() => {
-    store(RECENT_STORAGE_KEY, JSON.stringify(entries));
-  }, [entries, store]);
+  useEffect(() => save(entries), [entries, save]);
 
   const previousQuery = useRef(trimmedQuery);
   useEffect(() => {

@@ -1,8 +1,8 @@
 import type { ReactNode } from 'react';
 import './settings.css';
 import { NumberField } from './NumberField';
-import { DEFAULT_SHORTCUT } from './desktopSettings';
-import { formatShortcutLabel } from './shortcutLabel';
+import { DEFAULT_SHORTCUT } from '../shell/desktopSettings';
+import { formatShortcutLabel } from '../shell/format';
 import type { DesktopSettingsEditor } from './useDesktopSettings';
 import type { LimitFieldEditor } from './useLimitField';
 
@@ -102,9 +102,12 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
             onToggle={() => desktop.edit({ rememberWindowBounds: !working.rememberWindowBounds })}
           />
         </div>
-        <label className="settings-field">
-          <span className="field-label">Shortcut</span>
+        <div className="settings-field">
+          <label className="field-label" htmlFor="settings-shortcut">
+            Shortcut
+          </label>
           <input
+            id="settings-shortcut"
             type="text"
             className="text-input"
             value={working.shortcut}
@@ -117,11 +120,11 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
           <span className="settings-field-hint">
             Type a shortcut like Alt+Shift+S or Ctrl+Alt+S. The saved shortcut updates immediately after you save.
           </span>
-        </label>
+        </div>
         <div className="settings-buttons">
           <button
             type="button"
-            className={`button button-primary${changed ? ' button-pending' : ''}`}
+            className={`button button-accent${changed ? ' settings-pending' : ''}`}
             disabled={locked || resetting || !changed}
             onClick={desktop.save}
           >
@@ -129,7 +132,7 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
           </button>
           <button
             type="button"
-            className={`button${changed ? ' button-pending' : ''}`}
+            className={`button${changed ? ' settings-pending' : ''}`}
             disabled={locked || resetting || !changed}
             onClick={desktop.resetChanges}
           >
@@ -171,7 +174,7 @@ function LimitSection({ limit, defaultLimit, activeLimit }: Pick<SettingsViewPro
       <div className="settings-buttons">
         <button
           type="button"
-          className={`button button-primary${limit.pending ? ' button-pending' : ''}`}
+          className={`button button-accent${limit.pending ? ' settings-pending' : ''}`}
           disabled={!limit.pending}
           onClick={limit.apply}
         >
@@ -179,7 +182,7 @@ function LimitSection({ limit, defaultLimit, activeLimit }: Pick<SettingsViewPro
         </button>
         <button
           type="button"
-          className={`button${limit.resetPossible ? ' button-pending' : ''}`}
+          className={`button${limit.resetPossible ? ' settings-pending' : ''}`}
           disabled={!limit.resetPossible}
           onClick={limit.reset}
         >
@@ -205,7 +208,7 @@ export function SettingsView(props: SettingsViewProps) {
       ? 'Loading apps...'
       : `${apps.apps.length.toLocaleString()} apps ready`;
   return (
-    <section className="view settings-view" aria-label="App settings">
+    <div className="view-body settings-view">
       <header className="view-header">
         <h2 className="view-title">Settings</h2>
         <p className="view-tagline">Manage desktop behavior and default result count for KavoSearch.</p>
@@ -247,6 +250,6 @@ export function SettingsView(props: SettingsViewProps) {
         />
         <p className="settings-note">Turn this off to hide the recent panel and stop adding new history entries.</p>
       </Section>
-    </section>
+    </div>
   );
 }

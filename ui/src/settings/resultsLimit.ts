@@ -1,7 +1,5 @@
 // The "Results per search" field: what its text proposes and what applying it does.
-import { clampSearchLimit } from './shortcutLabel';
-
-export const DEFAULT_SEARCH_LIMIT = 200;
+import { clampSearchLimit, DEFAULT_SEARCH_LIMIT } from '../shell/format';
 
 const grouped = (value: number) => value.toLocaleString();
 

@@ -1,10 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import {
-  DEFAULT_DESKTOP_SETTINGS,
-  desktopSettingsChanged,
-  normalizeDesktopSettings,
-  updateDesktopSettingsArgs,
-} from './desktopSettings';
+import { DEFAULT_DESKTOP_SETTINGS, normalizeDesktopSettings } from '../shell/desktopSettings';
+import { desktopSettingsChanged, updateDesktopSettingsArgs } from './desktopSettings';
 import { applyLimitText, describeLimitField } from './resultsLimit';
 
 const n = (value: number) => value.toLocaleString();
@@ -16,7 +12,7 @@ describe('normalizeDesktopSettings', () => {
     ['a blank shortcut and a remember that is no boolean', { shortcutEnabled: 1, shortcut: '   ', rememberWindowBounds: 'no' }, { backgroundModeEnabled: false, shortcutEnabled: true, shortcut: 'Alt+Shift+S', rememberWindowBounds: true }],
     ['not an object', null, { backgroundModeEnabled: false, shortcutEnabled: false, shortcut: 'Alt+Shift+S', rememberWindowBounds: true }],
   ])('%s', (_name, raw, settings) => {
-    expect(normalizeDesktopSettings(raw)).toEqual(settings);
+    expect(normalizeDesktopSettings(raw as Parameters<typeof normalizeDesktopSettings>[0])).toEqual(settings);
   });
 });
 
@@ -34,15 +30,15 @@ describe('desktopSettingsChanged', () => {
   });
 });
 
-it('a blank shortcut is sent as the default, with snake_case copies of the switches', () => {
-  expect(updateDesktopSettingsArgs({ ...DEFAULT_DESKTOP_SETTINGS, shortcut: '  ', shortcutEnabled: false })).toEqual({
+it.each([
+  ['blanks', '  ', 'Alt+Shift+S'],
+  ['a text with blanks around it', ' ctrl+K ', 'ctrl+K'],
+])('a shortcut of %s is sent as %j', (_name, typed, sent) => {
+  expect(updateDesktopSettingsArgs({ ...DEFAULT_DESKTOP_SETTINGS, shortcut: typed, shortcutEnabled: false })).toEqual({
     backgroundModeEnabled: true,
-    background_mode_enabled: true,
     shortcutEnabled: false,
-    shortcut_enabled: false,
     rememberWindowBounds: true,
-    remember_window_bounds: true,
-    shortcut: 'Alt+Shift+S',
+    shortcut: sent,
   });
 });
 

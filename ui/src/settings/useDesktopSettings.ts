@@ -1,15 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../api';
-import { formatShortcutLabel } from './shortcutLabel';
-import {
-  DEFAULT_DESKTOP_SETTINGS,
-  desktopSettingsChanged,
-  normalizeDesktopSettings,
-  updateDesktopSettingsArgs,
-  type DesktopSettings,
-} from './desktopSettings';
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+import { invoke, type DesktopSettings } from '../api';
+import { DEFAULT_DESKTOP_SETTINGS, normalizeDesktopSettings } from '../shell/desktopSettings';
+import { formatShortcutLabel } from '../shell/format';
+import { errorText } from '../shell/indexing';
+import { desktopSettingsChanged, updateDesktopSettingsArgs } from './desktopSettings';
 
 export interface DesktopSettingsEditor {
   saved: DesktopSettings;
@@ -42,7 +36,7 @@ export function useDesktopSettings(): DesktopSettingsEditor {
 
   useEffect(() => {
     alive.current = true;
-    invoke<unknown>('get_desktop_settings').then(
+    invoke('get_desktop_settings').then(
       (reply) => {
         if (!alive.current) return;
         const settings = normalizeDesktopSettings(reply);
@@ -55,7 +49,7 @@ export function useDesktopSettings(): DesktopSettingsEditor {
         if (!alive.current) return;
         setSaved(DEFAULT_DESKTOP_SETTINGS);
         setWorking(DEFAULT_DESKTOP_SETTINGS);
-        setError(`Failed to load desktop settings: ${messageOf(failure)}`);
+        setError(`Failed to load desktop settings: ${errorText(failure)}`);
         setLoading(false);
       },
     );
@@ -74,7 +68,7 @@ export function useDesktopSettings(): DesktopSettingsEditor {
     setSaving(true);
     setError(null);
     setSuccess(null);
-    invoke<unknown>('update_desktop_settings', updateDesktopSettingsArgs(working))
+    invoke('update_desktop_settings', updateDesktopSettingsArgs(working))
       .then(
         (reply) => {
           if (!alive.current) return;
@@ -88,7 +82,7 @@ export function useDesktopSettings(): DesktopSettingsEditor {
           );
         },
         (failure: unknown) => {
-          if (alive.current) setError(`Failed to save desktop settings: ${messageOf(failure)}`);
+          if (alive.current) setError(`Failed to save desktop settings: ${errorText(failure)}`);
         },
       )
       .finally(() => {
@@ -107,7 +101,7 @@ export function useDesktopSettings(): DesktopSettingsEditor {
     setResetting(true);
     setError(null);
     setSuccess(null);
-    invoke<null>('reset_window_layout_command')
+    invoke('reset_window_layout_command')
       .then(
         () => {
           if (!alive.current) return;
@@ -118,7 +112,7 @@ export function useDesktopSettings(): DesktopSettingsEditor {
           );
         },
         (failure: unknown) => {
-          if (alive.current) setError(`Failed to reset the window layout: ${messageOf(failure)}`);
+          if (alive.current) setError(`Failed to reset the window layout: ${errorText(failure)}`);
         },
       )
       .finally(() => {

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
-import { DEFAULT_SEARCH_LIMIT, applyLimitText, describeLimitField, type LimitField } from './resultsLimit';
+import { DEFAULT_SEARCH_LIMIT } from '../shell/format';
+import { applyLimitText, describeLimitField, type LimitField } from './resultsLimit';
 
 export interface LimitFieldEditor extends LimitField {
   text: string;

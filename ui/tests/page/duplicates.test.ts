@@ -39,6 +39,8 @@ async function openDuplicates(replies: Replies, clock = false) {
       ...replies,
     },
   });
+  // A step that cannot happen fails with its own message, well within the test's time.
+  opened.page.setDefaultTimeout(10000);
   await opened.page.getByRole('button', { name: 'Duplicates', exact: true }).click();
   const find = opened.page.getByRole('button', { name: 'Find duplicates' });
   await expect.poll(() => find.isEnabled()).toBe(true);
@@ -86,7 +88,7 @@ describe('a scan', () => {
     ['the start value', '50', 50 * MiB],
   ])('sends %s as minSize %d with both limits', async (_name, text, minSize) => {
     const { page, calls, find } = await openDuplicates({ find_duplicate_groups: { value: [] } });
-    await page.getByLabel('Minimum duplicate file size in megabytes').fill(text);
+    await page.getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' }).fill(text);
     await find.click();
     await expect.poll(() => calls('find_duplicate_groups')).toEqual([
       {
@@ -141,7 +143,7 @@ describe('the groups', () => {
     expect(await page.getByText('Reclaimable 119.0 MB', { exact: true }).count()).toBe(2);
     await page.getByText('120 files', { exact: true }).waitFor();
     // The list is windowed: far fewer rows are mounted than listed.
-    expect(await page.getByRole('button', { name: 'Delete duplicate' }).count()).toBeLessThan(40);
+    expect(await page.getByRole('button', { name: 'Delete duplicate', exact: true }).count()).toBeLessThan(40);
   });
 
   it('deleting a member of a group of two removes the group, acting on the exact path', async () => {
@@ -153,7 +155,7 @@ describe('the groups', () => {
     await find.click();
     await page.getByText('5 files', { exact: true }).waitFor();
     const row = page.getByRole('button', { name: /report\.pdf/ });
-    await row.getByRole('button', { name: 'Delete duplicate' }).click();
+    await row.getByRole('button', { name: 'Delete duplicate', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Delete duplicate?' });
     await dialog.getByText('C:\\dup\\report.pdf', { exact: true }).waitFor();
     await dialog.getByRole('button', { name: 'Delete', exact: true }).click();
@@ -172,7 +174,7 @@ describe('the groups', () => {
       delete_path: { error: 'Access is denied.' },
     });
     await find.click();
-    await page.getByRole('button', { name: 'Delete duplicate' }).first().click();
+    await page.getByRole('button', { name: 'Delete duplicate', exact: true }).first().click();
     const dialog = page.getByRole('dialog', { name: 'Delete duplicate?' });
     await dialog.getByLabel('Move to Recycle Bin').check();
     await dialog.getByRole('button', { name: 'Recycle' }).click();

@@ -16,6 +16,8 @@ const SAVED = { backgroundModeEnabled: true, shortcutEnabled: true, shortcut: 's
 
 async function openSettings(replies: Replies = {}, storage: Record<string, string> = {}) {
   const opened = await harness.open({ replies: { get_desktop_settings: { value: SAVED }, ...replies }, storage });
+  // A step that cannot happen fails with its own message, well within the test's time.
+  opened.page.setDefaultTimeout(10000);
   await opened.page.getByRole('button', { name: 'Settings', exact: true }).click();
   await opened.page.getByRole('heading', { name: 'Settings' }).waitFor();
   return opened;
@@ -87,7 +89,7 @@ describe('desktop settings', () => {
 describe('results per search', () => {
   it('250.7 is offered for normalising and applied as 250, stored and made active', async () => {
     const { page, storage } = await openSettings();
-    const field = page.getByLabel('Results per search', { exact: true });
+    const field = page.getByRole('spinbutton', { name: 'Results per search' });
     await field.fill('250.7');
     await page.getByText('Pending update. Click Apply update to normalize this value to 250.').waitFor();
     await page.getByRole('button', { name: 'Apply update' }).click();
@@ -104,7 +106,7 @@ describe('results per search', () => {
 
   it('letters give the error line and change nothing', async () => {
     const { page, storage } = await openSettings({}, { kavosearch_search_limit: '1000' });
-    const field = page.getByLabel('Results per search', { exact: true });
+    const field = page.getByRole('spinbutton', { name: 'Results per search' });
     await field.fill('');
     await page.getByRole('button', { name: 'Apply update' }).click();
     await page.getByText('Enter a valid number between 200 and 5000.').waitFor();
