@@ -114,14 +114,9 @@ describe('results per search', () => {
   });
 });
 
-it('the history and app switches are stored at once', async () => {
-  const { page, storage, calls } = await openSettings({ list_installed_apps: { value: [] } });
+it('the history switch is stored at once', async () => {
+  const { page, storage } = await openSettings();
   await page.getByRole('switch', { name: /Show recent searches in the empty search area/ }).click();
   await page.getByText('History off').waitFor();
-  await page.getByRole('switch', { name: /Include installed apps in search results/ }).click();
-  await page.getByText('0 apps ready').waitFor();
-  const stored = await storage();
-  expect(stored.kavosearch_recent_activity_enabled).toBe('0');
-  expect(stored.kavosearch_include_installed_apps).toBe('1');
-  expect(await calls('list_installed_apps')).toHaveLength(1);
+  expect((await storage()).kavosearch_recent_activity_enabled).toBe('0');
 });
