@@ -17,7 +17,7 @@ function previewStyle(colours: PreviewColours): CSSProperties {
 
 function Miniature({ label, colours }: { label: string; colours: PreviewColours }) {
   return (
-    <span className="theme-mini" style={previewStyle(colours)}>
+    <span className="theme-mini" style={previewStyle(colours)} aria-hidden="true">
       <span className="theme-mini-top">
         <span className="theme-mini-dot" />
         <span className="theme-mini-label">{label}</span>
@@ -64,6 +64,8 @@ export function ThemesView({ mode, presetId, onToggleMode, onPreset }: ThemesVie
               type="button"
               className="theme-card"
               aria-pressed={current}
+              aria-label={preset.label}
+              aria-describedby={`theme-description-${preset.id}`}
               onClick={() => onPreset(preset.id)}
             >
               <span className="theme-card-previews">
@@ -72,7 +74,9 @@ export function ThemesView({ mode, presetId, onToggleMode, onPreset }: ThemesVie
               </span>
               <span className="theme-card-text">
                 <span className="theme-card-label">{preset.label}</span>
-                <span className="theme-card-description">{preset.description}</span>
+                <span className="theme-card-description" id={`theme-description-${preset.id}`}>
+                  {preset.description}
+                </span>
               </span>
               <span className="theme-card-tag">{current ? 'Selected' : 'Apply'}</span>
             </button>
