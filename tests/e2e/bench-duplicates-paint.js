@@ -27,7 +27,7 @@ try {
   }, 120000);
   await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
   // 0.0001 MB is 104 bytes.
-  await page.getByLabel('Minimum duplicate file size in megabytes').fill('0.0001');
+  await page.getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' }).fill('0.0001');
 
   const figures = [];
   for (let run = 0; run < runs; run += 1) {

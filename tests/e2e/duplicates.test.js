@@ -41,7 +41,7 @@ after(async () => {
 test('a scan finds the planted group, with the progress moving to its end', async () => {
   const { page } = app;
   await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
-  await page.getByLabel('Minimum duplicate file size in megabytes').fill('1');
+  await page.getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' }).fill('1');
   // Every percentage the progress box shows while the scan runs.
   await page.evaluate(() => {
     window.__percents = [];
@@ -68,7 +68,7 @@ test('deleting a member removes it on disk and from the group', async () => {
   const { page } = app;
   const victim = path.join(app.home.root, 'drive', planted[1]);
   const row = page.getByRole('button', { name: /twin-b\.bin/ });
-  await row.getByRole('button', { name: 'Delete duplicate' }).click();
+  await row.getByRole('button', { name: 'Delete duplicate', exact: true }).click();
   const dialog = page.getByRole('dialog', { name: 'Delete duplicate?' });
   await dialog.getByRole('button', { name: 'Delete', exact: true }).click();
   await dialog.waitFor({ state: 'detached' });
