@@ -21,7 +21,7 @@
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { getVersion, invoke, listen, type ThemeMode, type WindowMode } from './api';
+import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
 import { DEFAULT_DESKTOP_SETTINGS, DEFAULT_SHORTCUT, normalizeDesktopSettings } from './shell/desktopSettings';
 import { formatShortcutLabel } from './shell/format';
@@ -133,7 +133,7 @@ export function App() {
     );
   };
 
-  const useExample = (example: string) => {
+  const applyExample = (example: string) => {
     setView('search');
     setQuery(example);
     requestAnimationFrame(() => {
@@ -185,7 +185,7 @@ export function App() {
           />
         );
       case 'syntax':
-        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={useExample} />;
+        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={applyExample} />;
       case 'about':
         return <AboutView version={version} />;
     }
@@ -196,7 +196,7 @@ export function App() {
       <main className="app-panel">
         {quick ? (
           <QuickHeader
-            themeMode={themeMode as ThemeMode}
+            themeMode={themeMode}
             chosenDrive={indexing.chosenDrive}
             includeAllDrives={includeAllDrives}
             fullWindowError={fullWindowError}
