@@ -16,8 +16,8 @@ namespace kavo {
 namespace {
 
 // Candidates decided ahead of the search's thread, at most.
-constexpr size_t kContentWindow = 64;
-constexpr size_t kMetadataWindow = 512;
+constexpr size_t kContentWindow = 1024;
+constexpr size_t kMetadataWindow = 4096;
 // A search with fewer candidates than this for the disk decides them all on its own thread.
 constexpr size_t kMetadataEagerAfter = 32;
 
