@@ -170,23 +170,25 @@ TEST_F(SearchLookAhead, SearchesBesideInstallsAndLiveBatches) {
         drive_.write(name, std::string(100 + i * 50, i % 4 == 0 ? 'n' : 'x'));
         entries.push_back({drive_.engine_path(name)});
     }
-    std::atomic<bool> done{false};
+    // A fixed number of searches each: the host's shared lock lets readers in ahead of a waiting
+    // writer, so searchers without end could keep the installs out.
+    std::atomic<int> searching{4};
     std::vector<std::thread> threads;
     for (const char* query : {"content:nnn", "f1", "ext:txt", "content:zzz"}) {
         threads.emplace_back([&, query] {
-            while (!done.load()) {
+            for (int i = 0; i < 20; ++i) {
                 const std::string json =
                     search_json(query, nullptr, 20, query[0] == 'e' ? 1000 : 0);
                 EXPECT_NE(json, "(null)");
             }
+            --searching;
         });
     }
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 30 || searching.load() > 0; ++round) {
         test::install_index(entries);
         std::unique_lock<os::SrwLock> hold(index_lock);
         apply_usn_changes({{100, 5, u"renamed.txt", false, 0x2000}, {101, 5, u"", false, 0x200}});
     }
-    done.store(true);
     for (std::thread& thread : threads) thread.join();
 }
 
