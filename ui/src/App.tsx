@@ -21,7 +21,7 @@
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { getVersion, invoke, listen, type ThemeMode, type WindowMode } from './api';
+import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
 import { DuplicatesView } from './duplicates/DuplicatesView';
 import { useDuplicates } from './duplicates/useDuplicates';
@@ -137,7 +137,7 @@ export function App() {
     );
   };
 
-  const useExample = (example: string) => {
+  const applyExample = (example: string) => {
     setView('search');
     setQuery(example);
     requestAnimationFrame(() => {
@@ -200,7 +200,7 @@ export function App() {
           />
         );
       case 'syntax':
-        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={useExample} />;
+        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={applyExample} />;
       case 'about':
         return <AboutView version={version} />;
     }
@@ -211,7 +211,7 @@ export function App() {
       <main className="app-panel">
         {quick ? (
           <QuickHeader
-            themeMode={themeMode as ThemeMode}
+            themeMode={themeMode}
             chosenDrive={indexing.chosenDrive}
             includeAllDrives={includeAllDrives}
             fullWindowError={fullWindowError}
