@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 #include "../../os/os.h"
@@ -18,7 +19,27 @@ DetectedEncoding detect_content_encoding(const unsigned char* bytes, size_t coun
     if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return DetectedEncoding::Utf16Le;
     if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return DetectedEncoding::Utf16Be;
     size_t even_zeros = 0, odd_zeros = 0, controls = 0;
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+#ifdef KAVO_DECODE_SSE2
+    // Sixteen bytes at a time; a block starts at an even offset.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const unsigned zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
+        // 1..8 and 14..31: unsigned bounds through min and max.
+        const __m128i up_to_8 = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(8)), block);
+        const __m128i from_14 = _mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(14)), block);
+        const __m128i up_to_31 = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(31)), block);
+        const unsigned control = static_cast<unsigned>(_mm_movemask_epi8(
+                                     _mm_or_si128(up_to_8, _mm_and_si128(from_14, up_to_31)))) &
+                                 ~zeros;
+        even_zeros += static_cast<size_t>(std::popcount(zeros & 0x5555u));
+        odd_zeros += static_cast<size_t>(std::popcount(zeros & 0xAAAAu));
+        controls += static_cast<size_t>(std::popcount(control));
+    }
+#endif
+    for (; i < count; ++i) {
         const unsigned char byte = bytes[i];
         if (byte == 0) {
             ++(i % 2 == 0 ? even_zeros : odd_zeros);
