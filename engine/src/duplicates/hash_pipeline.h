@@ -86,7 +86,7 @@ public:
     // Waits until the flag (one of the runs' hashed or clustered flags) is set or the scan is
     // cancelled; false when cancelled.
     bool wait(const bool& ready);
-    // Lets the workers read ahead up to kReadAhead files past the given bucket's files.
+    // Lets the workers read ahead: the buckets that begin within 512 files past this one.
     void read_ahead_of(size_t bucket);
 
 private:
