@@ -21,12 +21,14 @@
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { getVersion, invoke, listen, type ThemeMode, type WindowMode } from './api';
+import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
-import { DEFAULT_DESKTOP_SETTINGS, DEFAULT_SHORTCUT, normalizeDesktopSettings } from './shell/desktopSettings';
+import { DuplicatesView } from './duplicates/DuplicatesView';
+import { useDuplicates } from './duplicates/useDuplicates';
+import { DEFAULT_SHORTCUT } from './shell/desktopSettings';
 import { formatShortcutLabel } from './shell/format';
 import { FullHeader, QuickHeader } from './shell/Header';
-import { errorText } from './shell/indexing';
+import { errorText, scopeKey } from './shell/indexing';
 import { isSmallWindow, windowModeOf } from './shell/layout';
 import { SearchStandIn } from './shell/SearchStandIn';
 import { TabRow } from './shell/TabRow';
@@ -34,6 +36,9 @@ import { useIndexing } from './shell/useIndexing';
 import { useBootReady, useNoContextMenu, useScrollState, useViewport } from './shell/usePageFrame';
 import { usePreferences, useWriteBack } from './shell/usePreferences';
 import { VIEWS, type ViewId } from './shell/views';
+import { SettingsView } from './settings/SettingsView';
+import { useDesktopSettings } from './settings/useDesktopSettings';
+import { useLimitField } from './settings/useLimitField';
 import { SyntaxView } from './syntax/SyntaxView';
 import { presetById, type PresetId } from './themes/presets';
 import { applyTheme, otherMode, themeSyncArgs } from './themes/theme';
@@ -46,9 +51,6 @@ export function App() {
   const [view, setView] = useState<ViewId>('search');
   const [windowMode, setWindowMode] = useState<WindowMode>('full');
   const [version, setVersion] = useState<string | null>(null);
-  const [savedSettings, setSavedSettings] = useState(DEFAULT_DESKTOP_SETTINGS);
-  const [settingsLoading, setSettingsLoading] = useState(true);
-  const [settingsError, setSettingsError] = useState<string | null>(null);
   const [fullWindowError, setFullWindowError] = useState<string | null>(null);
   const [hotkeyError, setHotkeyError] = useState<string | null>(null);
   const [query, setQuery] = useState('');
@@ -70,20 +72,16 @@ export function App() {
       (answer) => alive && setVersion(answer),
       () => alive && setVersion('unknown'),
     );
-    invoke('get_desktop_settings').then(
-      (answer) => {
-        if (!alive) return;
-        setSavedSettings(normalizeDesktopSettings(answer));
-        setSettingsError(null);
-        setSettingsLoading(false);
-      },
-      (error: unknown) => {
-        if (!alive) return;
-        setSavedSettings(DEFAULT_DESKTOP_SETTINGS);
-        setSettingsError(`Failed to load desktop settings: ${errorText(error)}`);
-        setSettingsLoading(false);
-      },
-    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  // The Settings view's desktop settings, loaded once per page load.
+  const desktop = useDesktopSettings();
+
+  useEffect(() => {
+    let alive = true;
     let unlisten: (() => void) | undefined;
     listen('kavo-search://window-mode', ({ payload }) => {
       setWindowMode(windowModeOf(payload));
@@ -98,10 +96,16 @@ export function App() {
     };
   }, []);
 
-  useScrollState(rootRef, [view]);
   useWriteBack(store, preferences);
   const viewport = useViewport();
   const indexing = useIndexing(includeFolders, includeAllDrives);
+  const duplicates = useDuplicates(
+    indexing.status.ready,
+    scopeKey(indexing.chosenDrive, includeFolders, includeAllDrives),
+  );
+  const setSearchLimit = useCallback((limit: number) => setPreference('searchLimit', limit), [setPreference]);
+  const limitField = useLimitField(preferences.searchLimit, setSearchLimit);
+  useScrollState(rootRef, [view, duplicates.groups.length]);
 
   // The query box takes the focus whenever the Search view shows or the window mode changes.
   useEffect(() => {
@@ -133,7 +137,7 @@ export function App() {
     );
   };
 
-  const useExample = (example: string) => {
+  const applyExample = (example: string) => {
     setView('search');
     setQuery(example);
     requestAnimationFrame(() => {
@@ -146,8 +150,8 @@ export function App() {
 
   const shownView: ViewId = quick ? 'search' : view;
   const info = VIEWS.find((v) => v.id === shownView)!;
-  const hotkeyLabel = savedSettings.shortcutEnabled
-    ? `Hotkey: ${formatShortcutLabel(savedSettings.shortcut || DEFAULT_SHORTCUT)}`
+  const hotkeyLabel = desktop.saved.shortcutEnabled
+    ? `Hotkey: ${formatShortcutLabel(desktop.saved.shortcut || DEFAULT_SHORTCUT)}`
     : 'Hotkey off';
 
   function renderView() {
@@ -163,17 +167,28 @@ export function App() {
           />
         );
       case 'duplicates':
-        return <p className="view-placeholder">The duplicate finder comes here.</p>;
+        return (
+          <DuplicatesView
+            duplicates={duplicates}
+            indexStatus={indexing.status}
+            driveError={indexing.driveError}
+            onOpen={(path) => invoke('open_file', { path }).catch(() => {})}
+            onReveal={(path) => invoke('reveal_in_folder', { path }).catch(() => {})}
+          />
+        );
       case 'advanced':
         return (
-          <div className="view-body">
-            <p className="view-placeholder">{settingsLoading ? 'Loading desktop settings...' : 'Settings come here.'}</p>
-            {settingsError && (
-              <p className="inline-error" role="alert">
-                {settingsError}
-              </p>
-            )}
-          </div>
+          <SettingsView
+            desktop={desktop}
+            limit={limitField}
+            defaultLimit={preferences.searchLimit}
+            activeLimit={preferences.searchLimit}
+            appsEnabled={preferences.includeInstalledApps}
+            onAppsEnabled={(on) => setPreference('includeInstalledApps', on)}
+            apps={{ apps: [], loading: false, error: null, refresh: () => {} }}
+            historyEnabled={preferences.recentActivityEnabled}
+            onHistoryEnabled={(on) => setPreference('recentActivityEnabled', on)}
+          />
         );
       case 'themes':
         return (
@@ -185,7 +200,7 @@ export function App() {
           />
         );
       case 'syntax':
-        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={useExample} />;
+        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={applyExample} />;
       case 'about':
         return <AboutView version={version} />;
     }
@@ -196,7 +211,7 @@ export function App() {
       <main className="app-panel">
         {quick ? (
           <QuickHeader
-            themeMode={themeMode as ThemeMode}
+            themeMode={themeMode}
             chosenDrive={indexing.chosenDrive}
             includeAllDrives={includeAllDrives}
             fullWindowError={fullWindowError}
