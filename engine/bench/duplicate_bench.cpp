@@ -1,4 +1,5 @@
-// Duplicate scan side by side with jdupes -r and rmlint on one generated tree, warm cache.
+// Duplicate scan side by side with jdupes -r and rmlint on one generated tree, warm cache. The
+// two peers are listed in scripts/packages-bench.txt.
 //
 //   kavo_duplicate_bench [large|small] [folder]          the comparison (default: large)
 //   kavo_duplicate_bench --once [large|small] [folder]   one scan of ours, for outside timers
