@@ -233,6 +233,11 @@ inline constexpr int less_than = 1, equal = 2, greater_than = 3;
 int compare_string_ordinal(const char16_t* a, int a_length, const char16_t* b, int b_length,
                            bool ignore_case);
 
+// ---- Memory ----------------------------------------------------------------------------------
+
+// Hands the heap's free memory back to the system (after a large structure was freed).
+void release_free_memory();
+
 // ---- Locks -----------------------------------------------------------------------------------
 
 // A slim shared/exclusive lock; meets SharedLockable, so std::shared_lock and std::unique_lock

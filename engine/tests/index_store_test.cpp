@@ -30,7 +30,7 @@ protected:
     }
     static std::vector<std::u16string> paths() {
         std::vector<std::u16string> out;
-        for (const FileRecord& r : index_records) out.push_back(r.path);
+        for (const FileRecord& r : index_records) out.emplace_back(r.path);
         return out;
     }
 

@@ -33,7 +33,7 @@ void install_fixture() {
 
 Paths paths() {
     Paths out;
-    for (const FileRecord& record : index_records) out.push_back(record.path);
+    for (const FileRecord& record : index_records) out.emplace_back(record.path);
     return out;
 }
 

@@ -122,7 +122,7 @@ std::vector<uint64_t> bucket_sizes(const SizeBuckets& buckets) {
 }
 
 void scan_groups(uint64_t minSize, const ContentAccess& access, GroupScan& scan) {
-    const std::vector<FileRecord> snapshot = snapshot_index();
+    const RecordStore snapshot = snapshot_index();
     add_scan_total(snapshot.size());
     const MetadataArrays arrays = run_metadata_stage(snapshot, minSize, access.read_metadata);
     if (duplicate_cancel_requested()) return;
