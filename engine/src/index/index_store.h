@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "../../os/os.h"
+#include "page_memory.h"
 #include "record_store.h"
 
 namespace kavo {
@@ -21,7 +22,10 @@ struct DirectoryNode {
     bool isDirectory = false;
 };
 
-using DirectoryMap = boost::unordered_flat_map<uint64_t, DirectoryNode>;
+using DirectoryMap =
+    boost::unordered_flat_map<uint64_t, DirectoryNode, boost::hash<uint64_t>,
+                              std::equal_to<uint64_t>,
+                              PageAllocator<std::pair<const uint64_t, DirectoryNode>>>;
 
 // The result of one volume scan (master file table or directory walk).
 struct VolumeScan {
@@ -42,7 +46,7 @@ public:
     static constexpr size_t npos = SIZE_MAX;
 
     explicit FrnIndex(const RecordStore& records)
-        : positions_(0, Hash{&records}, Equal{&records}) {}
+        : positions_(0, Hash{&records}, Equal{&records}, PageAllocator<uint32_t>()) {}
 
     size_t size() const { return positions_.size(); }
     bool empty() const { return positions_.empty(); }
@@ -83,7 +87,7 @@ private:
         bool operator()(uint32_t a, Frn b) const { return frn_of(a) == b.value; }
     };
 
-    boost::unordered_flat_set<uint32_t, Hash, Equal> positions_;
+    boost::unordered_flat_set<uint32_t, Hash, Equal, PageAllocator<uint32_t>> positions_;
 };
 
 inline RecordStore index_records;

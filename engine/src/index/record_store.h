@@ -13,9 +13,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <string_view>
 #include <type_traits>
+
+#include "page_memory.h"
 
 namespace kavo {
 
@@ -34,13 +35,14 @@ class RawArray {
 
 public:
     RawArray() = default;
+    ~RawArray() { free_block(data_, capacity_ * sizeof(T)); }
     RawArray(const RawArray& other) { *this = other; }
     RawArray(RawArray&& other) noexcept { swap(other); }
     RawArray& operator=(const RawArray& other) {
         if (this != &other) {
             RawArray copy;
             copy.reallocate(other.size_);
-            copy.append(other.data_.get(), other.size_);
+            copy.append(other.data_, other.size_);
             swap(copy);
         }
         return *this;
@@ -54,8 +56,8 @@ public:
 
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
-    T* data() { return data_.get(); }
-    const T* data() const { return data_.get(); }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
 
@@ -64,7 +66,7 @@ public:
     }
     // The new elements are uninitialised.
     void resize(size_t count) {
-        reserve(count);
+        if (count > capacity_) reallocate(grown_capacity(count));
         size_ = count;
     }
     void shrink(size_t count) { size_ = count < size_ ? count : size_; }
@@ -74,31 +76,35 @@ public:
     void append(const T* from, size_t count) {
         if (size_ + count > capacity_) {
             RawArray grown;
-            grown.reallocate(std::max(size_ + count, capacity_ + capacity_ / 2 + 16));
-            grown.append(data_.get(), size_);
+            grown.reallocate(grown_capacity(size_ + count));
+            grown.append(data_, size_);
             grown.append(from, count);
             swap(grown);
             return;
         }
-        if (count != 0) std::memmove(data_.get() + size_, from, count * sizeof(T));
+        if (count != 0) std::memmove(data_ + size_, from, count * sizeof(T));
         size_ += count;
     }
     void push_back(const T& value) { append(&value, 1); }
     void swap(RawArray& other) noexcept {
-        data_.swap(other.data_);
+        std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
     }
 
 private:
+    size_t grown_capacity(size_t needed) const {
+        return std::max(needed, capacity_ + capacity_ / 2 + 16);
+    }
     void reallocate(size_t count) {
-        std::unique_ptr<T[]> grown(new T[count]);
-        if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
-        data_ = std::move(grown);
+        T* grown = static_cast<T*>(allocate_block(count * sizeof(T)));
+        if (size_ != 0) std::memcpy(grown, data_, size_ * sizeof(T));
+        free_block(data_, capacity_ * sizeof(T));
+        data_ = grown;
         capacity_ = count;
     }
 
-    std::unique_ptr<T[]> data_;
+    T* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };

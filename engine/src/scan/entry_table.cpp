@@ -206,14 +206,14 @@ private:
     const EntryTable& table_;
     const uint64_t rootFrn_;
     const std::u16string& rootPath_;
-    std::vector<uint32_t> size_;  // kUnknown, kFailed, kClimbing or the remembered path's size
-    std::vector<uint32_t> start_;
+    PageVector<uint32_t> size_;  // kUnknown, kFailed, kClimbing or the remembered path's size
+    PageVector<uint32_t> start_;
     RawArray<char16_t> text_;
 };
 
 bool EntryTable::build(uint64_t rootFrn, const std::u16string& rootPath, bool includeFolders,
                        RecordStore& out, void* stop, bool (*stopped)(void*)) {
-    std::vector<uint32_t> order;
+    PageVector<uint32_t> order;
     order.reserve(map_.size());
     for (const auto& [frn, at] : map_) {
         const Entry& entry = entries_[at];
@@ -228,8 +228,8 @@ bool EntryTable::build(uint64_t rootFrn, const std::u16string& rootPath, bool in
     const size_t chunk = std::max<size_t>(1024, order.size() / (threads * kChunksPerThread) + 1);
     const size_t chunks = (order.size() + chunk - 1) / chunk;
     // Per record: its path's length (0: no path) and the entry that gives its base.
-    std::vector<uint32_t> lengths(order.size());
-    std::vector<uint32_t> sources(order.size());
+    PageVector<uint32_t> lengths(order.size());
+    PageVector<uint32_t> sources(order.size());
     struct Totals {
         size_t records = 0;
         size_t units = 0;

@@ -51,9 +51,11 @@ private:
         return {names_.data() + entry.nameStart, entry.nameUnits};
     }
 
-    std::vector<Entry> entries_;
+    RawArray<Entry> entries_;
     RawArray<char16_t> names_;
-    boost::unordered_flat_map<uint64_t, uint32_t> map_;
+    boost::unordered_flat_map<uint64_t, uint32_t, boost::hash<uint64_t>, std::equal_to<uint64_t>,
+                              PageAllocator<std::pair<const uint64_t, uint32_t>>>
+        map_;
 };
 
 }  // namespace kavo
