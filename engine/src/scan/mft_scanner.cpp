@@ -2,11 +2,11 @@
 // directory map.
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "../../os/os.h"
 #include "../core/last_error.h"
 #include "../core/state.h"
+#include "../index/page_memory.h"
 #include "entry_table.h"
 #include "scanners.h"
 #include "usn_records.h"
@@ -109,7 +109,8 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
     }
 
     os::MftEnumData request{0, 0, journalActive ? journal.next_usn : INT64_MAX};
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kEnumBufferBytes]());
+    // Pages of its own: a block this large freed to the heap would raise its trim threshold.
+    PageVector<unsigned char> buffer(kEnumBufferBytes);
     EntryTable entries(kDirectoryMapHint, kNameUnitsHint);
     uint64_t count = 0;
     for (;;) {
@@ -119,7 +120,7 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
         }
         uint32_t returned = 0;
         if (!os::device_io_control(volume.get(), os::fsctl::enum_usn_data, &request, sizeof request,
-                                   buffer.get(), kEnumBufferBytes, &returned)) {
+                                   buffer.data(), kEnumBufferBytes, &returned)) {
             const uint32_t error = os::get_last_error();
             if (error == os::error::handle_eof) break;
             errorText =
@@ -127,8 +128,8 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
             return false;
         }
         if (returned <= 8) break;
-        std::memcpy(&request.start_file_reference_number, buffer.get(), 8);
-        UsnRecordWalker walker(buffer.get(), returned);
+        std::memcpy(&request.start_file_reference_number, buffer.data(), 8);
+        UsnRecordWalker walker(buffer.data(), returned);
         for (UsnRecord record; walker.next(record);) {
             if (!record.has_name()) continue;
             const bool isDirectory = (record.attributes & os::attr::directory) != 0;
