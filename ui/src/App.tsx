@@ -20,20 +20,29 @@
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
-import { DEFAULT_DESKTOP_SETTINGS, DEFAULT_SHORTCUT, normalizeDesktopSettings } from './shell/desktopSettings';
+import { DuplicatesView } from './duplicates/DuplicatesView';
+import { useDuplicates } from './duplicates/useDuplicates';
+import type { ResultItem } from './results/types';
+import type { RowHandlers } from './results/ResultRow';
+import { useInstalledApps } from './results/useInstalledApps';
+import { SearchView } from './search/SearchView';
+import { useSearchState } from './search/useSearchState';
+import { DEFAULT_SHORTCUT } from './shell/desktopSettings';
 import { formatShortcutLabel } from './shell/format';
 import { FullHeader, QuickHeader } from './shell/Header';
-import { errorText } from './shell/indexing';
+import { errorText, scopeKey } from './shell/indexing';
 import { isSmallWindow, windowModeOf } from './shell/layout';
-import { SearchStandIn } from './shell/SearchStandIn';
 import { TabRow } from './shell/TabRow';
 import { useIndexing } from './shell/useIndexing';
 import { useBootReady, useNoContextMenu, useScrollState, useViewport } from './shell/usePageFrame';
 import { usePreferences, useWriteBack } from './shell/usePreferences';
 import { VIEWS, type ViewId } from './shell/views';
+import { SettingsView } from './settings/SettingsView';
+import { useDesktopSettings } from './settings/useDesktopSettings';
+import { useLimitField } from './settings/useLimitField';
 import { SyntaxView } from './syntax/SyntaxView';
 import { presetById, type PresetId } from './themes/presets';
 import { applyTheme, otherMode, themeSyncArgs } from './themes/theme';
@@ -46,12 +55,8 @@ export function App() {
   const [view, setView] = useState<ViewId>('search');
   const [windowMode, setWindowMode] = useState<WindowMode>('full');
   const [version, setVersion] = useState<string | null>(null);
-  const [savedSettings, setSavedSettings] = useState(DEFAULT_DESKTOP_SETTINGS);
-  const [settingsLoading, setSettingsLoading] = useState(true);
-  const [settingsError, setSettingsError] = useState<string | null>(null);
   const [fullWindowError, setFullWindowError] = useState<string | null>(null);
   const [hotkeyError, setHotkeyError] = useState<string | null>(null);
-  const [query, setQuery] = useState('');
   const [syntaxTopic, setSyntaxTopic] = useState('basics');
   const { themeMode, themePreset, includeFolders, includeAllDrives } = preferences;
 
@@ -70,20 +75,16 @@ export function App() {
       (answer) => alive && setVersion(answer),
       () => alive && setVersion('unknown'),
     );
-    invoke('get_desktop_settings').then(
-      (answer) => {
-        if (!alive) return;
-        setSavedSettings(normalizeDesktopSettings(answer));
-        setSettingsError(null);
-        setSettingsLoading(false);
-      },
-      (error: unknown) => {
-        if (!alive) return;
-        setSavedSettings(DEFAULT_DESKTOP_SETTINGS);
-        setSettingsError(`Failed to load desktop settings: ${errorText(error)}`);
-        setSettingsLoading(false);
-      },
-    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  // The Settings view's desktop settings, loaded once per page load.
+  const desktop = useDesktopSettings();
+
+  useEffect(() => {
+    let alive = true;
     let unlisten: (() => void) | undefined;
     listen('kavo-search://window-mode', ({ payload }) => {
       setWindowMode(windowModeOf(payload));
@@ -98,10 +99,48 @@ export function App() {
     };
   }, []);
 
-  useScrollState(rootRef, [view]);
   useWriteBack(store, preferences);
   const viewport = useViewport();
   const indexing = useIndexing(includeFolders, includeAllDrives);
+  const duplicates = useDuplicates(
+    indexing.status.ready,
+    scopeKey(indexing.chosenDrive, includeFolders, includeAllDrives),
+  );
+  const setSearchLimit = useCallback((limit: number) => setPreference('searchLimit', limit), [setPreference]);
+  const limitField = useLimitField(preferences.searchLimit, setSearchLimit);
+  useScrollState(rootRef, [view, duplicates.groups.length]);
+
+  // Search view and result list.
+  const installedApps = useInstalledApps(preferences.includeInstalledApps);
+  const [actionError, setActionError] = useState<string | null>(null);
+  const search = useSearchState({
+    defaultLimit: preferences.searchLimit,
+    installedApps: preferences.includeInstalledApps ? installedApps.apps : null,
+    onCleared: () => setActionError(null),
+  });
+  const rowHandlers = useMemo<RowHandlers>(() => {
+    const act = (request: Promise<unknown>, words: string) =>
+      request.then(
+        () => setActionError(null),
+        (error: unknown) => setActionError(`${words}: ${errorText(error)}`),
+      );
+    const open = (row: ResultItem) =>
+      row.resultKind === 'app'
+        ? act(
+            invoke('launch_installed_app', {
+              launchTarget: row.launchTarget ?? '',
+              revealPath: row.revealPath ?? null,
+              isFileSystem: row.isFileSystemApp ?? false,
+            }),
+            'Failed to launch app',
+          )
+        : act(invoke('open_file', { path: row.path }), 'Failed to open item');
+    const reveal = (row: ResultItem) =>
+      row.resultKind === 'app'
+        ? act(invoke('reveal_installed_app', { revealPath: row.revealPath ?? null }), 'Failed to reveal app location')
+        : act(invoke('reveal_in_folder', { path: row.path }), 'Failed to reveal item in folder');
+    return { onSelect: search.setSelectedKey, onOpen: open, onReveal: reveal };
+  }, [search.setSelectedKey]);
 
   // The query box takes the focus whenever the Search view shows or the window mode changes.
   useEffect(() => {
@@ -135,7 +174,7 @@ export function App() {
 
   const applyExample = (example: string) => {
     setView('search');
-    setQuery(example);
+    search.setField('query', example);
     requestAnimationFrame(() => {
       const input = queryInputRef.current;
       if (!input) return;
@@ -146,34 +185,58 @@ export function App() {
 
   const shownView: ViewId = quick ? 'search' : view;
   const info = VIEWS.find((v) => v.id === shownView)!;
-  const hotkeyLabel = savedSettings.shortcutEnabled
-    ? `Hotkey: ${formatShortcutLabel(savedSettings.shortcut || DEFAULT_SHORTCUT)}`
+  const hotkeyLabel = desktop.saved.shortcutEnabled
+    ? `Hotkey: ${formatShortcutLabel(desktop.saved.shortcut || DEFAULT_SHORTCUT)}`
     : 'Hotkey off';
 
   function renderView() {
     switch (shownView) {
       case 'search':
         return (
-          <SearchStandIn
+          <SearchView
+            search={search}
             status={indexing.status}
             driveError={indexing.driveError}
-            query={query}
-            onQuery={setQuery}
+            actionError={actionError}
+            infoLine={null}
+            windowMode={windowMode}
             queryInputRef={queryInputRef}
+            compact={compactOn}
+            historyOn={preferences.recentActivityEnabled}
+            showPreviews={preferences.showPreviews}
+            onShowPreviews={(on) => setPreference('showPreviews', on)}
+            handlers={rowHandlers}
           />
         );
       case 'duplicates':
-        return <p className="view-placeholder">The duplicate finder comes here.</p>;
+        return (
+          <DuplicatesView
+            duplicates={duplicates}
+            indexStatus={indexing.status}
+            driveError={indexing.driveError}
+            onOpen={(path) => invoke('open_file', { path }).catch(() => {})}
+            onReveal={(path) => invoke('reveal_in_folder', { path }).catch(() => {})}
+          />
+        );
       case 'advanced':
         return (
-          <div className="view-body">
-            <p className="view-placeholder">{settingsLoading ? 'Loading desktop settings...' : 'Settings come here.'}</p>
-            {settingsError && (
-              <p className="inline-error" role="alert">
-                {settingsError}
-              </p>
-            )}
-          </div>
+          <SettingsView
+            desktop={desktop}
+            limit={limitField}
+            defaultLimit={preferences.searchLimit}
+            activeLimit={search.activeLimit}
+            appsEnabled={preferences.includeInstalledApps}
+            onAppsEnabled={(on) => setPreference('includeInstalledApps', on)}
+            apps={{
+              ...installedApps,
+              refresh: () => {
+                search.forgetIconFailures();
+                installedApps.refresh();
+              },
+            }}
+            historyEnabled={preferences.recentActivityEnabled}
+            onHistoryEnabled={(on) => setPreference('recentActivityEnabled', on)}
+          />
         );
       case 'themes':
         return (
