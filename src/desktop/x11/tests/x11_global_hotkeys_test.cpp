@@ -15,7 +15,7 @@
 namespace kavo::desktop::x11 {
 namespace {
 
-Shortcut parse(const char* text) { return std::get<Shortcut>(parse_shortcut(text)); }
+Shortcut parse(const char* text) { return parse_shortcut(text).value(); }
 
 // A second client of the same display, standing for another program and for the keyboard.
 class OtherClient {
@@ -82,9 +82,10 @@ TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
     X11GlobalHotkeys hotkeys;
     std::vector<GlobalHotkeys::KeyState> seen;
     const Shortcut shortcut = parse("Shift+F7");
-    ASSERT_EQ(hotkeys.register_shortcut(
-                  shortcut, [&](const Shortcut&, auto state) { seen.push_back(state); }),
-              std::nullopt);
+    ASSERT_TRUE(hotkeys
+                    .register_shortcut(shortcut,
+                                       [&](const Shortcut&, auto state) { seen.push_back(state); })
+                    .ok());
     EXPECT_TRUE(hotkeys.is_registered(shortcut));
     OtherClient keyboard;
     keyboard.type({"Shift", "F7"}, false);
@@ -97,7 +98,7 @@ TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
     EXPECT_EQ(seen,
               (std::vector{GlobalHotkeys::KeyState::pressed, GlobalHotkeys::KeyState::released}));
 
-    ASSERT_EQ(hotkeys.unregister_shortcut(shortcut), std::nullopt);
+    ASSERT_TRUE(hotkeys.unregister_shortcut(shortcut).ok());
     EXPECT_FALSE(hotkeys.is_registered(shortcut));
 }
 
@@ -106,8 +107,8 @@ TEST(X11GlobalHotkeys, ACombinationHeldByAnotherProgramIsRefusedAndRolledBack) {
     ASSERT_TRUE(other.grab("F8", XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2));  // the NumLock variant
     X11GlobalHotkeys hotkeys;
     const Shortcut shortcut = parse("Ctrl+F8");
-    EXPECT_EQ(hotkeys.register_shortcut(shortcut, [](auto&, auto) {}),
-              std::string("The shortcut is held by another program"));
+    EXPECT_EQ(hotkeys.register_shortcut(shortcut, [](auto&, auto) {}).error(),
+              "The shortcut is held by another program");
     EXPECT_FALSE(hotkeys.is_registered(shortcut));
     // The variants grabbed before the refusal were released: a third client can take them.
     OtherClient third;
