@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "base/json_escape.h"
 #include "commands/args.h"
 #include "commands/engine_bridge.h"
 #include "commands/file_ops.h"
@@ -35,12 +36,12 @@ Payload payload(const Result<void>& result) {
 
 Payload json_text(const Result<std::string>& text) {
     if (!text) return Failure{text.error()};
-    return dump_json(Json(text.value()));
+    return json_string(text.value());
 }
 
-const Failure kNoDesktop{"Desktop commands are not available yet."};
-const Failure kNoDragOut{"Native file drag is not available yet."};
-const Failure kNoInstalledApps{"Installed apps are not available yet."};
+const Failure kNoDesktop{"Desktop commands are not configured."};
+const Failure kNoDragOut{"Native file drag is not configured."};
+const Failure kNoInstalledApps{"Installed apps are not configured."};
 
 InstalledAppTarget read_app_target(ArgReader& a) {
     InstalledAppTarget app;
@@ -233,7 +234,7 @@ void answer(const CommandTable::Done& done, const Payload& result) {
     if (result) {
         done(true, result.value());
     } else {
-        done(false, dump_json(Json(result.error())));
+        done(false, json_string(result.error()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "base/json_escape.h"
 #include "base/text.h"
 
 namespace kavo::commands {
@@ -187,8 +188,7 @@ std::string JsonValue::describe() const {
         case Kind::number:
             return (number == Number::other && !integer_literal ? "number `" : "integer `") + text +
                    "`";
-        case Kind::string:
-            return "string " + json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+        case Kind::string: return "string " + json_string(text);
         case Kind::array: return "array";
         case Kind::object: return "object";
     }

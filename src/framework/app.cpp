@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/json_escape.h"
 #include "framework/asset_scope.h"
 #include "framework/known_folders.h"
 #include "framework/main_thread.h"
@@ -167,7 +168,7 @@ AppBuilder& AppBuilder::window_state(WindowStateOptions options) {
     window_state_ = std::move(options);
     return *this;
 }
-AppBuilder& AppBuilder::commands(CommandTable table) {
+AppBuilder& AppBuilder::commands(CommandHandler table) {
     commands_ = std::move(table);
     return *this;
 }

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/bridge.h"
+#include "framework/page_channel.h"
 #include "framework/context.h"
 #include "framework/opener.h"
 #include "base/result.h"
@@ -32,7 +32,7 @@ class App;
 class WebWindow;
 
 // The program's command table: which names it answers and the handler that answers them.
-struct CommandTable {
+struct CommandHandler {
     std::function<bool(std::string_view)> has_command;
     std::function<void(App&, const std::string& command, const std::string& args_json, Reply)>
         handler;
@@ -80,7 +80,7 @@ private:
 
     AppContext context_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
-    CommandTable commands_;
+    CommandHandler commands_;
     CallPolicy policy_;
     std::function<Result<>(App&)> setup_;
     std::function<void(App&, Window&, WindowEvent&)> on_window_event_;
@@ -109,7 +109,7 @@ public:
     }
     AppBuilder& single_instance(SecondLaunchHandler on_second_launch);
     AppBuilder& window_state(WindowStateOptions options);
-    AppBuilder& commands(CommandTable table);
+    AppBuilder& commands(CommandHandler table);
     AppBuilder& setup(std::function<Result<>(App&)> setup);
     AppBuilder& on_window_event(std::function<void(App&, Window&, WindowEvent&)> handler);
 
@@ -123,7 +123,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     SecondLaunchHandler on_second_launch_;
     WindowStateOptions window_state_;
-    CommandTable commands_;
+    CommandHandler commands_;
     std::function<Result<>(App&)> setup_;
     std::function<void(App&, Window&, WindowEvent&)> on_window_event_;
 };

@@ -124,7 +124,7 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     auto* page = new Page(
         profile, opener,
         [this] {
-            if (bridge_) bridge_->page_load_started();
+            if (page_channel_) page_channel_->page_load_started();
         },
         view);
     page->setBackgroundColor(QColor(config.background.red, config.background.green,
@@ -134,11 +134,11 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
 
-    auto* bridge = new Bridge(
+    auto* channel_object = new PageChannel(
         label_, [page] { return origin_of(page->url()); }, policy, std::move(dispatch), view);
-    bridge_ = bridge;
+    page_channel_ = channel_object;
     auto* channel = new QWebChannel(view);
-    channel->registerObject(QStringLiteral("kavo"), bridge);
+    channel->registerObject(QStringLiteral("kavo"), channel_object);
     page->setWebChannel(channel);
 
     view->setPage(page);
@@ -319,7 +319,7 @@ Result<> WebWindow::close() {
 
 Result<> WebWindow::emit_event(const std::string& event, const std::string& payload_json) {
     return on_view_status([&](QWebEngineView*) {
-        if (bridge_) bridge_->emit_event(event, payload_json);
+        if (page_channel_) page_channel_->emit_event(event, payload_json);
     });
 }
 

@@ -1,5 +1,5 @@
 // The Window of a web view: a QWebEngineView showing a page of the embedded files, with the
-// bridge on its web channel.
+// page channel on its web channel.
 #pragma once
 
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "framework/bridge.h"
+#include "framework/page_channel.h"
 #include "framework/context.h"
 #include "framework/main_thread.h"
 #include "framework/opener.h"
@@ -62,7 +62,7 @@ private:
 
     std::string label_;
     QPointer<QWebEngineView> view_;
-    QPointer<Bridge> bridge_;
+    QPointer<PageChannel> page_channel_;
 };
 
 }  // namespace kavo::framework

@@ -190,14 +190,14 @@ TEST_F(Commands, AbsentServicesFailClearlyAfterTheArguments) {
         const char* payload;
     };
     const Case cases[] = {
-        {"get_desktop_settings", "{}", R"("Desktop commands are not available yet.")"},
-        {"open_quick_window_command", "{}", R"("Desktop commands are not available yet.")"},
+        {"get_desktop_settings", "{}", R"("Desktop commands are not configured.")"},
+        {"open_quick_window_command", "{}", R"("Desktop commands are not configured.")"},
         {"update_desktop_settings", R"({"shortcut":"Alt+S"})",
-         R"("Desktop commands are not available yet.")"},
+         R"("Desktop commands are not configured.")"},
         {"start_native_file_drag", R"({"path":"C:\\a"})",
-         R"("Native file drag is not available yet.")"},
-        {"reveal_installed_app", "{}", R"("Installed apps are not available yet.")"},
-        {"list_installed_apps", "{}", R"("Installed apps are not available yet.")"},
+         R"("Native file drag is not configured.")"},
+        {"reveal_installed_app", "{}", R"("Installed apps are not configured.")"},
+        {"list_installed_apps", "{}", R"("Installed apps are not configured.")"},
     };
     for (const Case& c : cases) {
         Reply reply;

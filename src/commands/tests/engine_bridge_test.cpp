@@ -19,27 +19,27 @@ char* engine_text(const char* text) {
     return copy;
 }
 
-TEST(Bridge, NullAnswerTakesTheLastErrorUnprefixed) {
+TEST(EngineBridge, NullAnswerTakesTheLastErrorUnprefixed) {
     test::set_engine_last_error("Volume gone.");
     Result<std::string> taken = take_engine_text(nullptr, "Failed to enumerate drives");
     ASSERT_FALSE(taken.ok());
     EXPECT_EQ(taken.error(), "Volume gone.");
 }
 
-TEST(Bridge, NullAnswerWithoutLastErrorTakesTheFixedText) {
+TEST(EngineBridge, NullAnswerWithoutLastErrorTakesTheFixedText) {
     test::set_engine_last_error("");
     Result<std::string> taken = take_engine_text(nullptr, "Failed to enumerate drives");
     ASSERT_FALSE(taken.ok());
     EXPECT_EQ(taken.error(), "Failed to enumerate drives");
 }
 
-TEST(Bridge, AnswerIsCopiedAndReleased) {
+TEST(EngineBridge, AnswerIsCopiedAndReleased) {
     Result<std::string> taken = take_engine_text(engine_text("[1]"), "unused");
     ASSERT_TRUE(taken.ok());
     EXPECT_EQ(taken.value(), "[1]");
 }
 
-TEST(Bridge, UnreadablePayloadGetsTheBodysPrefix) {
+TEST(EngineBridge, UnreadablePayloadGetsTheBodysPrefix) {
     Result<std::vector<DriveInfo>> drives = read_engine_json<std::vector<DriveInfo>>(
         engine_text(R"([{"letter":"C"}])"), "Failed to enumerate drives",
         "Invalid drives payload: ");
@@ -48,7 +48,7 @@ TEST(Bridge, UnreadablePayloadGetsTheBodysPrefix) {
         << drives.error();
 }
 
-TEST(Bridge, LastErrorIsAbsentWhenEmptyAndCleanedOfBadUtf8) {
+TEST(EngineBridge, LastErrorIsAbsentWhenEmptyAndCleanedOfBadUtf8) {
     test::set_engine_last_error("");
     EXPECT_FALSE(engine_last_error().has_value());
     EXPECT_FALSE(index_status().lastError.has_value());
@@ -57,7 +57,7 @@ TEST(Bridge, LastErrorIsAbsentWhenEmptyAndCleanedOfBadUtf8) {
     EXPECT_EQ(index_status().lastError, "bad \uFFFD( text");
 }
 
-TEST(Bridge, TextsHoldingNulNeverReachTheEngine) {
+TEST(EngineBridge, TextsHoldingNulNeverReachTheEngine) {
     test::set_engine_last_error("earlier");
     Result<bool> deleted = delete_path(std::string("T:\\a\0b", 6), false);
     ASSERT_FALSE(deleted.ok());
@@ -68,7 +68,7 @@ TEST(Bridge, TextsHoldingNulNeverReachTheEngine) {
     EXPECT_EQ(engine_last_error(), "earlier");
 }
 
-TEST(Bridge, CancelWithoutRunningScanAnswersFalse) { EXPECT_FALSE(cancel_duplicate_scan()); }
+TEST(EngineBridge, CancelWithoutRunningScanAnswersFalse) { EXPECT_FALSE(cancel_duplicate_scan()); }
 
 struct SearchCase {
     const char* name;
@@ -77,7 +77,11 @@ struct SearchCase {
     EngineSearch search;
 };
 
-SearchRequest query_only() { return SearchRequest{"notes"}; }
+SearchRequest query_only() {
+    SearchRequest request;
+    request.query = "notes";
+    return request;
+}
 EngineSearch defaults() {
     return EngineSearch{"notes",
                         "",
@@ -153,11 +157,10 @@ TEST(DuplicateArguments, DefaultsAndBounds) {
     }
 }
 
-// Against the engine's own drive listing, once it answers.
-TEST(Bridge, DrivesOfTheEngineReadStrictly) {
+// Against the engine's own drive listing.
+TEST(EngineBridge, DrivesOfTheEngineReadStrictly) {
     kavo::test::TempDrive drive(u'T');
     Result<std::vector<DriveInfo>> drives = list_drives();
-    if (!drives.ok() && drives.error().ends_with("is not available yet.")) GTEST_SKIP();
     ASSERT_TRUE(drives.ok()) << drives.error();
     bool found = false;
     for (const DriveInfo& d : drives.value()) found = found || d.letter == "T";

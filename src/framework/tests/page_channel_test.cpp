@@ -1,4 +1,4 @@
-#include "framework/bridge.h"
+#include "framework/page_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +26,21 @@ struct Answer {
     std::string payload;
 };
 
-// A bridge whose dispatch records the calls and keeps their replies for the test to answer.
-struct BridgeFixture {
-    explicit BridgeFixture(std::string label = "main")
-        : bridge(
+// A channel whose dispatch records the calls and keeps their replies for the test to answer.
+struct PageChannelFixture {
+    explicit PageChannelFixture(std::string label = "main")
+        : channel(
               std::move(label), [this] { return origin; }, &policy,
               [this](const std::string& command, const std::string& args, Reply reply) {
                   dispatched.push_back(command + " " + args);
                   replies.push_back(std::move(reply));
               }) {
         qt_app();
-        QObject::connect(&bridge, &Bridge::answered,
+        QObject::connect(&channel, &PageChannel::answered,
                          [this](int id, bool ok, const QString& payload) {
                              answers.push_back({id, ok, payload.toStdString()});
                          });
-        QObject::connect(&bridge, &Bridge::event,
+        QObject::connect(&channel, &PageChannel::event,
                          [this](const QString& name, const QString& payload) {
                              events.push_back(name.toStdString() + " " + payload.toStdString());
                          });
@@ -52,7 +52,7 @@ struct BridgeFixture {
     std::vector<Reply> replies;
     std::vector<Answer> answers;
     std::vector<std::string> events;
-    Bridge bridge;
+    PageChannel channel;
 };
 
 TEST(CallPolicy, RefusesCallsOutsideTheAllowListWindowOrOrigin) {
@@ -86,9 +86,9 @@ TEST(CallPolicy, RefusesCallsOutsideTheAllowListWindowOrOrigin) {
     }
 }
 
-TEST(Bridge, DispatchesAllowedCallsAndAnswersWithTheirPayload) {
-    BridgeFixture f;
-    f.bridge.invoke(7, "index_status", "{}");
+TEST(PageChannel, DispatchesAllowedCallsAndAnswersWithTheirPayload) {
+    PageChannelFixture f;
+    f.channel.invoke(7, "index_status", "{}");
     ASSERT_EQ(f.dispatched, std::vector<std::string>{"index_status {}"});
     f.replies[0](true, R"({"ready":false})");
     ASSERT_EQ(f.answers.size(), 1u);
@@ -97,11 +97,11 @@ TEST(Bridge, DispatchesAllowedCallsAndAnswersWithTheirPayload) {
     EXPECT_EQ(f.answers[0].payload, R"({"ready":false})");
 }
 
-TEST(Bridge, RefusedCallsAreNeverDispatchedAndFailWithAJsonMessage) {
-    BridgeFixture f;
-    f.bridge.invoke(1, "rename_everything", "{}");
+TEST(PageChannel, RefusedCallsAreNeverDispatchedAndFailWithAJsonMessage) {
+    PageChannelFixture f;
+    f.channel.invoke(1, "rename_everything", "{}");
     f.origin = "https://example.org";
-    f.bridge.invoke(2, "index_status", "{}");
+    f.channel.invoke(2, "index_status", "{}");
     EXPECT_TRUE(f.dispatched.empty());
     ASSERT_EQ(f.answers.size(), 2u);
     EXPECT_FALSE(f.answers[0].ok);
@@ -110,16 +110,16 @@ TEST(Bridge, RefusedCallsAreNeverDispatchedAndFailWithAJsonMessage) {
     EXPECT_EQ(f.answers[1].payload,
               "\"Command index_status is not allowed from origin https://example.org\"");
 
-    BridgeFixture other("settings");
-    other.bridge.invoke(3, "index_status", "{}");
+    PageChannelFixture other("settings");
+    other.channel.invoke(3, "index_status", "{}");
     EXPECT_TRUE(other.dispatched.empty());
     ASSERT_EQ(other.answers.size(), 1u);
     EXPECT_FALSE(other.answers[0].ok);
 }
 
-TEST(Bridge, AnswersFromAnotherThreadArriveOnTheMainThread) {
-    BridgeFixture f;
-    f.bridge.invoke(4, "list_drives", "{}");
+TEST(PageChannel, AnswersFromAnotherThreadArriveOnTheMainThread) {
+    PageChannelFixture f;
+    f.channel.invoke(4, "list_drives", "{}");
     std::thread worker([&] { f.replies[0](true, "[]"); });
     worker.join();
     EXPECT_TRUE(f.answers.empty());  // posted, not delivered on the worker
@@ -130,35 +130,31 @@ TEST(Bridge, AnswersFromAnotherThreadArriveOnTheMainThread) {
     EXPECT_EQ(f.answers[0].payload, "[]");
 }
 
-TEST(Bridge, AnswersToAnEarlierPageLoadAreDropped) {
-    BridgeFixture f;
-    f.bridge.invoke(5, "index_status", "{}");
-    f.bridge.page_load_started();
+TEST(PageChannel, AnswersToAnEarlierPageLoadAreDropped) {
+    PageChannelFixture f;
+    f.channel.invoke(5, "index_status", "{}");
+    f.channel.page_load_started();
     f.replies[0](true, "{}");
     EXPECT_TRUE(f.answers.empty());
 }
 
-TEST(Bridge, EventsWaitForPageReadyInEachPageLoad) {
-    BridgeFixture f;
-    f.bridge.emit_event("kavo-search://window-mode", R"({"mode":"full"})");
-    f.bridge.emit_event("other", "1");
+TEST(PageChannel, EventsWaitForPageReadyInEachPageLoad) {
+    PageChannelFixture f;
+    f.channel.emit_event("kavo-search://window-mode", R"({"mode":"full"})");
+    f.channel.emit_event("other", "1");
     EXPECT_TRUE(f.events.empty());
-    f.bridge.pageReady();
+    f.channel.pageReady();
     EXPECT_EQ(f.events, (std::vector<std::string>{R"(kavo-search://window-mode {"mode":"full"})",
                                                   "other 1"}));
-    f.bridge.emit_event("later", "2");
+    f.channel.emit_event("later", "2");
     EXPECT_EQ(f.events.back(), "later 2");
 
     f.events.clear();
-    f.bridge.page_load_started();
-    f.bridge.emit_event("after reload", "3");
+    f.channel.page_load_started();
+    f.channel.emit_event("after reload", "3");
     EXPECT_TRUE(f.events.empty());
-    f.bridge.pageReady();
+    f.channel.pageReady();
     EXPECT_EQ(f.events, std::vector<std::string>{"after reload 3"});
-}
-
-TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
-    EXPECT_EQ(json_string("a \"b\" \\ c\n\x01"), R"("a \"b\" \\ c\n\u0001")");
 }
 
 }  // namespace

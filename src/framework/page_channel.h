@@ -21,16 +21,13 @@ using Reply = std::function<void(bool ok, std::string payload_json)>;
 using Dispatch =
     std::function<void(const std::string& command, const std::string& args_json, Reply reply)>;
 
-// The JSON string holding a text (for failures' payloads).
-std::string json_string(std::string_view text);
-
-class Bridge : public QObject {
+class PageChannel : public QObject {
     Q_OBJECT
 
 public:
     // page_origin answers the origin of the page shown now, e.g. "kavo://app".
-    Bridge(std::string window_label, std::function<std::string()> page_origin,
-           const CallPolicy* policy, Dispatch dispatch, QObject* parent = nullptr);
+    PageChannel(std::string window_label, std::function<std::string()> page_origin,
+                const CallPolicy* policy, Dispatch dispatch, QObject* parent = nullptr);
 
     // Sent at once when the page is ready, otherwise kept until it is.
     void emit_event(const std::string& name, const std::string& payload_json);

@@ -1,50 +1,27 @@
-#include "framework/bridge.h"
+#include "framework/page_channel.h"
 
 #include <QPointer>
 
-#include <cstdio>
-
+#include "base/json_escape.h"
 #include "framework/main_thread.h"
 
 namespace kavo::framework {
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
-Bridge::Bridge(std::string window_label, std::function<std::string()> page_origin,
-               const CallPolicy* policy, Dispatch dispatch, QObject* parent)
+PageChannel::PageChannel(std::string window_label, std::function<std::string()> page_origin,
+                         const CallPolicy* policy, Dispatch dispatch, QObject* parent)
     : QObject(parent),
       window_label_(std::move(window_label)),
       page_origin_(std::move(page_origin)),
       policy_(policy),
       dispatch_(std::move(dispatch)) {}
 
-void Bridge::invoke(int callId, const QString& command, const QString& argsJson) {
+void PageChannel::invoke(int callId, const QString& command, const QString& argsJson) {
     std::string name = command.toStdString();
     if (auto refusal = refuse_call(*policy_, window_label_, page_origin_(), name)) {
         emit answered(callId, false, QString::fromStdString(json_string(*refusal)));
         return;
     }
-    QPointer<Bridge> self(this);
+    QPointer<PageChannel> self(this);
     uint64_t load = load_;
     dispatch_(name, argsJson.toStdString(), [self, load, callId](bool ok, std::string payload) {
         run_on_main_thread([self, load, callId, ok, payload = std::move(payload)] {
@@ -54,7 +31,7 @@ void Bridge::invoke(int callId, const QString& command, const QString& argsJson)
     });
 }
 
-void Bridge::pageReady() {
+void PageChannel::pageReady() {
     ready_ = true;
     auto queued = std::move(queued_);
     queued_.clear();
@@ -63,7 +40,7 @@ void Bridge::pageReady() {
     }
 }
 
-void Bridge::emit_event(const std::string& name, const std::string& payload_json) {
+void PageChannel::emit_event(const std::string& name, const std::string& payload_json) {
     if (!ready_) {
         queued_.emplace_back(name, payload_json);
         return;
@@ -71,7 +48,7 @@ void Bridge::emit_event(const std::string& name, const std::string& payload_json
     emit event(QString::fromStdString(name), QString::fromStdString(payload_json));
 }
 
-void Bridge::page_load_started() {
+void PageChannel::page_load_started() {
     ++load_;
     ready_ = false;
 }
