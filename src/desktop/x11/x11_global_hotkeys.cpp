@@ -118,9 +118,12 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* mess
     const uint8_t type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    const bool press = type == XCB_KEY_PRESS;
     for (auto& [name, grab] : grabs_) {
-        if (grab.keycode != key->detail || (key->state & kRelevant) != grab.modifiers) continue;
-        const bool press = type == XCB_KEY_PRESS;
+        if (grab.keycode != key->detail) continue;
+        // A release of the key ends its press whatever the modifiers are by then: they may have
+        // been released first.
+        if (press ? (key->state & kRelevant) != grab.modifiers : !grab.down) continue;
         if (press == grab.down) return true;  // an auto-repeated press
         grab.down = press;
         // Copied: the handler may re-register and so replace this grab.

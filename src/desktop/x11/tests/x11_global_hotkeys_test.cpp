@@ -102,6 +102,38 @@ TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
     EXPECT_FALSE(hotkeys.is_registered(shortcut));
 }
 
+// However long the keys are held, a press is reported once; the key's release ends it in either
+// release order, so the next press is reported again.
+TEST(X11GlobalHotkeys, EveryPressIsReportedWhicheverKeyIsReleasedFirst) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> releases;
+    };
+    const Case cases[] = {{"key first", {"F9", "Shift"}}, {"modifiers first", {"Shift", "F9"}}};
+    using State = GlobalHotkeys::KeyState;
+    for (const Case& c : cases) {
+        X11GlobalHotkeys hotkeys;
+        std::vector<State> seen;
+        const Shortcut shortcut = parse("Shift+F9");
+        ASSERT_TRUE(hotkeys
+                        .register_shortcut(
+                            shortcut, [&](const Shortcut&, auto state) { seen.push_back(state); })
+                        .ok());
+        OtherClient keyboard;
+        for (int press = 0; press < 2; ++press) {
+            keyboard.type({"Shift", "F9"}, false);
+            keyboard.fake(XCB_KEY_PRESS, "F9");  // held: auto-repeated presses
+            keyboard.fake(XCB_KEY_PRESS, "F9");
+            for (const char* key : c.releases) keyboard.fake(XCB_KEY_RELEASE, key);
+            keyboard.type({});
+        }
+        wait_for([&] { return seen.size() >= 4; });
+        EXPECT_EQ(seen,
+                  (std::vector{State::pressed, State::released, State::pressed, State::released}))
+            << c.name;
+    }
+}
+
 TEST(X11GlobalHotkeys, ACombinationHeldByAnotherProgramIsRefusedAndRolledBack) {
     OtherClient other;
     ASSERT_TRUE(other.grab("F8", XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2));  // the NumLock variant
