@@ -15,23 +15,29 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
+// The character the escape "\c" stands for in a string; 0 when "\c" is none.
+char escaped(char c) {
+    switch (c) {
+        case 's': return ' ';
+        case 'n': return '\n';
+        case 't': return '\t';
+        case 'r': return '\r';
+        case '\\': return '\\';
+        default: return 0;
+    }
+}
+
+// The value with its escapes resolved; any other backslash is kept as written.
 std::string unescape(std::string_view value) {
     std::string out;
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
+        const char resolved = value[i] == '\\' && i + 1 < value.size() ? escaped(value[i + 1]) : 0;
+        if (resolved != 0) {
+            out.push_back(resolved);
+            ++i;
+        } else {
             out.push_back(value[i]);
-            continue;
-        }
-        switch (value[++i]) {
-            case 's': out.push_back(' '); break;
-            case 'n': out.push_back('\n'); break;
-            case 't': out.push_back('\t'); break;
-            case 'r': out.push_back('\r'); break;
-            case '\\': out.push_back('\\'); break;
-            default:  // not an escape of a plain string: kept for the list splitter's "\;"
-                out.push_back('\\');
-                out.push_back(value[i]);
         }
     }
     return out;
@@ -55,14 +61,19 @@ std::vector<std::string> DesktopEntry::list(std::string_view key) const {
     const auto it = raw_.find(key);
     if (it == raw_.end()) return items;
     const std::string& value = it->second;
+    // One pass, so that an escaped backslash never escapes the separator after it.
     std::string item;
     for (size_t i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && value[i] == '\\' && i + 1 < value.size() && value[i + 1] == ';') {
+        if (i == value.size() || value[i] == ';') {
+            if (!item.empty()) items.push_back(std::move(item));
+            item.clear();
+        } else if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == ';') {
             item.push_back(';');
             ++i;
-        } else if (i == value.size() || value[i] == ';') {
-            if (!item.empty()) items.push_back(unescape(item));
-            item.clear();
+        } else if (const char resolved =
+                       value[i] == '\\' && i + 1 < value.size() ? escaped(value[i + 1]) : 0) {
+            item.push_back(resolved);
+            ++i;
         } else {
             item.push_back(value[i]);
         }

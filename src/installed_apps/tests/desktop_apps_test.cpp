@@ -59,11 +59,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseEntry, ListsSplitAtUnescapedSemicolons) {
-    const auto entry =
-        parse_desktop_entry("[Desktop Entry]\nOnlyShowIn=GNOME;;a\\;b;KDE\nA=true\nB=1\n");
+    struct Case {
+        const char* value;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"GNOME;;a\\;b;KDE", {"GNOME", "a;b", "KDE"}},
+        {"a\\\\;b;", {"a\\", "b"}},  // an escaped backslash, then the separator
+        {"a\\\\\\;b", {"a\\;b"}},    // an escaped backslash, then an escaped separator
+        {"x\\sy;\\n\\t\\r", {"x y", "\n\t\r"}},
+        {"a\\qb", {"a\\qb"}},  // no escape: kept as written
+        {";;", {}},
+    };
+    for (const Case& c : cases) {
+        const auto entry =
+            parse_desktop_entry(std::string("[Desktop Entry]\nOnlyShowIn=") + c.value + "\n");
+        ASSERT_TRUE(entry) << c.value;
+        EXPECT_EQ(entry->list("OnlyShowIn"), c.items) << c.value;
+        EXPECT_TRUE(entry->list("NotShowIn").empty());
+    }
+}
+
+TEST(ParseEntry, FlagsAreTrueOnlyWhenWrittenSo) {
+    const auto entry = parse_desktop_entry("[Desktop Entry]\nA=true\nB=1\n");
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->list("OnlyShowIn"), (std::vector<std::string>{"GNOME", "a;b", "KDE"}));
-    EXPECT_TRUE(entry->list("NotShowIn").empty());
     EXPECT_TRUE(entry->flag("A"));
     EXPECT_FALSE(entry->flag("B"));
     EXPECT_FALSE(entry->flag("C"));
