@@ -133,6 +133,9 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // PDFs render in frames through the built-in viewer; the page may write to the clipboard.
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
 
     auto* channel_object = new PageChannel(
         label_, [page] { return origin_of(page->url()); }, policy, std::move(dispatch), view);

@@ -67,6 +67,11 @@ test('the asset scheme serves files within the scope and refuses others', async 
   assert.equal(await loads('/proc/self/environ'), false);
 });
 
+test('the page may render PDFs in frames and write to the clipboard', async () => {
+  assert.equal(await app.page.evaluate(() => navigator.pdfViewerEnabled), true);
+  assert.equal(await app.page.evaluate(() => document.execCommand('copy')), true);
+});
+
 test('the main frame stays on the app: navigation elsewhere is refused', async () => {
   // A refused navigation aborts; the page is the same document afterwards, probe and all.
   await assert.rejects(app.page.goto('https://example.org/', { timeout: 30000 }));
