@@ -1,6 +1,6 @@
 // Benchmark, not part of the test run: the built page in chromium with the fake channel, from the
 // answer of find_duplicate_groups (250 groups of 40 listed files) to the rows painted.
-//   npx vitest run --config vitest.bench.config.ts
+//   npx vitest run --config vitest.bench.config.ts tests/bench/duplicates-paint.bench.test.ts
 import { afterAll, beforeAll, it } from 'vitest';
 import { IDLE, startHarness, type Harness } from '../page/harness';
 
@@ -44,6 +44,7 @@ it('answer to painted', async () => {
   }, reply);
   await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
   const figures: number[] = [];
+  const jsonTimes: number[] = [];
   for (let run = 0; run < RUNS; run += 1) {
     await page.getByRole('button', { name: 'Find duplicates' }).click();
     await page.evaluate(() => {
@@ -68,13 +69,22 @@ it('answer to painted', async () => {
       w.__fake.answer('find_duplicate_groups', index, { value: w.__reply });
     }, run);
     figures.push(await page.evaluate(() => (window as unknown as { __paint: Promise<number> }).__paint));
+    // The share of the channel's JSON: writing and reading the same answer once more.
+    jsonTimes.push(
+      await page.evaluate(() => {
+        const start = performance.now();
+        JSON.parse(JSON.stringify((window as unknown as { __reply: unknown }).__reply));
+        return performance.now() - start;
+      }),
+    );
     await page.getByRole('button', { name: 'Clear results' }).click();
   }
-  figures.sort((a, b) => a - b);
-  const median = figures[Math.floor(RUNS / 2)];
-  console.log(
-    `chromium, fake channel: answer to painted, ${RUNS} runs: median ${median.toFixed(1)} ms, ` +
-      `min ${figures[0].toFixed(1)} ms, max ${figures[RUNS - 1].toFixed(1)} ms`,
-  );
+  const summary = (values: number[]) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const at = (i: number) => sorted[i].toFixed(1);
+    return `median ${at(Math.floor(RUNS / 2))} ms, min ${at(0)} ms, max ${at(RUNS - 1)} ms`;
+  };
+  console.log(`chromium, fake channel, ${RUNS} runs: answer to painted ${summary(figures)}`);
+  console.log(`  of which the channel's JSON (written and read again): ${summary(jsonTimes)}`);
   await harness.closePages();
 });
