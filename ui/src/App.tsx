@@ -24,6 +24,11 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
 import { DuplicatesView } from './duplicates/DuplicatesView';
+import { RecentPanel } from './recent/RecentPanel';
+import type { RecentEntry, RecentItemEntry } from './recent/recentActivity';
+import { useQueryRecording, useRecentActivity } from './recent/useRecentActivity';
+import { Glyph } from './results/Glyph';
+import { resultIconKind } from './results/extensions';
 import { useDuplicates } from './duplicates/useDuplicates';
 import type { ResultItem } from './results/types';
 import type { RowHandlers } from './results/ResultRow';
@@ -113,19 +118,42 @@ export function App() {
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
   const [actionError, setActionError] = useState<string | null>(null);
+  const saveRecent = useCallback((entries: RecentEntry[]) => setPreference('recentActivity', entries), [setPreference]);
+  const recent = useRecentActivity(preferences.recentActivity, saveRecent, preferences.recentActivityEnabled);
+  const recentItems = useMemo(
+    () => recent.entries.filter((entry): entry is RecentItemEntry => entry.kind === 'item'),
+    [recent.entries],
+  );
   const search = useSearchState({
+    recentItems,
+    onAppIcon: recent.attachIcon,
     defaultLimit: preferences.searchLimit,
     installedApps: preferences.includeInstalledApps ? installedApps.apps : null,
     onCleared: () => setActionError(null),
   });
+  useQueryRecording(
+    recent.recordQuery,
+    windowMode === 'quick' || view === 'search',
+    windowMode,
+    preferences.recentActivityEnabled,
+    search.fields.query.trim(),
+  );
+  const { recordItem } = recent;
   const rowHandlers = useMemo<RowHandlers>(() => {
+    // Answers whether the action went through; a failure goes to the action line.
     const act = (request: Promise<unknown>, words: string) =>
       request.then(
-        () => setActionError(null),
-        (error: unknown) => setActionError(`${words}: ${errorText(error)}`),
+        () => {
+          setActionError(null);
+          return true;
+        },
+        (error: unknown) => {
+          setActionError(`${words}: ${errorText(error)}`);
+          return false;
+        },
       );
     const open = (row: ResultItem) =>
-      row.resultKind === 'app'
+      (row.resultKind === 'app'
         ? act(
             invoke('launch_installed_app', {
               launchTarget: row.launchTarget ?? '',
@@ -134,13 +162,50 @@ export function App() {
             }),
             'Failed to launch app',
           )
-        : act(invoke('open_file', { path: row.path }), 'Failed to open item');
+        : act(invoke('open_file', { path: row.path }), 'Failed to open item')
+      ).then((opened) => opened && recordItem(row));
     const reveal = (row: ResultItem) =>
       row.resultKind === 'app'
         ? act(invoke('reveal_installed_app', { revealPath: row.revealPath ?? null }), 'Failed to reveal app location')
         : act(invoke('reveal_in_folder', { path: row.path }), 'Failed to reveal item in folder');
     return { onSelect: search.setSelectedKey, onOpen: open, onReveal: reveal };
-  }, [search.setSelectedKey]);
+  }, [search.setSelectedKey, recordItem]);
+
+  // A duplicate is opened as the result row with its path when the results hold one, so that
+  // only then the open is recorded.
+  const openDuplicate = (path: string) => {
+    const row = search.fileResults.find((result) => result.path === path);
+    if (row) return rowHandlers.onOpen(row);
+    invoke('open_file', { path }).then(
+      () => setActionError(null),
+      (error: unknown) => setActionError(`Failed to open item: ${errorText(error)}`),
+    );
+  };
+  const revealDuplicate = (path: string) =>
+    invoke('reveal_in_folder', { path }).then(
+      () => setActionError(null),
+      (error: unknown) => setActionError(`Failed to reveal item in folder: ${errorText(error)}`),
+    );
+
+  const reuseQuery = (query: string) => {
+    search.setField('query', query);
+    requestAnimationFrame(() => {
+      const input = queryInputRef.current;
+      if (!input) return;
+      input.focus();
+      input.setSelectionRange(input.value.length, input.value.length);
+    });
+  };
+
+  const recentPicture = (entry: RecentItemEntry) => {
+    const icon = entry.resultKind === 'app' ? entry.iconDataUrl || search.appIcons.get(entry.appId ?? '') : undefined;
+    return (
+      <>
+        <Glyph kind={resultIconKind(entry)} />
+        {icon && <img src={icon} alt="" />}
+      </>
+    );
+  };
 
   // The query box takes the focus whenever the Search view shows or the window mode changes.
   useEffect(() => {
@@ -206,6 +271,16 @@ export function App() {
             showPreviews={preferences.showPreviews}
             onShowPreviews={(on) => setPreference('showPreviews', on)}
             handlers={rowHandlers}
+            recentPanel={
+              <RecentPanel
+                entries={recent.entries}
+                onUseQuery={reuseQuery}
+                onOpenItem={rowHandlers.onOpen}
+                onTogglePin={recent.togglePin}
+                onRemove={recent.remove}
+                itemPicture={recentPicture}
+              />
+            }
           />
         );
       case 'duplicates':
@@ -214,8 +289,8 @@ export function App() {
             duplicates={duplicates}
             indexStatus={indexing.status}
             driveError={indexing.driveError}
-            onOpen={(path) => invoke('open_file', { path }).catch(() => {})}
-            onReveal={(path) => invoke('reveal_in_folder', { path }).catch(() => {})}
+            onOpen={openDuplicate}
+            onReveal={revealDuplicate}
           />
         );
       case 'advanced':
