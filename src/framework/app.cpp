@@ -29,6 +29,20 @@ QIcon to_qicon(const Icon& icon) {
     return QIcon(QPixmap::fromImage(image.copy()));
 }
 
+// The toolkit and its web engine report their set-up (GL type, init parameters, sandbox state)
+// on standard error at every start; the program's own lines are the ones it writes itself.
+// KAVO_DEBUG=1 lets everything through.
+void quiet_toolkit_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, text)));
+}
+
+void quiet_toolkit_messages() {
+    const char* debug = std::getenv("KAVO_DEBUG");
+    if (debug && *debug && std::string_view(debug) != "0") return;
+    qInstallMessageHandler(quiet_toolkit_message);
+}
+
 }  // namespace
 
 struct App::Tray {
@@ -195,6 +209,7 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
     app->policy_.program_command = app->commands_.has_command;
     app->policy_.commands.insert(ctx.framework_commands.begin(), ctx.framework_commands.end());
 
+    quiet_toolkit_messages();
     register_url_schemes();
     // The web engine shares its GL contexts with the widgets; this must precede the toolkit.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

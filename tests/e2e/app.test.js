@@ -20,6 +20,15 @@ test('the page shows the product and the index status it asked for', async () =>
   await line.getByText(/^(Indexing \d+ items\.\.\.|Indexed \d+ items|Indexer idle)$/).waitFor({ timeout: 60000 });
 });
 
+test('a start writes only the program\'s own lines to standard error', async () => {
+  await app.page.getByRole('heading', { name: 'KavoSearch' }).waitFor({ timeout: 60000 });
+  // The DevTools line answers the remote debugging these tests switch on.
+  const lines = app.child.output.split('\n').filter((line) => line && !line.startsWith('DevTools listening on '));
+  for (const line of lines) {
+    assert.match(line, /^KavoSearch desktop action failed while trying to /, app.child.output);
+  }
+});
+
 test('index_status and list_drives answer through the page channel', async () => {
   const status = await app.invoke('index_status');
   assert.equal(status.ok, true, JSON.stringify(status));

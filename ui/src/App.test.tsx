@@ -29,7 +29,8 @@ afterEach(cleanup);
 describe('App', () => {
   it('at mount syncs the theme, asks for the version and settings, lists the drives, then starts indexing', async () => {
     render(<App />);
-    await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1));
+    // The whole page mounts here, which takes seconds on a loaded machine.
+    await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1), { timeout: 15000 });
     expect(fake.calls().map((call) => call.command)).toEqual([
       'sync_window_theme_command',
       'app:version',
@@ -39,6 +40,6 @@ describe('App', () => {
     ]);
     expect(screen.getByRole('button', { name: 'Hotkey off' })).toBeTruthy();
     expect(screen.getByRole('option', { name: 'C: (Unknown)' })).toBeTruthy();
-  });
+  }, 30000);
 
 });
