@@ -1,0 +1,57 @@
+import { convertFileSrc } from '../api';
+import type { ActionRow } from '../actions/row';
+
+export type PreviewKind = 'image' | 'video' | 'pdf' | 'none';
+
+const IMAGE_PREVIEW = new Set('jpg jpeg png gif bmp webp ico'.split(' '));
+// The video types the web view plays; AVI and WMV files would only be read to fail.
+const PLAYABLE_VIDEO = new Set('mp4 m4v mov mkv webm'.split(' '));
+
+// TODO(merge): the result list's own resultExtension.
+function resultExtension(row: ActionRow): string {
+  const own = row.extension.trim().replace(/^\./, '').toLowerCase();
+  if (row.resultKind === 'app' || own) return own;
+  if (row.isDirectory) return '';
+  const dot = row.name.lastIndexOf('.');
+  return dot < 0 || dot === row.name.length - 1 ? '' : row.name.slice(dot + 1).trim().toLowerCase();
+}
+
+export function previewKind(row: ActionRow): PreviewKind {
+  if (row.resultKind === 'app' || row.isDirectory) return 'none';
+  const extension = resultExtension(row);
+  if (IMAGE_PREVIEW.has(extension)) return 'image';
+  if (PLAYABLE_VIDEO.has(extension)) return 'video';
+  return extension === 'pdf' ? 'pdf' : 'none';
+}
+
+/** The asset-scheme URL of a local path; empty when the path has no URL form. */
+export function assetUrlOfPath(path: string): string {
+  if (!path) return '';
+  try {
+    return convertFileSrc(path);
+  } catch {
+    return '';
+  }
+}
+
+/**
+ * Where a row's media may come from: the asset scheme only. A file: URL would bypass the asset
+ * scope, and would turn a network path into a local one.
+ */
+export function previewSources(path: string): string[] {
+  const asset = assetUrlOfPath(path);
+  return asset ? [asset] : [];
+}
+
+/** The selected row's sources: its data URL first when there is one; no repeats. */
+export function selectedSources(dataUrl: string | undefined, path: string): string[] {
+  const all = [dataUrl ?? '', ...previewSources(path)].filter(Boolean);
+  return all.filter((source, index) => all.indexOf(source) === index);
+}
+
+/** A stored icon is drawn only when it is an image data URL. */
+export function safeIconUrl(url: string | null | undefined): string | undefined {
+  return url && url.startsWith('data:image/') ? url : undefined;
+}
+
+export const pdfFrameUrl = (source: string) => `${source}#toolbar=0&navpanes=0&scrollbar=0&page=1&view=FitH`;
