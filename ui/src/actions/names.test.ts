@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
   extensionOfName,
-  fileNameOfPath,
   nameWithoutExtension,
   parentFolderOfPath,
   resultDisplayName,
@@ -16,14 +15,6 @@ describe('resultDisplayName', () => {
   ])('name %j, path %j → %j', (name, path, shown) => {
     expect(resultDisplayName({ name, path })).toBe(shown);
   });
-});
-
-describe('fileNameOfPath', () => {
-  it.each([
-    ['C:\\Users\\ana\\a.png', 'a.png'],
-    [' C:/Users/ana/b.png ', 'b.png'],
-    ['plain.txt', 'plain.txt'],
-  ])('%j → %j', (path, name) => expect(fileNameOfPath(path)).toBe(name));
 });
 
 describe('extensions of names', () => {

@@ -1,12 +1,5 @@
+import { fileNameOfPath } from '../pending';
 import type { ActionRow } from './row';
-
-/** The last component of a path, either slash read as a separator; the trimmed path without one. */
-export function fileNameOfPath(path: string): string {
-  const trimmed = path.trim().replace(/\//g, '\\');
-  const cut = trimmed.lastIndexOf('\\');
-  if (cut < 0 || cut === trimmed.length - 1) return trimmed;
-  return trimmed.slice(cut + 1);
-}
 
 export function resultDisplayName(row: Pick<ActionRow, 'name' | 'path'>): string {
   return row.name.trim() || fileNameOfPath(row.path) || '(unnamed file)';

@@ -1,20 +1,12 @@
 import { convertFileSrc } from '../api';
 import type { ActionRow } from '../actions/row';
+import { resultExtension } from '../pending';
 
 export type PreviewKind = 'image' | 'video' | 'pdf' | 'none';
 
 const IMAGE_PREVIEW = new Set('jpg jpeg png gif bmp webp ico'.split(' '));
 // The video types the web view plays; AVI and WMV files would only be read to fail.
 const PLAYABLE_VIDEO = new Set('mp4 m4v mov mkv webm'.split(' '));
-
-// TODO(merge): the result list's own resultExtension.
-function resultExtension(row: ActionRow): string {
-  const own = row.extension.trim().replace(/^\./, '').toLowerCase();
-  if (row.resultKind === 'app' || own) return own;
-  if (row.isDirectory) return '';
-  const dot = row.name.lastIndexOf('.');
-  return dot < 0 || dot === row.name.length - 1 ? '' : row.name.slice(dot + 1).trim().toLowerCase();
-}
 
 export function previewKind(row: ActionRow): PreviewKind {
   if (row.resultKind === 'app' || row.isDirectory) return 'none';
