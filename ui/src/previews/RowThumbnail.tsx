@@ -17,7 +17,7 @@ export function RowThumbnail({ row, rowKey, epoch }: Props) {
   if (current !== state) setState(current);
 
   const kind = previewKind(row);
-  const sources = kind === 'none' ? [] : previewSources(row.path);
+  const sources = kind === 'none' ? [] : previewSources(row.path, kind);
   const src = current.index >= 0 ? sources[current.index] : undefined;
 
   return (

@@ -37,21 +37,29 @@ describe('sources', () => {
   const asset = 'asset://localhost/C%3A%5Cp%5Ca%20b.png';
 
   it('has only the asset URL for rows: no file: URL, also not for network paths', () => {
-    expect(previewSources('C:\\p\\a b.png')).toEqual([asset]);
-    expect(previewSources('\\\\server\\share\\a.png')).toEqual([
+    expect(previewSources('C:\\p\\a b.png', 'image')).toEqual([asset]);
+    expect(previewSources('\\\\server\\share\\a.png', 'image')).toEqual([
       'asset://localhost/%5C%5Cserver%5Cshare%5Ca.png',
     ]);
-    expect(previewSources('')).toEqual([]);
-    expect(previewSources('C:\\bad\ud800.png')).toEqual([]);
+    expect(previewSources('', 'image')).toEqual([]);
+    expect(previewSources('C:\\bad\ud800.png', 'image')).toEqual([]);
   });
 
   it('puts the data URL of the selected row first, without repeats', () => {
-    expect(selectedSources(undefined, 'C:\\p\\a b.png')).toEqual([asset]);
-    expect(selectedSources('data:image/png;base64,AA==', 'C:\\p\\a b.png')).toEqual([
+    expect(selectedSources(undefined, 'C:\\p\\a b.png', 'image')).toEqual([asset]);
+    expect(selectedSources('data:image/png;base64,AA==', 'C:\\p\\a b.png', 'image')).toEqual([
       'data:image/png;base64,AA==',
       asset,
     ]);
-    expect(selectedSources(asset, 'C:\\p\\a b.png')).toEqual([asset]);
+    expect(selectedSources(asset, 'C:\\p\\a b.png', 'image')).toEqual([asset]);
+  });
+
+  it('frames a PDF only from its data URL', () => {
+    expect(previewSources('C:\\p\\a.pdf', 'pdf')).toEqual([]);
+    expect(selectedSources(undefined, 'C:\\p\\a.pdf', 'pdf')).toEqual([]);
+    expect(selectedSources('data:application/pdf;base64,AA==', 'C:\\p\\a.pdf', 'pdf')).toEqual([
+      'data:application/pdf;base64,AA==',
+    ]);
   });
 });
 

@@ -28,16 +28,18 @@ export function assetUrlOfPath(path: string): string {
 
 /**
  * Where a row's media may come from: the asset scheme only. A file: URL would bypass the asset
- * scope, and would turn a network path into a local one.
+ * scope, and would turn a network path into a local one. A frame's load event fires whatever
+ * the frame ends up showing, refusals included, so a PDF is framed only from its data URL,
+ * whose bytes are known to have been read.
  */
-export function previewSources(path: string): string[] {
-  const asset = assetUrlOfPath(path);
+export function previewSources(path: string, kind: PreviewKind): string[] {
+  const asset = kind === 'pdf' ? '' : assetUrlOfPath(path);
   return asset ? [asset] : [];
 }
 
 /** The selected row's sources: its data URL first when there is one; no repeats. */
-export function selectedSources(dataUrl: string | undefined, path: string): string[] {
-  const all = [dataUrl ?? '', ...previewSources(path)].filter(Boolean);
+export function selectedSources(dataUrl: string | undefined, path: string, kind: PreviewKind): string[] {
+  const all = [dataUrl ?? '', ...previewSources(path, kind)].filter(Boolean);
   return all.filter((source, index) => all.indexOf(source) === index);
 }
 

@@ -41,7 +41,7 @@ export function useSelectedPreview({ row, rowKey, previewsOn, quickLookOpen, fil
 
   const kind = row ? previewKind(row) : 'none';
   const dataUrl = cache && cache.key === rowKey ? cache.url : undefined;
-  const sources = useMemo(() => (row && kind !== 'none' ? selectedSources(dataUrl, row.path) : []), [row, kind, dataUrl]);
+  const sources = useMemo(() => (row && kind !== 'none' ? selectedSources(dataUrl, row.path, kind) : []), [row, kind, dataUrl]);
   const source = sourceIndex >= 0 ? sources[sourceIndex] : undefined;
 
   // Opening or closing Quick Look, another row, or the previews switch: the sources start over,
