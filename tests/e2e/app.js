@@ -85,9 +85,16 @@ const captureChannel = () => {
   });
 };
 
-// `extraEnv` overrides the environment, e.g. to run on a real X display.
-export async function startApp(extraEnv = {}) {
+// `extraEnv` overrides the environment, e.g. to run on a real X display; `prepare(home)` lays
+// out the drive's files before the program starts.
+export async function startApp(extraEnv = {}, prepare = () => {}) {
   const home = makeHome();
+  try {
+    prepare(home);
+  } catch (error) {
+    home.remove();
+    throw error;
+  }
   const debugPort = await freePort();
   const env = { ...appEnvironment(home, debugPort), ...extraEnv };
   const child = launch(env);
