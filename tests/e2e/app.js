@@ -75,8 +75,15 @@ const captureChannel = () => {
       real = function (transport, ready) {
         return new Channel(transport, (channel) => {
           const kavo = channel.objects.kavo;
-          const probe = { kavo, events: [], nextId: 1000000 };
+          const probe = { kavo, events: [], sent: [], answers: {}, nextId: 1000000 };
           kavo.event.connect((name, payload) => probe.events.push({ name, payload: JSON.parse(payload) }));
+          // Every call the page sends, and how it was answered.
+          const invoke = kavo.invoke;
+          kavo.invoke = (callId, command, argsJson) => {
+            probe.sent.push({ callId, command, args: JSON.parse(argsJson) });
+            return invoke.call(kavo, callId, command, argsJson);
+          };
+          kavo.answered.connect((callId, ok, payload) => (probe.answers[callId] = { ok, value: JSON.parse(payload) }));
           window.__kavoProbe = probe;
           ready(channel);
         });
@@ -85,16 +92,11 @@ const captureChannel = () => {
   });
 };
 
-// `extraEnv` overrides the environment, e.g. to run on a real X display; `prepare(home)` lays
-// out the drive's files before the program starts.
-export async function startApp(extraEnv = {}, prepare = () => {}) {
+// `extraEnv` overrides the environment, e.g. to run on a real X display; `prepare(home)` runs
+// before the program starts, e.g. to put files on its drive.
+export async function startApp(extraEnv = {}, { prepare } = {}) {
   const home = makeHome();
-  try {
-    prepare(home);
-  } catch (error) {
-    home.remove();
-    throw error;
-  }
+  prepare?.(home);
   const debugPort = await freePort();
   const env = { ...appEnvironment(home, debugPort), ...extraEnv };
   const child = launch(env);
@@ -111,6 +113,12 @@ export async function startApp(extraEnv = {}, prepare = () => {}) {
     const page = await pollUntil('the page', async () =>
       browser.contexts().flatMap((c) => c.pages()).find((p) => p.url() === 'kavo://app/index.html'),
     );
+    // Console errors and uncaught exceptions of the page from the reload on.
+    const pageErrors = [];
+    page.on('console', (message) => {
+      if (message.type() === 'error') pageErrors.push(message.text());
+    });
+    page.on('pageerror', (error) => pageErrors.push(String(error)));
     await page.addInitScript(captureChannel);
     await page.reload();
     await page.waitForFunction(() => window.__kavoProbe !== undefined, null, { timeout: 60000 });
@@ -119,6 +127,7 @@ export async function startApp(extraEnv = {}, prepare = () => {}) {
       env,
       child,
       page,
+      pageErrors,
       invoke: (command, args = {}) =>
         page.evaluate(
           ([command, args]) =>
@@ -136,6 +145,11 @@ export async function startApp(extraEnv = {}, prepare = () => {}) {
           [command, args],
         ),
       events: () => page.evaluate(() => window.__kavoProbe.events),
+      // The calls the page itself sent, each with its answer once it came.
+      pageCalls: () =>
+        page.evaluate(() =>
+          window.__kavoProbe.sent.map((call) => ({ ...call, answer: window.__kavoProbe.answers[call.callId] })),
+        ),
       async stop() {
         await browser?.close().catch(() => {});
         await relay?.close();

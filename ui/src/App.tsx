@@ -1,12 +1,248 @@
-import { IndexStatusView } from './status/IndexStatusView';
-import { useIndexStatus } from './status/useIndexStatus';
+/*
+ * The root component: it holds all page state for the page's life, and each view renders from it.
+ *
+ * How a view plugs in:
+ * - State: a view's state lives here, in the root, so that it survives switching views. A view
+ *   folder exports a hook (`useSearchState(...)`, say) that App calls next to the others, and a
+ *   component that App renders in the view's panel with that state and its setters. Keep the
+ *   component free of state that must outlive the view; state a view needs from the shell
+ *   (preferences, window mode, index status, drives, compact layout, query box ref) comes in
+ *   as props from here.
+ * - Commands and events: import `invoke` and `listen` from '../api'. `invoke` is typed by the
+ *   one command map in api/commands.ts (names, arguments, answers); the bridge adds the
+ *   snake_case copies of multi-word keys. Errors reject with the command layer's text: show
+ *   the page's words followed by `errorText(error)` (shell/indexing.ts).
+ * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
+ * - Scrolling lists: mark an element `data-scroll-panel` and add what changes its rows to the
+ *   dependencies of `useScrollState` below.
+ * - Vitest: `vi.mock('../api', () => import('../api/fake'))`, then `fake.handle(command, fn)`,
+ *   `fake.emit(event, payload)` and `fake.calls(command)`.
+ * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
+ *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
+ */
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { getVersion, invoke, listen, type ThemeMode, type WindowMode } from './api';
+import { AboutView } from './about/AboutView';
+import { DEFAULT_DESKTOP_SETTINGS, DEFAULT_SHORTCUT, normalizeDesktopSettings } from './shell/desktopSettings';
+import { formatShortcutLabel } from './shell/format';
+import { FullHeader, QuickHeader } from './shell/Header';
+import { errorText } from './shell/indexing';
+import { isSmallWindow, windowModeOf } from './shell/layout';
+import { SearchStandIn } from './shell/SearchStandIn';
+import { TabRow } from './shell/TabRow';
+import { useIndexing } from './shell/useIndexing';
+import { useBootReady, useNoContextMenu, useScrollState, useViewport } from './shell/usePageFrame';
+import { usePreferences, useWriteBack } from './shell/usePreferences';
+import { VIEWS, type ViewId } from './shell/views';
+import { SyntaxView } from './syntax/SyntaxView';
+import { presetById, type PresetId } from './themes/presets';
+import { applyTheme, otherMode, themeSyncArgs } from './themes/theme';
+import { ThemesView } from './themes/ThemesView';
 
 export function App() {
-  const status = useIndexStatus();
+  const rootRef = useRef<HTMLDivElement>(null);
+  const queryInputRef = useRef<HTMLInputElement>(null);
+  const [preferences, setPreference, store] = usePreferences();
+  const [view, setView] = useState<ViewId>('search');
+  const [windowMode, setWindowMode] = useState<WindowMode>('full');
+  const [version, setVersion] = useState<string | null>(null);
+  const [savedSettings, setSavedSettings] = useState(DEFAULT_DESKTOP_SETTINGS);
+  const [settingsLoading, setSettingsLoading] = useState(true);
+  const [settingsError, setSettingsError] = useState<string | null>(null);
+  const [fullWindowError, setFullWindowError] = useState<string | null>(null);
+  const [hotkeyError, setHotkeyError] = useState<string | null>(null);
+  const [query, setQuery] = useState('');
+  const [syntaxTopic, setSyntaxTopic] = useState('basics');
+  const { themeMode, themePreset, includeFolders, includeAllDrives } = preferences;
+
+  useBootReady();
+  useNoContextMenu();
+
+  useEffect(() => {
+    const preset = presetById(themePreset);
+    applyTheme(document.documentElement, themeMode, preset);
+    invoke('sync_window_theme_command', themeSyncArgs(themeMode, preset[themeMode])).catch(() => {});
+  }, [themeMode, themePreset]);
+
+  useEffect(() => {
+    let alive = true;
+    getVersion().then(
+      (answer) => alive && setVersion(answer),
+      () => alive && setVersion('unknown'),
+    );
+    invoke('get_desktop_settings').then(
+      (answer) => {
+        if (!alive) return;
+        setSavedSettings(normalizeDesktopSettings(answer));
+        setSettingsError(null);
+        setSettingsLoading(false);
+      },
+      (error: unknown) => {
+        if (!alive) return;
+        setSavedSettings(DEFAULT_DESKTOP_SETTINGS);
+        setSettingsError(`Failed to load desktop settings: ${errorText(error)}`);
+        setSettingsLoading(false);
+      },
+    );
+    let unlisten: (() => void) | undefined;
+    listen('kavo-search://window-mode', ({ payload }) => {
+      setWindowMode(windowModeOf(payload));
+      setView('search');
+    }).then(
+      (stop) => (alive ? (unlisten = stop) : stop()),
+      () => {},
+    );
+    return () => {
+      alive = false;
+      unlisten?.();
+    };
+  }, []);
+
+  useScrollState(rootRef, [view]);
+  useWriteBack(store, preferences);
+  const viewport = useViewport();
+  const indexing = useIndexing(includeFolders, includeAllDrives);
+
+  // The query box takes the focus whenever the Search view shows or the window mode changes.
+  useEffect(() => {
+    if (view !== 'search') return;
+    const frame = requestAnimationFrame(() => queryInputRef.current?.focus());
+    return () => cancelAnimationFrame(frame);
+  }, [view, windowMode]);
+
+  const quick = windowMode === 'quick';
+  const compactAutomatic = view === 'search' && isSmallWindow(windowMode, viewport.width, viewport.height);
+  const compactOn = preferences.searchMetricsHidden || compactAutomatic;
+
+  const toggleMode = useCallback(() => setPreference('themeMode', otherMode(themeMode)), [setPreference, themeMode]);
+
+  const openFullWorkspace = () => {
+    setFullWindowError(null);
+    setWindowMode('full');
+    setView('search');
+    invoke('open_full_window_command').catch((error: unknown) => {
+      setWindowMode('quick');
+      setFullWindowError(`Failed to open the full workspace: ${errorText(error)}`);
+    });
+  };
+
+  const openQuickWindow = () => {
+    setHotkeyError(null);
+    invoke('open_quick_window_command').catch((error: unknown) =>
+      setHotkeyError(`Failed to open the quick window: ${errorText(error)}`),
+    );
+  };
+
+  const useExample = (example: string) => {
+    setView('search');
+    setQuery(example);
+    requestAnimationFrame(() => {
+      const input = queryInputRef.current;
+      if (!input) return;
+      input.focus();
+      input.setSelectionRange(input.value.length, input.value.length);
+    });
+  };
+
+  const shownView: ViewId = quick ? 'search' : view;
+  const info = VIEWS.find((v) => v.id === shownView)!;
+  const hotkeyLabel = savedSettings.shortcutEnabled
+    ? `Hotkey: ${formatShortcutLabel(savedSettings.shortcut || DEFAULT_SHORTCUT)}`
+    : 'Hotkey off';
+
+  function renderView() {
+    switch (shownView) {
+      case 'search':
+        return (
+          <SearchStandIn
+            status={indexing.status}
+            driveError={indexing.driveError}
+            query={query}
+            onQuery={setQuery}
+            queryInputRef={queryInputRef}
+          />
+        );
+      case 'duplicates':
+        return <p className="view-placeholder">The duplicate finder comes here.</p>;
+      case 'advanced':
+        return (
+          <div className="view-body">
+            <p className="view-placeholder">{settingsLoading ? 'Loading desktop settings...' : 'Settings come here.'}</p>
+            {settingsError && (
+              <p className="inline-error" role="alert">
+                {settingsError}
+              </p>
+            )}
+          </div>
+        );
+      case 'themes':
+        return (
+          <ThemesView
+            mode={themeMode}
+            presetId={themePreset}
+            onToggleMode={toggleMode}
+            onPreset={(id: PresetId) => setPreference('themePreset', id)}
+          />
+        );
+      case 'syntax':
+        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={useExample} />;
+      case 'about':
+        return <AboutView version={version} />;
+    }
+  }
+
   return (
-    <main className="app">
-      <h1 className="app-title">KavoSearch</h1>
-      <IndexStatusView status={status} />
-    </main>
+    <div ref={rootRef} className={quick ? 'app-shell quick-window-mode' : 'app-shell'}>
+      <main className="app-panel">
+        {quick ? (
+          <QuickHeader
+            themeMode={themeMode as ThemeMode}
+            chosenDrive={indexing.chosenDrive}
+            includeAllDrives={includeAllDrives}
+            fullWindowError={fullWindowError}
+            onToggleMode={toggleMode}
+            onFullWorkspace={openFullWorkspace}
+          />
+        ) : (
+          <>
+            <FullHeader
+              drives={indexing.drives}
+              chosenDrive={indexing.chosenDrive}
+              includeFolders={includeFolders}
+              includeAllDrives={includeAllDrives}
+              onChooseDrive={indexing.chooseDrive}
+              onIncludeAllDrives={(on) => {
+                setPreference('includeAllDrives', on);
+                indexing.startNow(includeFolders, on);
+              }}
+              onIncludeFolders={(on) => {
+                setPreference('includeFolders', on);
+                indexing.startNow(on, includeAllDrives);
+              }}
+              onReindex={() => indexing.startNow(includeFolders, includeAllDrives)}
+            />
+            <TabRow
+              view={view}
+              onView={setView}
+              compactOn={compactOn}
+              compactAutomatic={compactAutomatic}
+              compactChosen={preferences.searchMetricsHidden}
+              onToggleCompact={() => setPreference('searchMetricsHidden', !preferences.searchMetricsHidden)}
+              hotkeyLabel={hotkeyLabel}
+              hotkeyError={hotkeyError}
+              onHotkey={openQuickWindow}
+            />
+          </>
+        )}
+        <section
+          key={shownView}
+          className={`view-panel view-${shownView}${compactOn ? ' compact-layout' : ''}`}
+          aria-label={info.region}
+          data-scroll-panel={info.scrolls ? '' : undefined}
+        >
+          {renderView()}
+        </section>
+      </main>
+    </div>
   );
 }

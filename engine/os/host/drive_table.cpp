@@ -1,5 +1,4 @@
-// The drive table (from the mount table or KAVO_DRIVES) and the one mapping between engine paths
-// and host paths.
+// The drive table, from the mount table or KAVO_DRIVES.
 #include "drive_table.h"
 
 #include <fcntl.h>
@@ -9,15 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
-#include "../paths.h"
 #include "host.h"
-#include "mapping.h"
 
 namespace kavo::os::host {
 namespace {
@@ -183,49 +184,114 @@ std::vector<Drive> table_from_setting(const std::string& setting,
     return table;
 }
 
-// The table is rebuilt when KAVO_DRIVES changes and, without it, when the mount table changes
-// (the kernel flags /proc/self/mountinfo for poll on every mount and unmount).
+// The table is rebuilt when KAVO_DRIVES changes and, without it, when the mount table changes.
+// A watcher thread counts mount-table changes (the kernel flags /proc/self/mountinfo for poll on
+// every mount and unmount); each thread keeps the table it last saw with that count, so the
+// common call compares a counter and the KAVO_DRIVES text and takes no lock.
 class TableCache {
 public:
-    std::shared_ptr<const std::vector<Drive>> get() {
+    const std::vector<Drive>& get() {
         const char* value = std::getenv("KAVO_DRIVES");
-        const std::optional<std::string> setting =
-            value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-        std::lock_guard lock(mutex_);
-        if (!table_ || setting != setting_ || mounts_changed()) {
-            setting_ = setting;
-            const std::vector<Mount> mounts = read_mounts();
-            table_ = std::make_shared<const std::vector<Drive>>(
-                setting ? table_from_setting(*setting, mounts) : table_from_mounts(mounts));
-        }
-        return table_;
+        View& view = thread_view();
+        if (view.table && watching_.load(std::memory_order_acquire) &&
+            view.version == changes_.load(std::memory_order_acquire) &&
+            same_setting(view.setting, value))
+            return *view.table;
+        refresh(view, value);
+        return *view.table;
     }
 
 private:
-    bool mounts_changed() {
-        if (watch_fd_ < 0) {
-            watch_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-            return true;
+    struct View {
+        uint64_t version = 0;
+        std::optional<std::string> setting;
+        std::shared_ptr<const std::vector<Drive>> table;
+    };
+
+    static View& thread_view() {
+        thread_local View view;
+        return view;
+    }
+
+    static bool same_setting(const std::optional<std::string>& setting, const char* value) {
+        return value == nullptr ? !setting : setting && *setting == value;
+    }
+
+    void refresh(View& view, const char* value) {
+        std::lock_guard lock(mutex_);
+        if (!started_) start_watching();
+        // Without a watcher the mount table is polled on every call, as a fallback.
+        if (!watching_.load(std::memory_order_acquire) && poll_changed(watch_fd_))
+            changes_.fetch_add(1, std::memory_order_acq_rel);
+        const uint64_t version = changes_.load(std::memory_order_acquire);
+        if (!table_ || !same_setting(setting_, value) || built_at_ != version) {
+            setting_ = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+            const std::vector<Mount> mounts = read_mounts();
+            table_ = std::make_shared<const std::vector<Drive>>(
+                setting_ ? table_from_setting(*setting_, mounts) : table_from_mounts(mounts));
+            built_at_ = version;
         }
-        pollfd p{watch_fd_, POLLPRI, 0};
-        if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLPRI | POLLERR)) == 0) return false;
-        // Reading the file to its end acknowledges the change.
+        view.version = built_at_;
+        view.setting = setting_;
+        view.table = table_;
+    }
+
+    // Reading the file to its end acknowledges a change (a poll also reports each one once).
+    static void acknowledge(int fd) {
         char buffer[4096];
-        ::lseek(watch_fd_, 0, SEEK_SET);
-        while (::read(watch_fd_, buffer, sizeof buffer) > 0) {
+        ::lseek(fd, 0, SEEK_SET);
+        while (::read(fd, buffer, sizeof buffer) > 0) {
         }
+    }
+
+    static bool poll_changed(int fd) {
+        if (fd < 0) return true;
+        pollfd p{fd, POLLPRI, 0};
+        if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLPRI | POLLERR)) == 0) return false;
+        acknowledge(fd);
         return true;
     }
 
-    std::mutex mutex_;
+    // Opened before the first table is read, so no change after that read goes unseen.
+    void start_watching() {
+        started_ = true;
+        watch_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        if (watch_fd_ < 0) return;
+        try {
+            std::thread([this] { watch(); }).detach();
+            watching_.store(true, std::memory_order_release);
+        } catch (const std::system_error&) {
+            // No thread: every call polls.
+        }
+    }
+
+    void watch() {
+        while (true) {
+            pollfd p{watch_fd_, POLLPRI, 0};
+            const int ready = ::poll(&p, 1, -1);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 || (p.revents & (POLLPRI | POLLERR)) == 0) break;
+            acknowledge(watch_fd_);
+            changes_.fetch_add(1, std::memory_order_acq_rel);
+        }
+        // The fallback takes over: the next calls poll for themselves.
+        watching_.store(false, std::memory_order_release);
+    }
+
+    std::atomic<uint64_t> changes_{0};
+    std::atomic<bool> watching_{false};
+    std::mutex mutex_;  // the fields below
+    bool started_ = false;
+    int watch_fd_ = -1;
     std::optional<std::string> setting_;
     std::shared_ptr<const std::vector<Drive>> table_;
-    int watch_fd_ = -1;
+    uint64_t built_at_ = 0;
 };
 
+// Never destroyed: the watcher thread may outlive static destruction at exit.
 TableCache& cache() {
-    static TableCache instance;
-    return instance;
+    static TableCache* const instance = new TableCache;
+    return *instance;
 }
 
 char16_t upper_letter(char16_t unit) {
@@ -235,100 +301,20 @@ char16_t upper_letter(char16_t unit) {
 
 }  // namespace
 
-std::vector<Drive> drives() { return *cache().get(); }
+const std::vector<Drive>& current_drives() { return cache().get(); }
+
+std::vector<Drive> drives() { return cache().get(); }
+
+const Drive* find_drive(const std::vector<Drive>& table, char16_t letter) {
+    letter = upper_letter(letter);
+    for (const Drive& drive : table)
+        if (drive.letter == letter) return &drive;
+    return nullptr;
+}
 
 std::optional<Drive> drive_for_letter(char16_t letter) {
-    letter = upper_letter(letter);
-    const auto table = cache().get();
-    for (const Drive& drive : *table)
-        if (drive.letter == letter) return drive;
-    return std::nullopt;
-}
-
-std::string to_host_text(std::u16string_view wide) {
-    if (wide.empty()) return {};
-    const int length = static_cast<int>(wide.size());
-    const int needed = wide_char_to_multi_byte(code_page::utf8, 0, wide.data(), length, nullptr, 0);
-    std::string out(static_cast<size_t>(std::max(needed, 0)), '\0');
-    if (needed > 0)
-        wide_char_to_multi_byte(code_page::utf8, 0, wide.data(), length, out.data(), needed);
-    return out;
-}
-
-std::u16string from_host_text(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int length = static_cast<int>(utf8.size());
-    const int needed = multi_byte_to_wide_char(code_page::utf8, 0, utf8.data(), length, nullptr, 0);
-    std::u16string out(static_cast<size_t>(std::max(needed, 0)), u'\0');
-    if (needed > 0)
-        multi_byte_to_wide_char(code_page::utf8, 0, utf8.data(), length, out.data(), needed);
-    return out;
-}
-
-std::optional<HostPath> resolve_engine_path(std::u16string_view engine_path) {
-    const auto is_separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
-    if (engine_path.size() < 2 || engine_path[1] != u':' ||
-        (engine_path.size() > 2 && !is_separator(engine_path[2]))) {
-        set_last_error_code(error::path_not_found);
-        return std::nullopt;
-    }
-    std::optional<Drive> drive = drive_for_letter(engine_path[0]);
-    if (!drive) {
-        set_last_error_code(error::path_not_found);
-        return std::nullopt;
-    }
-    std::vector<std::u16string_view> parts;
-    size_t i = 2;
-    while (i < engine_path.size()) {
-        while (i < engine_path.size() && is_separator(engine_path[i])) ++i;
-        size_t end = i;
-        while (end < engine_path.size() && !is_separator(engine_path[end])) ++end;
-        const std::u16string_view part = engine_path.substr(i, end - i);
-        if (part == u"..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != u".") {
-            parts.push_back(part);
-        }
-        i = end;
-    }
-    HostPath out{std::move(*drive), {}, parts.empty()};
-    out.path = out.drive.folder;
-    for (const std::u16string_view part : parts) {
-        if (out.path.back() != '/') out.path += '/';
-        out.path += to_host_text(part);
-    }
-    return out;
+    const Drive* drive = find_drive(cache().get(), letter);
+    return drive != nullptr ? std::optional<Drive>(*drive) : std::nullopt;
 }
 
 }  // namespace kavo::os::host
-
-namespace kavo::os {
-
-std::optional<std::filesystem::path> native_path(std::u16string_view engine_path) {
-    auto resolved = host::resolve_engine_path(engine_path);
-    if (!resolved) return std::nullopt;
-    return std::filesystem::path(std::move(resolved->path));
-}
-
-std::optional<std::u16string> engine_path(const std::filesystem::path& native) {
-    if (!native.is_absolute()) return std::nullopt;
-    const std::string path = native.lexically_normal().string();
-    // The drive whose folder holds the path most closely.
-    const std::vector<host::Drive>& table = host::drives();
-    const host::Drive* best = nullptr;
-    for (const host::Drive& drive : table) {
-        const bool holds = drive.folder == "/" || path == drive.folder ||
-                           (path.compare(0, drive.folder.size(), drive.folder) == 0 &&
-                            path.size() > drive.folder.size() && path[drive.folder.size()] == '/');
-        if (holds && (best == nullptr || drive.folder.size() > best->folder.size())) best = &drive;
-    }
-    if (best == nullptr) return std::nullopt;
-    std::string rest = path.substr(best->folder == "/" ? 1 : best->folder.size());
-    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-    while (!rest.empty() && rest.back() == '/') rest.pop_back();
-    std::u16string out{best->letter, u':', u'\\'};
-    for (char16_t unit : host::from_host_text(rest)) out.push_back(unit == u'/' ? u'\\' : unit);
-    return out;
-}
-
-}  // namespace kavo::os

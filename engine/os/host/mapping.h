@@ -14,7 +14,6 @@ std::string to_host_text(std::u16string_view wide);
 std::u16string from_host_text(std::string_view utf8);
 
 struct HostPath {
-    Drive drive;
     std::string path;      // absolute host path
     bool is_root = false;  // the drive's own folder
 };

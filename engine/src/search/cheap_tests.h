@@ -2,7 +2,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "../index/index_store.h"
 #include "folded_needle.h"
@@ -10,10 +10,10 @@
 namespace kavo {
 
 struct CheapTests {
-    FoldedNeedle name;                       // the query's textLower; empty means no name test
-    std::vector<std::u16string> extensions;  // the ext: set
-    std::u16string extensionFilter;          // the normalised extension argument, or ""
-    bool folderOnly = false;                 // the extension argument is a folder word
+    FoldedNeedle name;  // the query's textLower; empty means no name test
+    std::unordered_set<std::u16string> extensions;  // the ext: set
+    std::u16string extensionFilter;                 // the normalised extension argument, or ""
+    bool folderOnly = false;                        // the extension argument is a folder word
 
     // False when every record passes.
     bool any() const { return !name.empty() || !extensions.empty() || !extensionFilter.empty(); }

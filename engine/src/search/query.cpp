@@ -33,8 +33,8 @@ void strip_leading_dots(std::u16string& text) {
 }  // namespace
 
 bool is_folder_word(std::u16string_view lowered) {
-    return lowered == u"folder" || lowered == u"folders" || lowered == u"dir" ||
-           lowered == u"directory";
+    return std::find(std::begin(kFolderWords), std::end(kFolderWords), lowered) !=
+           std::end(kFolderWords);
 }
 
 std::u16string trim_whitespace(std::u16string_view text) {
@@ -74,14 +74,13 @@ std::u16string normalize_extension_filter(const char* extension) {
     return out;
 }
 
-void split_extension_list(std::u16string_view value, std::vector<std::u16string>& extensions) {
+void split_extension_list(std::u16string_view value, SearchQuery& out) {
     size_t start = 0;
     while (true) {
         const size_t end = std::min(value.find(u';', start), value.size());
         std::u16string piece = normalize_extension(value.substr(start, end - start));
-        if (!piece.empty() &&
-            std::find(extensions.begin(), extensions.end(), piece) == extensions.end())
-            extensions.push_back(std::move(piece));
+        if (!piece.empty() && out.extensionSet.insert(piece).second)
+            out.extensions.push_back(std::move(piece));
         if (end == value.size()) return;
         start = end + 1;
     }
@@ -116,7 +115,7 @@ bool parse_query_token(std::u16string_view query, std::u16string_view lowered, s
         // The first operator that applies decides: without a value nothing is taken here.
         if (!read_token_value(query, position + op.name.size(), value, next)) return false;
         if (op.mode == ContentMode::None) {
-            split_extension_list(value, out.extensions);
+            split_extension_list(value, out);
         } else {
             out.contentText = std::move(value);
             out.contentLower = out.contentText;

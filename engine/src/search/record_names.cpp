@@ -1,7 +1,5 @@
 #include "record_names.h"
 
-#include <algorithm>
-
 #include "../../os/case_fold.h"
 #include "query.h"
 
@@ -36,15 +34,23 @@ bool equals_folded(std::u16string_view raw, std::u16string_view lowered) {
 }
 
 bool matches_extension_tokens(const FileRecord& record,
-                              const std::vector<std::u16string>& extensions) {
+                              const std::unordered_set<std::u16string>& extensions) {
     if (extensions.empty()) return true;
-    if (record.isDirectory)
-        return std::any_of(extensions.begin(), extensions.end(), is_folder_word);
+    if (record.isDirectory) {
+        static const std::u16string words[] = {
+            std::u16string(kFolderWords[0]), std::u16string(kFolderWords[1]),
+            std::u16string(kFolderWords[2]), std::u16string(kFolderWords[3])};
+        for (const std::u16string& word : words)
+            if (extensions.contains(word)) return true;
+        return false;
+    }
     const std::u16string_view extension = record_extension_view(record);
     if (extension.empty()) return false;
-    return std::any_of(extensions.begin(), extensions.end(), [&](const std::u16string& wanted) {
-        return equals_folded(extension, wanted);
-    });
+    thread_local std::u16string folded;  // reused: no allocation per record
+    folded.assign(extension);
+    const char16_t* fold = os::lower_case_table();
+    for (char16_t& unit : folded) unit = fold[unit];
+    return extensions.contains(folded);
 }
 
 }  // namespace kavo

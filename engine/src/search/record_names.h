@@ -3,7 +3,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 #include "../index/index_store.h"
 
@@ -20,8 +20,8 @@ std::u16string record_extension(const FileRecord& record);
 // Equal after folding `raw` unit by unit; `lowered` is already lower-cased.
 bool equals_folded(std::u16string_view raw, std::u16string_view lowered);
 
-// The ext: operator test. `extensions` as SearchQuery holds them.
+// The ext: operator test over the set of lower-cased extensions.
 bool matches_extension_tokens(const FileRecord& record,
-                              const std::vector<std::u16string>& extensions);
+                              const std::unordered_set<std::u16string>& extensions);
 
 }  // namespace kavo

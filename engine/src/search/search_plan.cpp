@@ -21,7 +21,8 @@ SearchPlan make_search_plan(const SearchArguments& arguments, bool all_drives,
     plan.query = parse_query(utf8_to_wide(arguments.query));
 
     plan.cheap.name = FoldedNeedle(plan.query.textLower);
-    plan.cheap.extensions = plan.query.extensions;
+    // The set moves to the tests; the query keeps the extensions' list.
+    plan.cheap.extensions = std::move(plan.query.extensionSet);
     plan.cheap.extensionFilter = normalize_extension_filter(arguments.extension);
     plan.cheap.folderOnly = is_folder_word(plan.cheap.extensionFilter);
     if (plan.query.hasContent) plan.content = FoldedNeedle(plan.query.contentLower);

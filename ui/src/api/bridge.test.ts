@@ -2,6 +2,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { createBridge } from './bridge';
 import { makeTestChannel } from './testChannel';
 
+const WM = 'kavo-search://window-mode';
+
 function setup() {
   const channel = makeTestChannel();
   const connect = vi.fn(async () => channel.object);
@@ -12,16 +14,21 @@ function setup() {
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('invoke', () => {
-  it('sends the command with its arguments as JSON text, "{}" without any', async () => {
+  it('sends the command with its arguments as JSON text, multi-word keys also in snake_case', async () => {
     const { channel, bridge } = setup();
     void bridge.invoke('index_status');
-    void bridge.invoke('start_indexing', { drive: 'C', includeFolders: true, skipped: undefined });
+    void bridge.invoke('start_indexing', { drive: 'C', includeFolders: true, includeAllDrives: undefined });
+    void bridge.invoke('sync_window_theme_command', { themeMode: 'dark', titleBarTextColor: '#fff' });
     await settle();
     expect(channel.sent.map(({ command, argsJson }) => [command, argsJson])).toEqual([
       ['index_status', '{}'],
-      ['start_indexing', '{"drive":"C","includeFolders":true}'],
+      ['start_indexing', '{"drive":"C","includeFolders":true,"include_folders":true}'],
+      [
+        'sync_window_theme_command',
+        '{"themeMode":"dark","theme_mode":"dark","titleBarTextColor":"#fff","title_bar_text_color":"#fff"}',
+      ],
     ]);
-    expect(new Set(channel.sent.map(({ callId }) => callId)).size).toBe(2);
+    expect(new Set(channel.sent.map(({ callId }) => callId)).size).toBe(3);
   });
 
   it.each([
@@ -32,7 +39,7 @@ describe('invoke', () => {
     ['"0.1.13"', '0.1.13'],
   ])('resolves with the decoded value of %s', async (payloadJson, value) => {
     const { channel, bridge } = setup();
-    const result = bridge.invoke('cmd');
+    const result = bridge.invoke('index_status');
     await settle();
     channel.answer(channel.lastCallId(), true, payloadJson);
     await expect(result).resolves.toEqual(value);
@@ -45,7 +52,7 @@ describe('invoke', () => {
     ['malformed JSON: the raw text', 'boom', 'boom'],
   ])('rejects with an Error whose message is, for %s', async (_name, payloadJson, message) => {
     const { channel, bridge } = setup();
-    const result = bridge.invoke('cmd');
+    const result = bridge.invoke('index_status');
     await settle();
     channel.answer(channel.lastCallId(), false, payloadJson);
     await expect(result).rejects.toThrow(new Error(message));
@@ -61,8 +68,8 @@ describe('invoke', () => {
 
   it('matches answers to calls by id, in any order, and takes only the first answer', async () => {
     const { channel, bridge } = setup();
-    const first = bridge.invoke('a');
-    const second = bridge.invoke('b');
+    const first = bridge.invoke('cancel_search');
+    const second = bridge.invoke('app:name');
     await settle();
     const [a, b] = channel.sent;
     channel.answer(9999, true, '"stray"');
@@ -75,7 +82,7 @@ describe('invoke', () => {
 
   it('refuses arguments that have no JSON form without sending anything', async () => {
     const { channel, bridge } = setup();
-    await expect(bridge.invoke('cmd', { size: 1n })).rejects.toThrow(TypeError);
+    await expect(bridge.invoke('open_file', { path: 1n as unknown as string })).rejects.toThrow(TypeError);
     await settle();
     expect(channel.sent).toEqual([]);
   });
@@ -85,22 +92,22 @@ describe('listen', () => {
   it('delivers the named event with its decoded payload until unlistened', async () => {
     const { channel, bridge } = setup();
     const seen: unknown[] = [];
-    const unlisten = await bridge.listen('kavo-search://window-mode', (event) => seen.push(event));
-    channel.emit('kavo-search://window-mode', '{"mode":"quick"}');
+    const unlisten = await bridge.listen(WM, (event) => seen.push(event));
+    channel.emit(WM, '{"mode":"quick"}');
     channel.emit('other', '{"mode":"full"}');
     unlisten();
     unlisten();
-    channel.emit('kavo-search://window-mode', '{"mode":"full"}');
-    expect(seen).toEqual([{ event: 'kavo-search://window-mode', payload: { mode: 'quick' } }]);
+    channel.emit(WM, '{"mode":"full"}');
+    expect(seen).toEqual([{ event: WM, payload: { mode: 'quick' } }]);
   });
 
   it('unlistens only its own registration, even of the same handler', async () => {
     const { channel, bridge } = setup();
     const handler = vi.fn();
-    const first = await bridge.listen('e', handler);
-    await bridge.listen('e', handler);
+    const first = await bridge.listen(WM, handler);
+    await bridge.listen(WM, handler);
     first();
-    channel.emit('e', '1');
+    channel.emit(WM, '1');
     expect(handler).toHaveBeenCalledTimes(1);
   });
 
@@ -108,10 +115,10 @@ describe('listen', () => {
     const { channel, bridge } = setup();
     const later = vi.fn();
     let unlistenLater = () => {};
-    await bridge.listen('e', () => unlistenLater());
-    unlistenLater = await bridge.listen('e', later);
-    channel.emit('e', 'null');
-    channel.emit('e', 'null');
+    await bridge.listen(WM, () => unlistenLater());
+    unlistenLater = await bridge.listen(WM, later);
+    channel.emit(WM, 'null');
+    channel.emit(WM, 'null');
     expect(later).toHaveBeenCalledTimes(1);
   });
 
@@ -119,8 +126,8 @@ describe('listen', () => {
     const { channel, bridge } = setup();
     const handler = vi.fn();
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    await bridge.listen('e', handler);
-    channel.emit('e', '{');
+    await bridge.listen(WM, handler);
+    channel.emit(WM, '{');
     expect(handler).not.toHaveBeenCalled();
     expect(error).toHaveBeenCalledOnce();
   });
@@ -130,9 +137,9 @@ describe('connection', () => {
   it('connects once and calls pageReady once, after the answer and event signals are set', async () => {
     const { channel, connect, bridge } = setup();
     const handler = vi.fn();
-    await Promise.all([bridge.listen('e', handler), bridge.listen('f', handler)]);
-    void bridge.invoke('a');
-    void bridge.invoke('b');
+    await Promise.all([bridge.listen(WM, handler), bridge.listen(WM, handler)]);
+    void bridge.invoke('index_status');
+    void bridge.invoke('list_drives');
     await settle();
     expect(connect).toHaveBeenCalledOnce();
     expect(channel.log).toEqual(['answered.connect', 'event.connect', 'pageReady']);
@@ -142,10 +149,10 @@ describe('connection', () => {
     const { channel, bridge } = setup();
     const handler = vi.fn();
     // As the framework does: the events it queued go out as soon as pageReady arrives.
-    channel.object.pageReady = () => channel.emit('e', '"queued"');
-    void bridge.listen('e', handler);
+    channel.object.pageReady = () => channel.emit(WM, '"queued"');
+    void bridge.listen(WM, handler);
     await settle();
-    expect(handler).toHaveBeenCalledWith({ event: 'e', payload: 'queued' });
+    expect(handler).toHaveBeenCalledWith({ event: WM, payload: 'queued' });
   });
 
   it('fails every call, and every listen, when the channel cannot be connected', async () => {
@@ -154,7 +161,7 @@ describe('connection', () => {
     });
     const bridge = createBridge(connect);
     await expect(bridge.invoke('index_status')).rejects.toThrow('The desktop bridge is not available.');
-    await expect(bridge.listen('e', () => {})).rejects.toThrow('The desktop bridge is not available.');
+    await expect(bridge.listen(WM, () => {})).rejects.toThrow('The desktop bridge is not available.');
     expect(connect).toHaveBeenCalledOnce();
   });
 });

@@ -1,8 +1,13 @@
+import type { ArgsParam, CommandAnswer, CommandName, EventMap, EventName } from './commands';
 import type { EventHandler, KavoChannelObject, UnlistenFn } from './types';
 
 export interface Bridge {
-  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
-  listen<T>(event: string, handler: EventHandler<T>): Promise<UnlistenFn>;
+  /** Calls a command with one object of arguments; rejects with the command's error text. */
+  invoke<K extends CommandName>(command: K, ...args: ArgsParam<K>): Promise<CommandAnswer<K>>;
+  /** Subscribes to an event; the promise gives the function that unsubscribes. */
+  listen<E extends EventName>(event: E, handler: EventHandler<EventMap[E]>): Promise<UnlistenFn>;
+  /** The product version the framework reports. */
+  getVersion(): Promise<string>;
 }
 
 interface PendingCall {
@@ -17,6 +22,17 @@ function parseJson(text: string): { ok: true; value: unknown } | { ok: false } {
   } catch {
     return { ok: false };
   }
+}
+
+/** The arguments with a snake_case copy of every camelCase key beside it. */
+export function withSnakeCaseCopies(args: Record<string, unknown>): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(args)) {
+    out[key] = value;
+    const snake = key.replace(/[A-Z]/g, (letter) => `_${letter.toLowerCase()}`);
+    if (snake !== key) out[snake] = value;
+  }
+  return out;
 }
 
 /**
@@ -70,17 +86,23 @@ export function createBridge(connect: () => Promise<KavoChannelObject>): Bridge 
     return channel;
   }
 
-  async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-    const argsJson = JSON.stringify(args);
+  async function invoke<K extends CommandName>(
+    command: K,
+    ...[args]: ArgsParam<K>
+  ): Promise<CommandAnswer<K>> {
+    const argsJson = JSON.stringify(withSnakeCaseCopies((args ?? {}) as Record<string, unknown>));
     const object = await connected();
-    return new Promise<T>((resolve, reject) => {
+    return new Promise<CommandAnswer<K>>((resolve, reject) => {
       const callId = nextCallId++;
       pending.set(callId, { command, resolve: resolve as (value: unknown) => void, reject });
       object.invoke(callId, command, argsJson);
     });
   }
 
-  async function listen<T>(event: string, handler: EventHandler<T>): Promise<UnlistenFn> {
+  async function listen<E extends EventName>(
+    event: E,
+    handler: EventHandler<EventMap[E]>,
+  ): Promise<UnlistenFn> {
     const registration = { handler: handler as EventHandler<unknown> };
     let registrations = listeners.get(event);
     if (!registrations) {
@@ -100,5 +122,5 @@ export function createBridge(connect: () => Promise<KavoChannelObject>): Bridge 
     return unlisten;
   }
 
-  return { invoke, listen };
+  return { invoke, listen, getVersion: () => invoke('app:version') };
 }

@@ -31,13 +31,21 @@ afterEach(() => {
 describe('connectChannel', () => {
   it('loads the channel client from qrc and answers the "kavo" object over the page transport', async () => {
     const { object } = makeTestChannel();
-    const transports = defineWebChannel({ kavo: object, other: {} });
     window.qt = { webChannelTransport: TRANSPORT };
     const connected = connectChannel();
     expect(channelScript().src).toBe('qrc:///qtwebchannel/qwebchannel.js');
+    const transports = defineWebChannel({ kavo: object, other: {} });
     channelScript().dispatchEvent(new Event('load'));
     await expect(connected).resolves.toBe(object);
     expect(transports).toEqual([TRANSPORT]);
+  });
+
+  it('uses a channel client the page already has without loading another', async () => {
+    const { object } = makeTestChannel();
+    defineWebChannel({ kavo: object });
+    window.qt = { webChannelTransport: TRANSPORT };
+    await expect(connectChannel()).resolves.toBe(object);
+    expect(document.head.querySelector('script')).toBeNull();
   });
 
   it.each([

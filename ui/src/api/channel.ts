@@ -26,9 +26,12 @@ function loadChannelScript(): Promise<void> {
   });
 }
 
-/** Loads the channel client, opens the channel and answers the framework's "kavo" object. */
+/**
+ * Loads the channel client (unless the page already has it), opens the channel and answers the
+ * framework's "kavo" object.
+ */
 export async function connectChannel(): Promise<KavoChannelObject> {
-  await loadChannelScript();
+  if (!window.QWebChannel) await loadChannelScript();
   const { QWebChannel, qt } = window;
   if (!QWebChannel || !qt?.webChannelTransport) throw new Error(NOT_AVAILABLE);
   const transport = qt.webChannelTransport;

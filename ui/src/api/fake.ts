@@ -1,13 +1,20 @@
-// Test stand-in for the interface module, with the same exports plus the `fake` controller:
+// Test stand-in for the interface module: the same bridge over an in-memory channel, plus the
+// `fake` controller.
 //   vi.mock('../api', () => import('../api/fake'));
 // Commands are answered by handlers the test registers; events are emitted by the test.
-// Arguments, answers and payloads pass through JSON as they do over the real channel.
-import type { EventHandler, UnlistenFn } from './types';
+// Arguments, answers and payloads pass through JSON text as they do over the real channel.
+import { createBridge } from './bridge';
+import type { CommandAnswer, CommandName } from './commands';
+import type { KavoChannelObject } from './types';
 
 export { convertFileSrc } from './assetUrl';
+export type * from './commands';
+export type * from './records';
 export type { EventHandler, EventMessage, UnlistenFn } from './types';
 
-export type CommandHandler = (args: Record<string, unknown>) => unknown;
+export type CommandHandler<K extends CommandName = CommandName> = (
+  args: Record<string, unknown>,
+) => CommandAnswer<K> | Promise<CommandAnswer<K>>;
 
 export interface RecordedCall {
   command: string;
@@ -15,63 +22,50 @@ export interface RecordedCall {
 }
 
 const handlers = new Map<string, CommandHandler>();
-const listeners = new Map<string, Set<{ handler: EventHandler<unknown> }>>();
 const calls: RecordedCall[] = [];
+const answered = new Set<(callId: number, ok: boolean, payloadJson: string) => void>();
+const events = new Set<(name: string, payloadJson: string) => void>();
 
-function throughJson<T>(value: unknown): T {
-  return JSON.parse(JSON.stringify(value ?? null)) as T;
-}
+const channel: KavoChannelObject = {
+  invoke(callId, command, argsJson) {
+    const args = JSON.parse(argsJson) as Record<string, unknown>;
+    calls.push({ command, args });
+    const reply = (ok: boolean, value: unknown) => {
+      for (const callback of [...answered]) callback(callId, ok, JSON.stringify(value ?? null));
+    };
+    const handler = handlers.get(command);
+    Promise.resolve()
+      .then(() => {
+        if (!handler) throw new Error(`No fake handler for ${command}`);
+        return handler(args);
+      })
+      .then(
+        (value) => reply(true, value),
+        (error: unknown) => reply(false, error instanceof Error ? error.message : String(error)),
+      );
+  },
+  pageReady() {},
+  answered: { connect: (callback) => answered.add(callback), disconnect: (callback) => answered.delete(callback) },
+  event: { connect: (callback) => events.add(callback), disconnect: (callback) => events.delete(callback) },
+};
 
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const sent = throughJson<Record<string, unknown>>(args);
-  calls.push({ command, args: sent });
-  const handler = handlers.get(command);
-  if (!handler) throw new Error(`No fake handler for ${command}`);
-  try {
-    return throughJson<T>(await handler(sent));
-  } catch (error) {
-    throw new Error(error instanceof Error ? error.message : String(error));
-  }
-}
-
-export async function listen<T>(event: string, handler: EventHandler<T>): Promise<UnlistenFn> {
-  const registration = { handler: handler as EventHandler<unknown> };
-  let registrations = listeners.get(event);
-  if (!registrations) {
-    registrations = new Set();
-    listeners.set(event, registrations);
-  }
-  registrations.add(registration);
-  return () => {
-    listeners.get(event)?.delete(registration);
-  };
-}
-
-export function getVersion(): Promise<string> {
-  return invoke<string>('app:version');
-}
+export const { invoke, listen, getVersion } = createBridge(async () => channel);
 
 export const fake = {
   /** Answers `command` with the handler's value; a throw (or rejection) fails the call. */
-  handle(command: string, handler: CommandHandler): void {
-    handlers.set(command, handler);
+  handle<K extends CommandName>(command: K, handler: CommandHandler<K>): void {
+    handlers.set(command, handler as CommandHandler);
   },
-  /** Delivers an event to the current listeners of `event`. */
+  /** Delivers an event to the page's listeners of `event`. */
   emit(event: string, payload: unknown): void {
-    for (const registration of [...(listeners.get(event) ?? [])]) {
-      registration.handler({ event, payload: throughJson(payload) });
-    }
+    for (const callback of [...events]) callback(event, JSON.stringify(payload ?? null));
   },
-  listenerCount(event: string): number {
-    return listeners.get(event)?.size ?? 0;
-  },
-  /** Every call so far, in order, with its arguments as sent. */
+  /** Every call so far, in order, with its arguments as sent (snake_case copies included). */
   calls(command?: string): RecordedCall[] {
     return command ? calls.filter((call) => call.command === command) : [...calls];
   },
   reset(): void {
     handlers.clear();
-    listeners.clear();
     calls.length = 0;
   },
 };

@@ -1,7 +1,8 @@
-import type { IndexStatus } from '../types';
+import type { IndexStatus } from '../api';
 import { indexErrorText, indexStatusLine } from './indexStatus';
 
-export function IndexStatusView({ status }: { status: IndexStatus }) {
+/** The index status line and, under it, the index and drive error lines. */
+export function IndexStatusView({ status, driveError }: { status: IndexStatus; driveError: string | null }) {
   const line = indexStatusLine(status);
   const error = indexErrorText(status);
   return (
@@ -13,6 +14,11 @@ export function IndexStatusView({ status }: { status: IndexStatus }) {
       {error && (
         <p className="index-error" role="alert">
           {error}
+        </p>
+      )}
+      {driveError && (
+        <p className="index-error" role="alert">
+          {driveError}
         </p>
       )}
     </section>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { IndexStatus } from '../types';
+import type { IndexStatus } from '../api';
 import { INITIAL_INDEX_STATUS, indexErrorText, indexStatusLine } from './indexStatus';
 
 const grouped = (n: number) => new Intl.NumberFormat().format(n);

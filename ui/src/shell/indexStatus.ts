@@ -1,4 +1,4 @@
-import type { IndexStatus } from '../types';
+import type { IndexStatus } from '../api';
 
 export const INITIAL_INDEX_STATUS: IndexStatus = {
   indexing: false,
