@@ -21,7 +21,7 @@ const errors = [];
 
 before(async () => {
   x = await startDisplay();
-  app = await startApp({ QT_QPA_PLATFORM: 'xcb', DISPLAY: x.display }, (home) => {
+  app = await startApp({ QT_QPA_PLATFORM: 'xcb', DISPLAY: x.display }, { prepare: (home) => {
     const dir = path.join(home.root, 'drive');
     writePreviewFixtures(dir);
     for (let n = 0; n < STEP_VIDEOS; n += 1) {
@@ -29,7 +29,7 @@ before(async () => {
     }
     writeFileSync(path.join(dir, 'rename-me.txt'), 'rename me\n');
     writeFileSync(path.join(dir, 'delete-me.txt'), 'delete me\n');
-  });
+  } });
   drive = path.join(app.home.root, 'drive');
   app.page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   app.page.on('pageerror', (error) => errors.push(String(error)));

@@ -68,7 +68,7 @@ describe('open, reveal and console', () => {
     ['a console at a folder', () => openInConsole(FOLDER, recorder().report), 'open_path_in_console', { path: 'C:\\docs' }],
     ['a console at an app file', () => openInConsole(APP, recorder().report), 'open_path_in_console', { path: 'C:\\Apps\\editor.exe' }],
   ])('%s sends %s', async (_case, act, command, args) => {
-    fake.handle(command as never, succeeds);
+    fake.handle(command as 'open_file', succeeds);
     await act();
     expect(fake.calls(command)[0].args).toMatchObject(args);
   });
@@ -79,21 +79,21 @@ describe('open, reveal and console', () => {
   ])('%s reports success to the history, failure as the action error', async (_case, row, command, message) => {
     const opened = vi.fn();
     const ok = recorder();
-    fake.handle(command as never, succeeds);
+    fake.handle(command as 'open_file', succeeds);
     await openOrLaunch(row, ok.report, opened);
     expect(ok.log).toEqual(['ok']);
     expect(opened).toHaveBeenCalledWith(row);
 
     opened.mockClear();
     const bad = recorder();
-    fake.handle(command as never, fails);
+    fake.handle(command as 'open_file', fails);
     await openOrLaunch(row, bad.report, opened);
     expect(bad.log).toEqual([`error: ${message}`]);
     expect(opened).not.toHaveBeenCalled();
   });
 
   it('launches an app without a file location with a null reveal path', async () => {
-    fake.handle('launch_installed_app' as never, succeeds);
+    fake.handle('launch_installed_app', succeeds);
     await openOrLaunch(STORE_APP, recorder().report, () => {});
     expect(fake.calls('launch_installed_app')[0].args).toMatchObject({ revealPath: null, isFileSystem: false });
   });
@@ -108,8 +108,8 @@ describe('open, reveal and console', () => {
 
 describe('openContainingFolder', () => {
   beforeEach(() => {
-    fake.handle('open_file' as never, () => null);
-    fake.handle('reveal_in_folder' as never, () => null);
+    fake.handle('open_file', () => null);
+    fake.handle('reveal_in_folder', () => null);
   });
 
   it.each([
