@@ -18,6 +18,8 @@ interface Props {
   icon: string | null | undefined;
   glyph: ReactNode;
   onSelect(key: string): void;
+  /** Brings the list row of a key into view with the least movement. */
+  scrollToRow(key: string): void;
   onClose(giveFocusBack: boolean): void;
   onOpen(row: ActionRow): void;
   onReveal(row: ActionRow): void;
@@ -27,15 +29,6 @@ const INTERACTIVE = 'input, textarea, select, button, a[href], iframe, video, au
 
 const fromInteractive = (target: EventTarget | null) =>
   target instanceof Element && target.closest(INTERACTIVE) !== null;
-
-function scrollRowIntoView(key: string) {
-  requestAnimationFrame(() => {
-    const row = [...document.querySelectorAll<HTMLElement>('[data-result-key]')].find(
-      (element) => element.getAttribute('data-result-key') === key,
-    );
-    row?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-  });
-}
 
 type CopyState = 'idle' | 'copied' | 'error';
 
@@ -71,7 +64,7 @@ function CopyButton({ text, resetOn }: { text: string; resetOn: unknown }) {
 }
 
 /** The large modal preview of the selected row. */
-export function QuickLook({ row, rowKey, keys, preview, icon, glyph, onSelect, onClose, onOpen, onReveal }: Props) {
+export function QuickLook({ row, rowKey, keys, preview, icon, glyph, onSelect, scrollToRow, onClose, onOpen, onReveal }: Props) {
   const dialog = useRef<HTMLElement>(null);
   const titleId = useId();
 
@@ -81,11 +74,11 @@ export function QuickLook({ row, rowKey, keys, preview, icon, glyph, onSelect, o
   }, [rowKey]);
 
   // Read from the whole window while open; the callbacks are the latest render's.
-  const latest = useRef({ row, rowKey, keys, onSelect, onClose, onOpen });
-  latest.current = { row, rowKey, keys, onSelect, onClose, onOpen };
+  const latest = useRef({ row, rowKey, keys, onSelect, scrollToRow, onClose, onOpen });
+  latest.current = { row, rowKey, keys, onSelect, scrollToRow, onClose, onOpen };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      const { row, rowKey, keys, onSelect, onClose, onOpen } = latest.current;
+      const { row, rowKey, keys, onSelect, scrollToRow, onClose, onOpen } = latest.current;
       if (event.key === 'Escape') {
         event.preventDefault();
         onClose(true);
@@ -101,8 +94,9 @@ export function QuickLook({ row, rowKey, keys, preview, icon, glyph, onSelect, o
       const target = quickLookTarget(event.key, keys, rowKey);
       if (target === null) return;
       event.preventDefault();
-      onSelect(keys[target]);
-      scrollRowIntoView(keys[target]);
+      const key = keys[target];
+      onSelect(key);
+      requestAnimationFrame(() => scrollToRow(key));
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);

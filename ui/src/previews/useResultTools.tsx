@@ -30,6 +30,8 @@ export interface ResultToolsOptions<T extends ActionRow> {
   iconOf(row: T): string | null | undefined;
   glyphOf(row: T): ReactNode;
   queryBox(): HTMLElement | null;
+  /** Brings the list row of a key into view. */
+  scrollToRow(key: string): void;
   /** For the pane's message without a selected row. */
   searchError: boolean;
   searching: boolean;
@@ -113,6 +115,7 @@ export function useResultTools<T extends ActionRow>(options: ResultToolsOptions<
           icon={options.iconOf(selectedRow)}
           glyph={options.glyphOf(selectedRow)}
           onSelect={setSelectedKey}
+          scrollToRow={options.scrollToRow}
           onClose={quickLook.close}
           onOpen={(row) => void actions.open(row)}
           onReveal={(row) => actions.reveal(row)}
