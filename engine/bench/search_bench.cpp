@@ -1,6 +1,6 @@
 // Search side by side in one run, warm cache; each figure is the median of several runs.
 //
-//   kavo_search_bench [source-tree [names|root|content]]   (tree default /usr/include)
+//   kavo_search_bench [source-tree [names|root|content|ext]]   (tree default /usr/include)
 //
 // 1. Name search over 1,000,000 synthetic records shaped like real paths, against a bare scan of
 //    the same paths lower-cased into one contiguous buffer (the practical limit), single-threaded
@@ -8,8 +8,15 @@
 //    enter, so each hit's metadata read is a real system call that fails with access denied and
 //    the hit is kept with zeros.
 // 2. The same queries over the real / tree (the records of its root filesystem), against
-//    plocate on a database built beforehand from the same tree, and fdfind.
-// 3. Content search of one needle over a source tree against rg -F -l -i.
+//    plocate on a database built beforehand from the same tree, and fdfind; a size filter that
+//    reads every record's metadata against fdfind -u -S +1mi.
+// 3. Content search over a source tree, a needle no file holds and a rare one, against
+//    rg -F -i -l with its default threads and with one.
+// 4. The parse of an ext: query of 1 MiB.
+//
+// Engine and peer runs alternate (A B A B ...), so that both see the same machine load; the
+// engine is timed in-process on its installed index, the peers as whole processes. The script
+// search-peers beside this file installs the peers and runs it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -41,6 +48,34 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRuns = 9;
+
+double elapsed_ms(const std::function<void()>& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Pair {
+    double engine, peer, ratio;  // medians; ratio of each alternating pair
+};
+
+Pair alternate(const std::function<void()>& engine, const std::function<void()>& peer,
+               int runs = kRuns) {
+    std::vector<double> a, b, ratio;
+    engine();  // warm-up of both
+    peer();
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(elapsed_ms(engine));
+        b.push_back(elapsed_ms(peer));
+        ratio.push_back(a.back() / b.back());
+    }
+    return {median(a), median(b), median(ratio)};
+}
 
 double median_ms(const std::function<void()>& run, int runs = kRuns) {
     std::vector<double> times;
@@ -257,40 +292,28 @@ void root_section() {
 
     struct RootQuery {
         Query engine;
-        std::vector<std::string> plocate;
-        std::vector<std::string> fd;
+        std::vector<std::string> peer;
     };
     const RootQuery queries[] = {
         {{"no hit", "zzqx-no-such-name", nullptr, 0, 200},
-         {"plocate", "-d", db, "-i", "-l", "200", "zzqx-no-such-name"},
-         {"fdfind", "--one-file-system", "-H", "-I", "-p", "-F", "-i", "--max-results", "200",
-          "zzqx-no-such-name", "/"}},
+         {"plocate", "-d", db, "-i", "-c", "zzqx-no-such-name"}},
         {{"common hit, stop at 200", "python", nullptr, 0, 200},
-         {"plocate", "-d", db, "-i", "-l", "200", "python"},
-         {"fdfind", "--one-file-system", "-H", "-I", "-p", "-F", "-i", "--max-results", "200",
-          "python", "/"}},
+         {"plocate", "-d", db, "-i", "-l", "200", "python"}},
         {{"ext: only", "ext:h", nullptr, 0, 200},
-         {"plocate", "-d", db, "-i", "-l", "200", "-r", "\\.h$"},
-         {"fdfind", "--one-file-system", "-H", "-I", "-t", "f", "-e", "h", "--max-results", "200",
-          ".", "/"}},
-        {{"size filter >= 1 MiB", "", nullptr, 1048576, 200},
-         {},
-         {"fdfind", "--one-file-system", "-H", "-I", "-t", "f", "-S", "+1m", "--max-results", "200",
-          ".", "/"}},
+         {"plocate", "-d", db, "-i", "-l", "200", "-r", "\\.h$"}},
+        // Fewer hits than the limit: every record's metadata is read.
+        {{"size >= 1 MiB, every record", "", nullptr, 1048576, 5000},
+         {"fdfind", "-u", "-S", "+1mi", "--one-file-system", ".", "/"}},
     };
-    std::printf("   %-32s %10s %8s %12s %12s\n", "query", "engine ms", "hits", "plocate ms",
-                "fdfind ms");
+    std::printf("   %-32s %10s %8s %10s %-8s %s\n", "query", "engine ms", "hits", "peer ms", "peer",
+                "ratio (median of pairs)");
     for (const RootQuery& q : queries) {
         size_t hits = 0;
-        const double ms =
-            median_ms([&] { hits = engine_search(q.engine); }, q.engine.min_size != 0 ? 3 : kRuns);
-        const double plocate = q.plocate.empty() ? 0 : median_ms([&] { run_quietly(q.plocate); });
-        const double fd = median_ms([&] { run_quietly(q.fd); }, 3);
-        char plocate_text[64] = "-";
-        if (!q.plocate.empty())
-            std::snprintf(plocate_text, sizeof plocate_text, "%.2f (%.2fx)", plocate, ms / plocate);
-        std::printf("   %-32s %10.2f %8zu %12s %9.1f (%.3fx)\n", q.engine.label, ms, hits,
-                    plocate_text, fd, ms / fd);
+        const int runs = q.engine.min_size != 0 ? 5 : kRuns;
+        const Pair pair =
+            alternate([&] { hits = engine_search(q.engine); }, [&] { run_quietly(q.peer); }, runs);
+        std::printf("   %-32s %10.2f %8zu %10.2f %-8s %.2fx\n", q.engine.label, pair.engine, hits,
+                    pair.peer, q.peer[0].c_str(), pair.ratio);
     }
     fs::remove(db);
     install({});
@@ -318,38 +341,42 @@ void content_section(const fs::path& tree) {
     const size_t count = records.size();
     install(std::move(records));
     std::printf("\n3. content search over %s: %zu files\n", tree.c_str(), count);
-    std::printf("   %-28s %10s %6s %10s %6s %12s %6s\n", "needle", "engine ms", "hits", "rg ms",
-                "hits", "rg -j1 ms", "hits");
+    std::printf("   %-28s %10s %6s %10s %6s %-8s %s\n", "needle", "engine ms", "hits", "rg ms",
+                "hits", "rg", "ratio (median of pairs)");
     for (const char* needle : {"zzqx-no-such-text", "EXIT_FAILURE"}) {
         const std::string query = std::string("content:") + needle;
-        size_t hits = 0;
-        const double ms = median_ms(
-            [&] {
-                hits = engine_search({"", query.c_str(), nullptr, 0, 5000});
-            },
-            5);
-        const std::string rg =
-            "rg -F -l -i --no-ignore --hidden '" + std::string(needle) + "' " + tree.string();
-        const std::string rg_out = run_capture(rg);
-        const size_t rg_hits = std::count(rg_out.begin(), rg_out.end(), '\n');
-        const double rg_ms = median_ms(
-            [&] {
-                run_quietly(
-                    {"rg", "-F", "-l", "-i", "--no-ignore", "--hidden", needle, tree.string()});
-            },
-            5);
-        const double rg1_ms = median_ms(
-            [&] {
-                run_quietly({"rg", "-j1", "-F", "-l", "-i", "--no-ignore", "--hidden", needle,
-                             tree.string()});
-            },
-            5);
-        std::printf("   %-28s %10.1f %6zu %10.1f %6zu %12.1f   ratio %.2fx (rg), %.2fx (rg -j1)\n",
-                    needle, ms, hits, rg_ms, rg_hits, rg1_ms, ms / rg_ms, ms / rg1_ms);
+        const std::string rg = "rg -F -i -l --no-ignore --hidden '" + std::string(needle) + "' " +
+                               tree.string() + " | wc -l";
+        const std::string rg_hits = run_capture(rg);
+        for (const bool one_thread : {false, true}) {
+            std::vector<std::string> argv = {"rg", "-F", "-i", "-l", "--no-ignore", "--hidden"};
+            if (one_thread) argv.push_back("-j1");
+            argv.push_back(needle);
+            argv.push_back(tree.string());
+            size_t hits = 0;
+            const Pair pair = alternate(
+                [&] {
+                    hits = engine_search({"", query.c_str(), nullptr, 0, 5000});
+                },
+                [&] { run_quietly(argv); }, 7);
+            std::printf("   %-28s %10.1f %6zu %10.1f %6zu %-8s %.2fx\n", needle, pair.engine, hits,
+                        pair.peer, static_cast<size_t>(std::stoul("0" + rg_hits)),
+                        one_thread ? "-j1" : "default", pair.ratio);
+        }
     }
     fs::remove(drive.host_path());
     fs::create_directory(drive.host_path());
     install({});
+}
+
+// ---- 4. a long ext: list ---------------------------------------------------------------------
+
+void ext_section() {
+    std::string query = "ext:";
+    for (int i = 0; query.size() < (1u << 20); ++i) query += "e" + std::to_string(i) + ";";
+    install({});
+    const double ms = median_ms([&] { engine_search({"", query.c_str(), nullptr, 0, 200}); }, 5);
+    std::printf("\n4. ext: query of %zu bytes over an empty index: %.2f ms\n", query.size(), ms);
 }
 
 }  // namespace
@@ -361,5 +388,6 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "names") synthetic_section();
     if (only.empty() || only == "root") root_section();
     if (only.empty() || only == "content") content_section(tree);
+    if (only.empty() || only == "ext") ext_section();
     return 0;
 }

@@ -31,6 +31,13 @@ FileHandle* as_file(Handle handle) {
                                                            : dynamic_cast<FileHandle*>(handle);
 }
 
+// A read that would wait, on a filesystem that honours O_NONBLOCK for files: it waits from now on.
+bool clear_nonblocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) != 0 &&
+           ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 Handle fail_open(uint32_t code) {
     set_last_error_code(code);
     return invalid_handle();
@@ -64,7 +71,7 @@ Handle create_file(const std::u16string& path, uint32_t access, uint32_t, uint32
         ::close(fd);
         return fail_open(error::access_denied);
     }
-    if (reads && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: regular files ignore it, and a read that is refused for it clears it.
     return new FileHandle(fd, resolved->is_root ? std::string() : last_component(resolved->path));
 }
 
@@ -115,6 +122,7 @@ bool read_file(Handle file, void* buffer, uint32_t bytes_to_read, uint32_t* byte
         const ssize_t n =
             ::read(handle->fd, static_cast<char*>(buffer) + total, bytes_to_read - total);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && clear_nonblocking(handle->fd)) continue;
         if (n < 0) {
             if (bytes_read != nullptr) *bytes_read = total;
             return host::fail_errno();

@@ -1,5 +1,10 @@
 #include "content_decoding.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KAVO_DECODE_SSE2 1
+#endif
+
 #include <algorithm>
 #include <climits>
 
@@ -54,18 +59,28 @@ size_t utf8_incomplete_tail(const unsigned char* bytes, size_t count) {
     return needed != 0 && present < needed ? present : 0;
 }
 
-bool is_ascii(const unsigned char* bytes, size_t count) {
-    unsigned char seen = 0;
-    for (size_t i = 0; i < count; ++i) seen |= bytes[i];
-    return (seen & 0x80) == 0;
+bool widen_ascii(const unsigned char* bytes, size_t count, char16_t* out) {
+    size_t i = 0;
+#ifdef KAVO_DECODE_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(block) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; i < count; ++i) {
+        if (bytes[i] >= 0x80) return false;
+        out[i] = bytes[i];
+    }
+    return true;
 }
 
 size_t decode_bytes(const unsigned char* bytes, size_t count, uint32_t code_page, char16_t* out) {
     if (count == 0 || count > INT_MAX) return 0;
-    if (is_ascii(bytes, count)) {  // the common case, widened directly with the same result
-        for (size_t i = 0; i < count; ++i) out[i] = bytes[i];
-        return count;
-    }
+    // The common case, widened directly with the same result.
+    if (widen_ascii(bytes, count, out)) return count;
     const int length = static_cast<int>(count);
     const int written = os::multi_byte_to_wide_char(
         code_page, 0, reinterpret_cast<const char*>(bytes), length, out, length);

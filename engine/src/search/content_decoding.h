@@ -16,8 +16,10 @@ DetectedEncoding detect_content_encoding(const unsigned char* bytes, size_t coun
 // The bytes at the end of `bytes` that begin a UTF-8 sequence the buffer does not finish.
 size_t utf8_incomplete_tail(const unsigned char* bytes, size_t count);
 
-// No byte above 0x7F: UTF-8 and the ANSI code page then read the bytes as the same text.
-bool is_ascii(const unsigned char* bytes, size_t count);
+// ASCII bytes widened to UTF-16 into `out` (room for `count` units); false, with `out` partly
+// written, at the first byte above 0x7F. UTF-8 and the ANSI code page read ASCII bytes as the same
+// text.
+bool widen_ascii(const unsigned char* bytes, size_t count, char16_t* out);
 
 // `count` bytes in `code_page` (os::code_page) as UTF-16 into `out`, which has room for `count`
 // units (no supported code page makes more units than bytes). Answers the units written; 0 for

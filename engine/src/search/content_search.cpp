@@ -1,5 +1,6 @@
 #include "content_search.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,6 @@ std::vector<char16_t>& decoded_storage() {
     return storage;
 }
 
-bool rewind(os::Handle file) { return os::set_file_pointer_ex(file, 0, nullptr, os::seek::begin); }
-
-bool is_superseded(uint64_t generation) { return superseded(search_generation, generation); }
-
 class HandleCloser {
 public:
     explicit HandleCloser(os::Handle handle) : handle_(handle) {}
@@ -39,42 +36,89 @@ private:
     os::Handle handle_;
 };
 
-bool search_detected(os::Handle file, const FoldedNeedle& needle, uint64_t generation) {
+bool search_detected(ContentReader& file, const FoldedNeedle& needle, const ContentStop& stop) {
     unsigned char head[4096];
     uint32_t count = 0;
-    if (!os::read_file(file, head, sizeof head, &count) || is_superseded(generation)) return false;
+    if (!file.read_head(head, sizeof head, count) || stop.now()) return false;
     switch (detect_content_encoding(head, count)) {
-        case DetectedEncoding::Utf16Le:
-            return search_utf16_content(file, needle, false, generation);
-        case DetectedEncoding::Utf16Be: return search_utf16_content(file, needle, true, generation);
+        case DetectedEncoding::Utf16Le: return search_utf16_content(file, needle, false, stop);
+        case DetectedEncoding::Utf16Be: return search_utf16_content(file, needle, true, stop);
         case DetectedEncoding::Binary: return false;
         case DetectedEncoding::Text: break;
     }
     // A file of ASCII bytes alone reads as the same text in the ANSI code page: no second pass.
     bool ascii_only = false;
-    if (search_utf8_content(file, needle, generation, &ascii_only)) return true;
-    return !ascii_only && search_ansi_content(file, needle, generation);
+    if (search_utf8_content(file, needle, stop, &ascii_only)) return true;
+    return !ascii_only && search_ansi_content(file, needle, stop);
 }
 
 }  // namespace
 
-bool search_ansi_content(os::Handle file, const FoldedNeedle& needle, uint64_t generation) {
-    if (!rewind(file)) return false;
+bool ContentStop::now() const {
+    return superseded(search_generation, generation) ||
+           (stop != nullptr && stop->load(std::memory_order_relaxed));
+}
+
+bool ContentReader::read_head(unsigned char* bytes, uint32_t count, uint32_t& read) {
+    read = 0;
+    if (!os::read_file(file_, bytes, count, &read)) return false;
+    head_ = bytes;
+    head_count_ = read;
+    head_is_file_ = read < count;
+    position_ = read;
+    return true;
+}
+
+bool ContentReader::rewind() {
+    at_end_ = false;
+    if (head_ != nullptr && (head_is_file_ || position_ == head_count_)) {
+        at_head_ = true;
+        return true;
+    }
+    at_head_ = false;
+    if (!os::set_file_pointer_ex(file_, 0, nullptr, os::seek::begin)) return false;
+    position_ = 0;
+    return true;
+}
+
+bool ContentReader::read(unsigned char* buffer, uint32_t size, uint32_t& count) {
+    count = 0;
+    if (at_end_) return true;
+    uint32_t start = 0;
+    if (at_head_) {
+        at_head_ = false;
+        std::copy(head_, head_ + head_count_, buffer);
+        start = head_count_;
+        if (head_is_file_) {
+            at_end_ = true;
+            count = head_count_;
+            return true;
+        }
+    }
+    uint32_t more = 0;
+    const bool ok = os::read_file(file_, buffer + start, size - start, &more);
+    position_ += more;
+    count = start + more;
+    return ok;
+}
+
+bool search_ansi_content(ContentReader& file, const FoldedNeedle& needle, const ContentStop& stop) {
+    if (!file.rewind()) return false;
     unsigned char* bytes = read_buffer<0>();
     TextStream stream(needle, decoded_storage());
     while (true) {
-        if (is_superseded(generation)) return false;
+        if (stop.now()) return false;
         uint32_t count = 0;
-        if (!os::read_file(file, bytes, kContentChunk, &count) || count == 0) return false;
+        if (!file.read(bytes, kContentChunk, count) || count == 0) return false;
         const size_t units =
             decode_bytes(bytes, count, os::code_page::acp, stream.chunk_buffer(count));
         if (stream.match(units)) return true;
     }
 }
 
-bool search_utf16_content(os::Handle file, const FoldedNeedle& needle, bool big_endian,
-                          uint64_t generation) {
-    if (!rewind(file)) return false;
+bool search_utf16_content(ContentReader& file, const FoldedNeedle& needle, bool big_endian,
+                          const ContentStop& stop) {
+    if (!file.rewind()) return false;
     unsigned char* bytes = read_buffer<1>();
     TextStream stream(needle, decoded_storage());
     bool carrying = false;
@@ -84,9 +128,9 @@ bool search_utf16_content(os::Handle file, const FoldedNeedle& needle, bool big_
         return static_cast<char16_t>(big_endian ? (b0 << 8) | b1 : b0 | (b1 << 8));
     };
     while (true) {
-        if (is_superseded(generation)) return false;
+        if (stop.now()) return false;
         uint32_t count = 0;
-        if (!os::read_file(file, bytes, kContentChunk, &count) || count == 0) return false;
+        if (!file.read(bytes, kContentChunk, count) || count == 0) return false;
         char16_t* out = stream.chunk_buffer(count / 2 + 1);
         size_t units = 0, i = 0;
         if (carrying) {
@@ -101,19 +145,19 @@ bool search_utf16_content(os::Handle file, const FoldedNeedle& needle, bool big_
     }
 }
 
-bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t generation,
+bool search_utf8_content(ContentReader& file, const FoldedNeedle& needle, const ContentStop& stop,
                          bool* ascii_only) {
     if (ascii_only != nullptr) *ascii_only = false;
-    if (!rewind(file)) return false;
+    if (!file.rewind()) return false;
     bool ascii = true;
     unsigned char* bytes = read_buffer<2>();
     TextStream stream(needle, decoded_storage());
     size_t carried = 0;  // incomplete sequence bytes at the front of the buffer
     bool searched = false;
     while (true) {
-        if (is_superseded(generation)) return false;
+        if (stop.now()) return false;
         uint32_t count = 0;
-        if (!os::read_file(file, bytes + carried, kContentChunk, &count)) return false;
+        if (!file.read(bytes + carried, kContentChunk, count)) return false;
         if (count == 0) {
             if (carried == 0) {
                 if (ascii_only != nullptr) *ascii_only = ascii;
@@ -124,12 +168,15 @@ bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t g
                 decode_bytes(bytes, carried, os::code_page::utf8, stream.chunk_buffer(carried));
             return stream.match(units, !searched);
         }
-        ascii = ascii && is_ascii(bytes + carried, count);
         const size_t total = carried + count;
         const size_t tail = utf8_incomplete_tail(bytes, total);
         const size_t complete = total - tail;
+        char16_t* out = stream.chunk_buffer(complete);
+        // An incomplete sequence or carried bytes are never ASCII.
+        const bool ascii_chunk = tail == 0 && carried == 0 && widen_ascii(bytes, complete, out);
+        ascii = ascii && ascii_chunk;
         const size_t units =
-            decode_bytes(bytes, complete, os::code_page::utf8, stream.chunk_buffer(complete));
+            ascii_chunk ? complete : decode_bytes(bytes, complete, os::code_page::utf8, out);
         if (stream.match(units, !searched)) return true;
         searched = true;
         std::copy(bytes + complete, bytes + total, bytes);
@@ -139,19 +186,25 @@ bool search_utf8_content(os::Handle file, const FoldedNeedle& needle, uint64_t g
 
 bool content_matches(const std::u16string& path, const FoldedNeedle& needle, ContentMode mode,
                      uint64_t generation) {
+    return content_matches(path, needle, mode, ContentStop{generation});
+}
+
+bool content_matches(const std::u16string& path, const FoldedNeedle& needle, ContentMode mode,
+                     const ContentStop& stop) {
     if (needle.empty()) return true;
-    if (is_superseded(generation)) return false;
+    if (stop.now()) return false;
     const os::Handle file = os::create_file(path, os::access::generic_read, os::share::all,
                                             os::disposition::open_existing,
                                             os::flag::sequential_scan | os::flag::attribute_normal);
     if (file == os::invalid_handle()) return false;
     const HandleCloser closer(file);
+    ContentReader reader(file);
     switch (mode) {
-        case ContentMode::Ansi: return search_ansi_content(file, needle, generation);
-        case ContentMode::Utf8: return search_utf8_content(file, needle, generation);
-        case ContentMode::Utf16Le: return search_utf16_content(file, needle, false, generation);
-        case ContentMode::Utf16Be: return search_utf16_content(file, needle, true, generation);
-        case ContentMode::Detect: return search_detected(file, needle, generation);
+        case ContentMode::Ansi: return search_ansi_content(reader, needle, stop);
+        case ContentMode::Utf8: return search_utf8_content(reader, needle, stop);
+        case ContentMode::Utf16Le: return search_utf16_content(reader, needle, false, stop);
+        case ContentMode::Utf16Be: return search_utf16_content(reader, needle, true, stop);
+        case ContentMode::Detect: return search_detected(reader, needle, stop);
         case ContentMode::None: break;
     }
     return false;

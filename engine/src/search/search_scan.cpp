@@ -9,15 +9,22 @@
 #include "cheap_pass.h"
 #include "content_search.h"
 #include "file_metadata.h"
+#include "look_ahead.h"
 #include "record_names.h"
 
 namespace kavo {
 namespace {
 
-enum class Verdict { Hit, Skip, Superseded };
+// Candidates decided ahead of the search's thread, at most.
+constexpr size_t kContentWindow = 1024;
+constexpr size_t kMetadataWindow = 4096;
+// A search with fewer candidates than this for the disk decides them all on its own thread.
+constexpr size_t kMetadataEagerAfter = 32;
 
 // The tests that touch the disk, in order, for a record that passed the cheap ones; fills `hit`.
-Verdict settle_record(const FileRecord& record, const SearchPlan& plan, SearchHit& hit) {
+// `stop` ends a content test early once the search needs no more verdicts.
+Verdict settle_record(const FileRecord& record, const SearchPlan& plan, SearchHit& hit,
+                      const std::atomic<bool>& stop) {
     if (superseded(search_generation, plan.generation)) return Verdict::Superseded;
     bool have_metadata = false;
     if (plan.filters()) {
@@ -30,7 +37,8 @@ Verdict settle_record(const FileRecord& record, const SearchPlan& plan, SearchHi
     }
     if (plan.query.hasContent) {
         if (record.isDirectory) return Verdict::Skip;
-        if (!content_matches(record.path, plan.content, plan.query.contentMode, plan.generation))
+        if (!content_matches(record.path, plan.content, plan.query.contentMode,
+                             ContentStop{plan.generation, &stop}))
             return superseded(search_generation, plan.generation) ? Verdict::Superseded
                                                                   : Verdict::Skip;
     }
@@ -106,11 +114,22 @@ std::optional<std::vector<SearchHit>> run_search(const SearchPlan& plan) {
     {
         std::shared_lock<os::SrwLock> lock(index_lock);
         CheapPass pass(index_records, plan.cheap, plan.generation);
+        // Content tests are slow from the first record on; metadata reads only add up over many.
+        const bool content = plan.query.hasContent;
+        LookAhead ahead(
+            pass,
+            [&plan](size_t at, SearchHit& hit, const std::atomic<bool>& stop) {
+                return settle_record(index_records[at], plan, hit, stop);
+            },
+            content ? kContentWindow : kMetadataWindow, CheapPass::default_workers(),
+            content ? 0 : kMetadataEagerAfter);
         size_t position = 0;
-        while (pass.next(position)) {
-            SearchHit hit;
-            const Verdict verdict = settle_record(index_records[position], plan, hit);
-            if (verdict == Verdict::Superseded) return std::nullopt;
+        Verdict verdict = Verdict::Skip;
+        SearchHit hit;
+        while (ahead.next(position, verdict, hit)) {
+            // Decided ahead, but the search still gives up as soon as it is superseded.
+            if (verdict == Verdict::Superseded || superseded(search_generation, plan.generation))
+                return std::nullopt;
             if (verdict == Verdict::Skip) continue;
             if (plan.balanced) {
                 buckets.add(std::move(hit));
