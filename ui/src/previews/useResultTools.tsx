@@ -1,8 +1,8 @@
-// The row actions and previews of the Search view, gathered for the root component: the
-// messages, what rows do, the quick window's preview pane and the layers over the page.
+// The row actions and previews of the Search view, gathered for the root component: what rows
+// do, the quick window's preview pane and the layers over the page.
 import { useCallback, type DragEvent, type MouseEvent, type ReactNode } from 'react';
 import type { ActionRow } from '../actions/row';
-import { useActionMessages } from '../actions/useActionMessages';
+import type { ActionReport } from '../actions/actions';
 import { useRowActions } from '../actions/useRowActions';
 import { paneEmptyMessage } from './details';
 import { PreviewPane } from './PreviewPane';
@@ -12,6 +12,8 @@ import { useQuickLook } from './useQuickLook';
 import { useSelectedPreview } from './useSelectedPreview';
 
 export interface ResultToolsOptions<T extends ActionRow> {
+  /** Where the actions write the action error and the info line (`useActionMessages`). */
+  report: ActionReport;
   fileResults: readonly T[];
   setFileResults(update: (rows: T[]) => T[]): void;
   shownRows: readonly T[];
@@ -41,7 +43,6 @@ export interface ResultToolsOptions<T extends ActionRow> {
 
 export function useResultTools<T extends ActionRow>(options: ResultToolsOptions<T>) {
   const { fileResults, shownKeys, selectedKey, selectedRow, setSelectedKey, active, quickWindow, previewsOn } = options;
-  const messages = useActionMessages();
   const quickLook = useQuickLook({ available: active && selectedRow !== null, queryBox: options.queryBox });
   const preview = useSelectedPreview({
     row: selectedRow,
@@ -56,7 +57,7 @@ export function useResultTools<T extends ActionRow>(options: ResultToolsOptions<
     rowKey: options.rowKey,
     select: setSelectedKey,
     opened: options.opened,
-    report: messages.report,
+    report: options.report,
     active,
     quickWindow,
   });
@@ -125,9 +126,6 @@ export function useResultTools<T extends ActionRow>(options: ResultToolsOptions<
   );
 
   return {
-    actionError: messages.actionError,
-    infoLine: messages.info,
-    clearActionError: messages.clearActionError,
     quickLookOpen: quickLook.open,
     handlers,
     previewPane,
