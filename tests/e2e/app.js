@@ -83,7 +83,11 @@ const captureChannel = () => {
             probe.sent.push({ callId, command, args: JSON.parse(argsJson) });
             return invoke.call(kavo, callId, command, argsJson);
           };
-          kavo.answered.connect((callId, ok, payload) => (probe.answers[callId] = { ok, value: JSON.parse(payload) }));
+          // Connected before the page's own handler: `at` is when an answer reached the page.
+          kavo.answered.connect((callId, ok, payload) => {
+            const value = JSON.parse(payload);
+            probe.answers[callId] = { ok, value, at: performance.now() };
+          });
           window.__kavoProbe = probe;
           ready(channel);
         });

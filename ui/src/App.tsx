@@ -20,15 +20,19 @@
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getVersion, invoke, listen, type ThemeMode, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
+import type { ResultItem } from './results/types';
+import type { RowHandlers } from './results/ResultRow';
+import { useInstalledApps } from './results/useInstalledApps';
+import { SearchView } from './search/SearchView';
+import { useSearchState } from './search/useSearchState';
 import { DEFAULT_DESKTOP_SETTINGS, DEFAULT_SHORTCUT, normalizeDesktopSettings } from './shell/desktopSettings';
 import { formatShortcutLabel } from './shell/format';
 import { FullHeader, QuickHeader } from './shell/Header';
 import { errorText } from './shell/indexing';
 import { isSmallWindow, windowModeOf } from './shell/layout';
-import { SearchStandIn } from './shell/SearchStandIn';
 import { TabRow } from './shell/TabRow';
 import { useIndexing } from './shell/useIndexing';
 import { useBootReady, useNoContextMenu, useScrollState, useViewport } from './shell/usePageFrame';
@@ -51,7 +55,6 @@ export function App() {
   const [settingsError, setSettingsError] = useState<string | null>(null);
   const [fullWindowError, setFullWindowError] = useState<string | null>(null);
   const [hotkeyError, setHotkeyError] = useState<string | null>(null);
-  const [query, setQuery] = useState('');
   const [syntaxTopic, setSyntaxTopic] = useState('basics');
   const { themeMode, themePreset, includeFolders, includeAllDrives } = preferences;
 
@@ -103,6 +106,38 @@ export function App() {
   const viewport = useViewport();
   const indexing = useIndexing(includeFolders, includeAllDrives);
 
+  // Search view and result list.
+  const installedApps = useInstalledApps(preferences.includeInstalledApps);
+  const [actionError, setActionError] = useState<string | null>(null);
+  const search = useSearchState({
+    defaultLimit: preferences.searchLimit,
+    installedApps: preferences.includeInstalledApps ? installedApps.apps : null,
+    onCleared: () => setActionError(null),
+  });
+  const rowHandlers = useMemo<RowHandlers>(() => {
+    const act = (request: Promise<unknown>, words: string) =>
+      request.then(
+        () => setActionError(null),
+        (error: unknown) => setActionError(`${words}: ${errorText(error)}`),
+      );
+    const open = (row: ResultItem) =>
+      row.resultKind === 'app'
+        ? act(
+            invoke('launch_installed_app', {
+              launchTarget: row.launchTarget ?? '',
+              revealPath: row.revealPath ?? null,
+              isFileSystem: row.isFileSystemApp ?? false,
+            }),
+            'Failed to launch app',
+          )
+        : act(invoke('open_file', { path: row.path }), 'Failed to open item');
+    const reveal = (row: ResultItem) =>
+      row.resultKind === 'app'
+        ? act(invoke('reveal_installed_app', { revealPath: row.revealPath ?? null }), 'Failed to reveal app location')
+        : act(invoke('reveal_in_folder', { path: row.path }), 'Failed to reveal item in folder');
+    return { onSelect: search.setSelectedKey, onOpen: open, onReveal: reveal };
+  }, [search.setSelectedKey]);
+
   // The query box takes the focus whenever the Search view shows or the window mode changes.
   useEffect(() => {
     if (view !== 'search') return;
@@ -135,7 +170,7 @@ export function App() {
 
   const useExample = (example: string) => {
     setView('search');
-    setQuery(example);
+    search.setField('query', example);
     requestAnimationFrame(() => {
       const input = queryInputRef.current;
       if (!input) return;
@@ -154,12 +189,19 @@ export function App() {
     switch (shownView) {
       case 'search':
         return (
-          <SearchStandIn
+          <SearchView
+            search={search}
             status={indexing.status}
             driveError={indexing.driveError}
-            query={query}
-            onQuery={setQuery}
+            actionError={actionError}
+            infoLine={null}
+            windowMode={windowMode}
             queryInputRef={queryInputRef}
+            compact={compactOn}
+            historyOn={preferences.recentActivityEnabled}
+            showPreviews={preferences.showPreviews}
+            onShowPreviews={(on) => setPreference('showPreviews', on)}
+            handlers={rowHandlers}
           />
         );
       case 'duplicates':

@@ -2,8 +2,16 @@ import type { IndexStatus } from '../api';
 import { indexErrorText, indexStatusLine } from './indexStatus';
 
 /** The index status line and, under it, the index and drive error lines. */
-export function IndexStatusView({ status, driveError }: { status: IndexStatus; driveError: string | null }) {
-  const line = indexStatusLine(status);
+export function IndexStatusView({
+  status,
+  driveError,
+  syncing = false,
+}: {
+  status: IndexStatus;
+  driveError: string | null;
+  syncing?: boolean;
+}) {
+  const line = indexStatusLine(status, syncing);
   const error = indexErrorText(status);
   return (
     <section className="index-status" aria-label="Index status">

@@ -16,6 +16,13 @@ describe('indexStatusLine', () => {
   ])('%s', (_name, value, text, dot) => {
     expect(indexStatusLine(value)).toEqual({ text, dot });
   });
+
+  it.each([
+    ['syncing a ready index', status({ ready: true, indexedCount: 12 }), 'Syncing updates... Indexed 12 items', 'live'],
+    ['indexing wins over syncing', status({ indexing: true, indexedCount: 12 }), 'Indexing 12 items...', 'live'],
+  ])('%s', (_name, value, text, dot) => {
+    expect(indexStatusLine(value, true)).toEqual({ text, dot });
+  });
 });
 
 describe('indexErrorText', () => {

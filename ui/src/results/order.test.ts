@@ -1,0 +1,76 @@
+import { describe, expect, it } from 'vitest';
+import { installedAppToResult } from './apps';
+import { file, folder, installedApp } from './fixtures';
+import { relevanceScore, sortRows } from './order';
+import type { ResultItem } from './types';
+
+const app = (name: string) => installedAppToResult(installedApp(name), null);
+
+describe('relevanceScore', () => {
+  it.each([
+    ['an app whose name starts with the query', app('Report Builder'), 'report', 10486],
+    ['a file whose name starts with it', file('report.txt'), 'report', 9990],
+    ['case and blanks around the query do not matter', file('Report.txt'), '  REPORT ', 9990],
+    ['in the name at 4', file('old-report.txt'), 'report', 6996],
+    ['in the path at 3', file('x.txt', { path: 'C:\\report\\x.txt' }), 'report', 3997],
+    ['an app in its location only', { ...app('Tool'), path: 'Installed app', locationText: 'shell:report' }, 'report', 3494],
+    ['two words only where they stand together', file('report 2024.txt'), 'report 2024', 9985],
+    ['words apart do not match', file('report-2024.txt'), 'report 2024', 0],
+    ['no query', app('Report Builder'), '  ', 0],
+    ['no match, without the bonus', app('Paint'), 'report', 0],
+  ])('%s', (_name, row, query, score) => {
+    expect(relevanceScore(row, query)).toBe(score);
+  });
+});
+
+const names = (rows: readonly ResultItem[]) => rows.map((row) => row.name);
+
+describe('sortRows', () => {
+  it('"Best match" puts the better score first, an app before an equal file', () => {
+    const rows = [file('report.txt'), file('old-report.txt'), app('Report Builder'), file('reportx')];
+    // reportx and Report Builder: 9993 and 10486; report.txt 9990; old-report.txt 6996.
+    expect(names(sortRows(rows, 'relevance', 'report'))).toEqual([
+      'Report Builder',
+      'reportx',
+      'report.txt',
+      'old-report.txt',
+    ]);
+  });
+
+  it('"Best match" without name text: apps, files before folders, newest, then by name', () => {
+    const rows = [
+      folder('new folder', { modifiedUnix: 900 }),
+      file('b.pdf', { modifiedUnix: 100 }),
+      file('a.pdf', { modifiedUnix: 100 }),
+      file('c.pdf', { modifiedUnix: 500 }),
+      app('Zed'),
+      file('Ä.pdf', { modifiedUnix: 100 }),
+    ];
+    expect(names(sortRows(rows, 'relevance', ''))).toEqual(['Zed', 'c.pdf', 'a.pdf', 'Ä.pdf', 'b.pdf', 'new folder']);
+  });
+
+  it.each([
+    ['newest', ['new', 'mid1', 'mid2', 'old']],
+    ['largest', ['mid1', 'mid2', 'new', 'old']],
+    ['name', ['mid1', 'mid2', 'new', 'old']],
+  ] as const)('%s keeps rows that compare equal in list order', (sort, order) => {
+    const rows = [
+      file('old', { modifiedUnix: 1, size: 5 }),
+      file('mid1', { modifiedUnix: 5, size: 50 }),
+      file('mid2', { modifiedUnix: 5, size: 50 }),
+      file('new', { modifiedUnix: 9, size: 10 }),
+    ];
+    expect(names(sortRows(rows, sort, ''))).toEqual(order);
+  });
+
+  it('"Name A-Z" ignores case and accents: such names compare equal and keep their order', () => {
+    const rows = [file('éclair'), file('Zebra'), file('ECLAIR'), file('eclair'), file('apple')];
+    expect(names(sortRows(rows, 'name', ''))).toEqual(['apple', 'éclair', 'ECLAIR', 'eclair', 'Zebra']);
+  });
+
+  it('leaves the given list as it was', () => {
+    const rows = [file('b'), file('a')];
+    sortRows(rows, 'name', '');
+    expect(names(rows)).toEqual(['b', 'a']);
+  });
+});

@@ -1,0 +1,89 @@
+import { describe, expect, it, vi } from 'vitest';
+import {
+  EMPTY_FIELDS,
+  hasFilter,
+  hasSizeOrDateFilter,
+  loadMoreLimit,
+  searchFilesArgs,
+  searchInputsKey,
+  showsLoadMore,
+  type SearchFields,
+} from './fields';
+
+vi.stubEnv('TZ', 'America/New_York');
+
+const fields = (changes: Partial<SearchFields>): SearchFields => ({ ...EMPTY_FIELDS, ...changes });
+
+describe('searchFilesArgs', () => {
+  it.each([
+    ['a query with operators, trimmed', { query: '  ext:txt report ' }, { query: 'ext:txt report', extension: '', limit: 200 }],
+    ['the extension trimmed', { extension: ' .PDF ' }, { query: '', extension: '.PDF', limit: 200 }],
+    [
+      'only "Created after"',
+      { createdAfter: '2024-03-10' },
+      { query: '', extension: '', minCreatedUnix: 1710046800, limit: 200 },
+    ],
+    [
+      '"Created before" at the end of its local day',
+      { createdBefore: '2024-03-10' },
+      { query: '', extension: '', maxCreatedUnix: 1710129599, limit: 200 },
+    ],
+    [
+      'sizes in whole bytes, 0 kept',
+      { minSize: '0', maxSize: '1.5' },
+      { query: '', extension: '', minSize: 0, maxSize: 1572864, limit: 200 },
+    ],
+    ['unreadable sizes left out', { minSize: '-3', maxSize: 'x' }, { query: '', extension: '', limit: 200 }],
+  ])('%s', (_name, changes, args) => {
+    expect(searchFilesArgs(fields(changes), 200)).toEqual(args);
+  });
+});
+
+describe('filters', () => {
+  it.each([
+    [{}, false, false],
+    [{ query: 'x' }, false, false],
+    [{ extension: '  ' }, false, false],
+    [{ extension: 'pdf' }, true, false],
+    [{ minSize: ' 1' }, true, true],
+    [{ maxSize: '2' }, true, true],
+    [{ createdAfter: '2024-01-01' }, true, true],
+    [{ createdBefore: '2024-01-01' }, true, true],
+  ])('%j: filter %s, size or date %s', (changes, filter, sizeOrDate) => {
+    expect(hasFilter(fields(changes))).toBe(filter);
+    expect(hasSizeOrDateFilter(fields(changes))).toBe(sizeOrDate);
+  });
+
+  it('a trailing blank in the query is no change; one in a filter field is', () => {
+    const key = searchInputsKey(fields({ query: 'a', extension: 'b' }), 200);
+    expect(searchInputsKey(fields({ query: 'a ', extension: 'b' }), 200)).toBe(key);
+    expect(searchInputsKey(fields({ query: 'a', extension: 'b ' }), 200)).not.toBe(key);
+    expect(searchInputsKey(fields({ query: 'a', extension: 'b' }), 400)).not.toBe(key);
+  });
+});
+
+describe('Load more', () => {
+  it.each([
+    [200, 200, 400],
+    [400, 200, 600],
+    [200, 250, 450],
+    [4900, 200, 5000],
+    [5000, 5000, 5000],
+  ])('from %i with default %i gives %i', (active, defaultLimit, next) => {
+    expect(loadMoreLimit(active, defaultLimit)).toBe(next);
+  });
+
+  const full = { fields: fields({ query: 'a' }), searching: false, searchError: null, fileResultCount: 200, activeLimit: 200 };
+  it.each([
+    ['a full page of results', {}, true],
+    ['more results than the limit', { fileResultCount: 250 }, true],
+    ['a filter only', { fields: fields({ extension: 'pdf' }) }, true],
+    ['fewer results than the limit', { fileResultCount: 199 }, false],
+    ['nothing typed', { fields: EMPTY_FIELDS }, false],
+    ['while searching', { searching: true }, false],
+    ['after a failure', { searchError: 'Search failed' }, false],
+    ['at the largest limit', { activeLimit: 5000, fileResultCount: 5000 }, false],
+  ])('%s: %s', (_name, changes, shown) => {
+    expect(showsLoadMore({ ...full, ...changes })).toBe(shown);
+  });
+});

@@ -1,0 +1,74 @@
+import { useEffect, useRef, useState } from 'react';
+import { invoke } from '../api';
+import { errorText } from '../shell/indexing';
+import type { ResultItem } from '../results/types';
+import { hasFilter, hasSizeOrDateFilter, searchFilesArgs, searchInputsKey, type SearchFields } from './fields';
+import { searchPauseMs, stripQueryOperators } from './query';
+
+export interface FileSearch {
+  /** The last accepted reply of `search_files`. */
+  fileResults: ResultItem[];
+  setFileResults: (update: (results: ResultItem[]) => ResultItem[]) => void;
+  searching: boolean;
+  searchError: string | null;
+}
+
+/** Sends `cancel_search` without waiting; its reply and any failure are ignored. */
+export const cancelSearch = () => {
+  invoke('cancel_search').catch(() => {});
+};
+
+/**
+ * Searches after a pause in typing. Every change of the inputs drops the pending pause, makes
+ * the search already sent stale (its reply is dropped whole) and sends `cancel_search`; emptied
+ * inputs clear the results instead. `onCleared` runs when the inputs empty.
+ */
+export function useFileSearch(fields: SearchFields, limit: number, onCleared: () => void): FileSearch {
+  const [fileResults, setFileResults] = useState<ResultItem[]>([]);
+  const [searching, setSearching] = useState(false);
+  const [searchError, setSearchError] = useState<string | null>(null);
+  const key = searchInputsKey(fields, limit);
+  const lastKey = useRef(key);
+  const generation = useRef(0);
+  const latest = useRef({ fields, limit, onCleared });
+  latest.current = { fields, limit, onCleared };
+
+  useEffect(() => {
+    // Inputs as the page starts are no change.
+    if (key === lastKey.current) return;
+    lastKey.current = key;
+    const search = ++generation.current;
+    cancelSearch();
+    const { fields: now } = latest.current;
+    if (!now.query.trim() && !hasFilter(now)) {
+      setFileResults([]);
+      setSearchError(null);
+      setSearching(false);
+      latest.current.onCleared();
+      return;
+    }
+    const pause = searchPauseMs(stripQueryOperators(now.query).hasContentOperator, hasSizeOrDateFilter(now));
+    const timer = setTimeout(() => {
+      setSearching(true);
+      const args = searchFilesArgs(latest.current.fields, latest.current.limit);
+      cancelSearch();
+      invoke('search_files', args).then(
+        (reply) => {
+          if (search !== generation.current) return;
+          setFileResults(reply.map((hit) => ({ ...hit, resultKind: 'file' })));
+          setSearchError(null);
+          setSearching(false);
+        },
+        (error: unknown) => {
+          if (search !== generation.current) return;
+          setFileResults([]);
+          setSearchError(errorText(error));
+          setSearching(false);
+        },
+      );
+    }, pause);
+    return () => clearTimeout(timer);
+  }, [key]);
+
+  return { fileResults, setFileResults, searching, searchError };
+}

@@ -1,0 +1,123 @@
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { installedAppHits } from '../results/apps';
+import { sortRows } from '../results/order';
+import { followSelection, refilterRows, resultRowKey, rowsOfTab, tabCounts, type TabCounts } from '../results/rows';
+import type { InstalledApp, KindTab, ResultItem, SortChoice } from '../results/types';
+import { iconCandidates, ICON_ROWS, useAppIcons, useIconCache } from '../results/useAppIcons';
+import { EMPTY_FIELDS, limitScopeKey, loadMoreLimit, rowFilter, showsLoadMore, withoutFilters, type SearchFields } from './fields';
+import { stripQueryOperators } from './query';
+import { cancelSearch, useFileSearch } from './useFileSearch';
+
+export interface SearchStateOptions {
+  /** The results-per-search preference, 200 to 5000. */
+  defaultLimit: number;
+  /** Installed applications to merge, or none while app search is off. */
+  installedApps: readonly InstalledApp[] | null;
+  /** Item entries of recent activity: their application icons are loaded too. */
+  recentItems?: readonly ResultItem[];
+  /** Hears of each application icon that arrives. */
+  onAppIcon?: (appId: string, dataUrl: string) => void;
+  /** The query and filters were emptied: the action error goes. */
+  onCleared?: () => void;
+}
+
+const noRecentItems: readonly ResultItem[] = [];
+const nothing = () => {};
+
+/**
+ * The Search view's page state and what follows from it: fields, limit, file results, the
+ * merged, re-filtered, tabbed and sorted rows, the selection and the application icons. Held by
+ * the root component for the page's life.
+ */
+export function useSearchState(options: SearchStateOptions) {
+  const { defaultLimit, installedApps, recentItems = noRecentItems, onAppIcon = nothing, onCleared = nothing } = options;
+  const [fields, setFields] = useState<SearchFields>(EMPTY_FIELDS);
+  const [kindTab, setKindTab] = useState<KindTab>('all');
+  const [sort, setSort] = useState<SortChoice>('relevance');
+  const [selectedKey, setSelectedKey] = useState<string | null>(null);
+
+  // "Load more" raises the limit for the query and filters it was pressed at; any change of
+  // those, or of the default, brings the default back.
+  const scope = limitScopeKey(fields, defaultLimit);
+  const [raised, setRaised] = useState<{ scope: string; limit: number } | null>(null);
+  const activeLimit = raised?.scope === scope ? raised.limit : defaultLimit;
+
+  const onClearedRef = useRef(onCleared);
+  onClearedRef.current = onCleared;
+  const search = useFileSearch(fields, activeLimit, () => onClearedRef.current());
+  const { fileResults, searching, searchError } = search;
+
+  const stripped = useMemo(() => stripQueryOperators(fields.query), [fields.query]);
+  const filter = useMemo(() => rowFilter(fields), [fields]);
+
+  const [iconCache, storeIcon] = useIconCache();
+  const appRows = useMemo(
+    () =>
+      installedApps
+        ? installedAppHits(installedApps, fields.query, stripped.hasContentOperator, activeLimit, iconCache)
+        : [],
+    [installedApps, fields.query, stripped.hasContentOperator, activeLimit, iconCache],
+  );
+  const rows = useMemo(() => [...appRows, ...fileResults], [appRows, fileResults]);
+  const filtered = useMemo(() => refilterRows(rows, filter), [rows, filter]);
+  const counts: TabCounts = useMemo(() => tabCounts(filtered), [filtered]);
+  const shown = useMemo(() => sortRows(rowsOfTab(filtered, kindTab), sort, stripped.text), [filtered, kindTab, sort, stripped.text]);
+  const shownKeys = useMemo(() => shown.map(resultRowKey), [shown]);
+
+  const selected = followSelection(shownKeys, selectedKey);
+  if (selected !== selectedKey) setSelectedKey(selected);
+  const selectedRow = selected === null ? null : shown[shownKeys.indexOf(selected)];
+
+  const candidates = useMemo(
+    () => iconCandidates([...shown.slice(0, ICON_ROWS), selectedRow, ...recentItems]),
+    [shown, selectedRow, recentItems],
+  );
+  const onIconRef = useRef(onAppIcon);
+  onIconRef.current = onAppIcon;
+  const store = useCallback(
+    (appId: string, url: string) => {
+      storeIcon(appId, url);
+      onIconRef.current(appId, url);
+    },
+    [storeIcon],
+  );
+  const forgetIconFailures = useAppIcons(candidates, iconCache, store);
+
+  const setField = useCallback(<K extends keyof SearchFields>(name: K, value: SearchFields[K]) => {
+    setFields((previous) => (previous[name] === value ? previous : { ...previous, [name]: value }));
+  }, []);
+  const clearFilters = useCallback(() => setFields(withoutFilters), []);
+  const loadMore = useCallback(
+    () => setRaised({ scope, limit: loadMoreLimit(activeLimit, defaultLimit) }),
+    [scope, activeLimit, defaultLimit],
+  );
+
+  return {
+    fields,
+    setField,
+    clearFilters,
+    operatorFreeQuery: stripped.text,
+    hasContentOperator: stripped.hasContentOperator,
+    activeLimit,
+    defaultLimit,
+    loadMore,
+    showsLoadMore: showsLoadMore({ fields, searching, searchError, fileResultCount: fileResults.length, activeLimit }),
+    ...search,
+    cancelSearch,
+    kindTab,
+    setKindTab,
+    sort,
+    setSort,
+    filteredRows: filtered,
+    counts,
+    shownRows: shown,
+    shownKeys,
+    selectedKey: selected,
+    selectedRow,
+    setSelectedKey,
+    appIcons: iconCache,
+    forgetIconFailures,
+  };
+}
+
+export type SearchState = ReturnType<typeof useSearchState>;
