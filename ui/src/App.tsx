@@ -20,13 +20,20 @@
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { getVersion, invoke, listen, type ThemeMode, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
+import { useActionMessages } from './actions/useActionMessages';
+import { QuickStage } from './previews/QuickStage';
+import { useResultTools } from './previews/useResultTools';
+import { resultIconKind } from './results/extensions';
+import { Glyph } from './results/Glyph';
+import { resultRowKey } from './results/rows';
 import type { ResultItem } from './results/types';
 import type { RowHandlers } from './results/ResultRow';
 import { useInstalledApps } from './results/useInstalledApps';
-import { SearchView } from './search/SearchView';
+import { hasFilter } from './search/fields';
+import { SearchView, type SearchViewHandle } from './search/SearchView';
 import { useSearchState } from './search/useSearchState';
 import { DEFAULT_DESKTOP_SETTINGS, DEFAULT_SHORTCUT, normalizeDesktopSettings } from './shell/desktopSettings';
 import { formatShortcutLabel } from './shell/format';
@@ -108,35 +115,38 @@ export function App() {
 
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
-  const [actionError, setActionError] = useState<string | null>(null);
+  const messages = useActionMessages();
   const search = useSearchState({
     defaultLimit: preferences.searchLimit,
     installedApps: preferences.includeInstalledApps ? installedApps.apps : null,
-    onCleared: () => setActionError(null),
+    onCleared: messages.clearActionError,
   });
-  const rowHandlers = useMemo<RowHandlers>(() => {
-    const act = (request: Promise<unknown>, words: string) =>
-      request.then(
-        () => setActionError(null),
-        (error: unknown) => setActionError(`${words}: ${errorText(error)}`),
-      );
-    const open = (row: ResultItem) =>
-      row.resultKind === 'app'
-        ? act(
-            invoke('launch_installed_app', {
-              launchTarget: row.launchTarget ?? '',
-              revealPath: row.revealPath ?? null,
-              isFileSystem: row.isFileSystemApp ?? false,
-            }),
-            'Failed to launch app',
-          )
-        : act(invoke('open_file', { path: row.path }), 'Failed to open item');
-    const reveal = (row: ResultItem) =>
-      row.resultKind === 'app'
-        ? act(invoke('reveal_installed_app', { revealPath: row.revealPath ?? null }), 'Failed to reveal app location')
-        : act(invoke('reveal_in_folder', { path: row.path }), 'Failed to reveal item in folder');
-    return { onSelect: search.setSelectedKey, onOpen: open, onReveal: reveal };
-  }, [search.setSelectedKey]);
+  const searchViewRef = useRef<SearchViewHandle>(null);
+  const { fields } = search;
+  const tools = useResultTools<ResultItem>({
+    report: messages.report,
+    fileResults: search.fileResults,
+    setFileResults: search.setFileResults,
+    shownRows: search.shownRows,
+    shownKeys: search.shownKeys,
+    selectedKey: search.selectedKey,
+    selectedRow: search.selectedRow,
+    setSelectedKey: search.setSelectedKey,
+    rowKey: resultRowKey,
+    active: windowMode === 'quick' || view === 'search',
+    quickWindow: windowMode === 'quick',
+    previewsOn: preferences.showPreviews,
+    opened: () => {},
+    iconOf: (row) => row.iconDataUrl ?? (row.appId ? search.appIcons.get(row.appId) : undefined),
+    glyphOf: (row) => <Glyph kind={resultIconKind(row)} />,
+    queryBox: () => queryInputRef.current,
+    scrollToRow: (key) => searchViewRef.current?.revealRow(key),
+    searchError: Boolean(search.searchError),
+    searching: search.searching,
+    hasQueryOrFilter: Boolean(fields.query.trim()) || hasFilter(fields),
+    appSearch: preferences.includeInstalledApps,
+  });
+  const rowHandlers: RowHandlers = { onSelect: search.setSelectedKey, ...tools.handlers };
 
   // The query box takes the focus whenever the Search view shows or the window mode changes.
   useEffect(() => {
@@ -190,11 +200,12 @@ export function App() {
       case 'search':
         return (
           <SearchView
+            ref={searchViewRef}
             search={search}
             status={indexing.status}
             driveError={indexing.driveError}
-            actionError={actionError}
-            infoLine={null}
+            actionError={messages.actionError}
+            infoLine={messages.info}
             windowMode={windowMode}
             queryInputRef={queryInputRef}
             compact={compactOn}
@@ -202,6 +213,16 @@ export function App() {
             showPreviews={preferences.showPreviews}
             onShowPreviews={(on) => setPreference('showPreviews', on)}
             handlers={rowHandlers}
+            quickLookOpen={tools.quickLookOpen}
+            quickStage={(column) => (
+              <QuickStage
+                ratio={preferences.quickResultsPaneRatio}
+                onRatio={(ratio) => setPreference('quickResultsPaneRatio', ratio)}
+                empty={search.shownRows.length === 0 && !(search.searching && (Boolean(fields.query.trim()) || hasFilter(fields)))}
+                list={column}
+                pane={tools.previewPane}
+              />
+            )}
           />
         );
       case 'duplicates':
@@ -285,6 +306,7 @@ export function App() {
           {renderView()}
         </section>
       </main>
+      {tools.overlay}
     </div>
   );
 }

@@ -1,10 +1,10 @@
 import { useEffect, useLayoutEffect, useRef, type KeyboardEvent } from 'react';
 import { ConsoleGlyph } from './icons';
 import { menuItems, menuPlacement, type MenuAction } from './menu';
-import type { ActionRow } from './row';
+import type { ResultItem } from '../results/types';
 
 interface Props {
-  row: ActionRow;
+  row: ResultItem;
   x: number;
   y: number;
   onPick(action: MenuAction): void;

@@ -2,15 +2,15 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fake } from '../api/fake';
 import { copyOfMenuItem, openContainingFolder, openInConsole, openOrLaunch, reveal } from './actions';
 import type { MenuAction } from './menu';
-import type { ActionRow } from './row';
+import type { ResultItem } from '../results/types';
 
 vi.mock('../api', () => import('../api/fake'));
 
 const base = { extension: '', size: 0, createdUnix: 0, modifiedUnix: 0, isDirectory: false };
-const FILE: ActionRow = { ...base, resultKind: 'file', name: 'report.final.txt', path: 'C:\\docs\\report.final.txt', extension: 'txt' };
-const ROOT_FILE: ActionRow = { ...base, resultKind: 'file', name: 'boot.ini', path: 'C:\\boot.ini' };
-const FOLDER: ActionRow = { ...base, resultKind: 'file', name: 'docs', path: 'C:\\docs', isDirectory: true };
-const APP: ActionRow = {
+const FILE: ResultItem = { ...base, resultKind: 'file', name: 'report.final.txt', path: 'C:\\docs\\report.final.txt', extension: 'txt' };
+const ROOT_FILE: ResultItem = { ...base, resultKind: 'file', name: 'boot.ini', path: 'C:\\boot.ini' };
+const FOLDER: ResultItem = { ...base, resultKind: 'file', name: 'docs', path: 'C:\\docs', isDirectory: true };
+const APP: ResultItem = {
   ...base,
   resultKind: 'app',
   name: 'Editor',
@@ -21,7 +21,7 @@ const APP: ActionRow = {
   locationText: 'C:\\Apps\\editor.exe',
   locationLabel: 'Path',
 };
-const STORE_APP: ActionRow = {
+const STORE_APP: ResultItem = {
   ...base,
   resultKind: 'app',
   name: 'Calculator',
@@ -143,7 +143,7 @@ describe('copyOfMenuItem', () => {
     [{ ...FILE, name: '.env' }, 'copy-filename', '.env', 'filename'],
     [FOLDER, 'copy-folder-name', 'docs', 'folder name'],
     [STORE_APP, 'copy-location', 'Calc!App', 'app id'],
-  ] as [ActionRow, MenuAction, string, string][])('%s %s', (row, action, text, what) => {
+  ] as [ResultItem, MenuAction, string, string][])('%s %s', (row, action, text, what) => {
     expect(copyOfMenuItem(row, action)).toEqual({ text, what });
   });
 });

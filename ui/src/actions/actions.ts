@@ -3,7 +3,8 @@ import { invoke } from '../api';
 import { copyToClipboard } from './clipboard';
 import { locationLabelOf, type MenuAction } from './menu';
 import { nameWithoutExtension, parentFolderOfPath, resultDisplayName } from './names';
-import { isAppRow, type ActionRow } from './row';
+import { isAppRow } from './row';
+import type { ResultItem } from '../results/types';
 
 export interface ActionReport {
   /** Sets the action error, which clears the info line. */
@@ -30,7 +31,7 @@ async function attempt(report: ActionReport, failure: string, work: () => Promis
 }
 
 /** Opens a file or folder, or launches an application; `opened` hears of each success. */
-export async function openOrLaunch(row: ActionRow, report: ActionReport, opened: (row: ActionRow) => void) {
+export async function openOrLaunch(row: ResultItem, report: ActionReport, opened: (row: ResultItem) => void) {
   const done = isAppRow(row)
     ? await attempt(report, 'Failed to launch app', () =>
         invoke('launch_installed_app', {
@@ -43,7 +44,7 @@ export async function openOrLaunch(row: ActionRow, report: ActionReport, opened:
   if (done) opened(row);
 }
 
-export function reveal(row: ActionRow, report: ActionReport) {
+export function reveal(row: ResultItem, report: ActionReport) {
   if (isAppRow(row)) {
     return attempt(report, 'Failed to reveal app location', () =>
       invoke('reveal_installed_app', { revealPath: row.revealPath ?? null }),
@@ -54,10 +55,10 @@ export function reveal(row: ActionRow, report: ActionReport) {
 
 /** `rows` are the file results, among which an opened folder is looked up for the history. */
 export async function openContainingFolder(
-  row: ActionRow,
-  rows: readonly ActionRow[],
+  row: ResultItem,
+  rows: readonly ResultItem[],
   report: ActionReport,
-  opened: (row: ActionRow) => void,
+  opened: (row: ResultItem) => void,
 ) {
   if (isAppRow(row)) {
     if (!row.revealPath) {
@@ -79,7 +80,7 @@ export async function openContainingFolder(
   }
 }
 
-export async function openInConsole(row: ActionRow, report: ActionReport) {
+export async function openInConsole(row: ResultItem, report: ActionReport) {
   if (isAppRow(row) && !row.revealPath) {
     report.inform(NO_APP_LOCATION);
     return;
@@ -100,7 +101,7 @@ export async function copyText(text: string, what: string, report: ActionReport)
 }
 
 /** What a copy item of the menu copies, and how its messages name it. */
-export function copyOfMenuItem(row: ActionRow, action: MenuAction): { text: string; what: string } | null {
+export function copyOfMenuItem(row: ResultItem, action: MenuAction): { text: string; what: string } | null {
   switch (action) {
     case 'copy-location':
       return { text: row.locationText || row.path, what: locationLabelOf(row).toLowerCase() };
@@ -116,7 +117,7 @@ export function copyOfMenuItem(row: ActionRow, action: MenuAction): { text: stri
 }
 
 /** Only plain files leave the window; the web view's own drag never starts. */
-export function startDragOut(row: ActionRow, event: { preventDefault(): void; stopPropagation(): void }, report: ActionReport) {
+export function startDragOut(row: ResultItem, event: { preventDefault(): void; stopPropagation(): void }, report: ActionReport) {
   event.preventDefault();
   event.stopPropagation();
   if (isAppRow(row) || row.isDirectory) return;

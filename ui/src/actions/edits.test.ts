@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { deletedRows, renamedRows } from './edits';
-import type { ActionRow } from './row';
+import type { ResultItem } from '../results/types';
 
-const row = (name: string, path: string, extension: string, isDirectory = false, modifiedUnix = 5): ActionRow => ({
+const row = (name: string, path: string, extension: string, isDirectory = false, modifiedUnix = 5): ResultItem => ({
   resultKind: 'file',
   name,
   path,

@@ -1,8 +1,8 @@
 import { extensionOfName } from './names';
-import type { ActionRow } from './row';
+import type { ResultItem } from '../results/types';
 
 /** The file results after a rename of `path` to `newPath` under `newName`. */
-export function renamedRows<T extends ActionRow>(
+export function renamedRows<T extends ResultItem>(
   rows: readonly T[],
   path: string,
   newName: string,
@@ -15,6 +15,6 @@ export function renamedRows<T extends ActionRow>(
 }
 
 /** The file results after `path` was deleted. */
-export function deletedRows<T extends ActionRow>(rows: readonly T[], path: string): T[] {
+export function deletedRows<T extends ResultItem>(rows: readonly T[], path: string): T[] {
   return rows.filter((row) => row.path !== path);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { menuItems, menuPlacement } from './menu';
-import type { ActionRow } from './row';
+import type { ResultItem } from '../results/types';
 
 describe('menuPlacement', () => {
   it.each([
@@ -16,9 +16,9 @@ describe('menuPlacement', () => {
 });
 
 const base = { extension: '', size: 0, createdUnix: 0, modifiedUnix: 0 };
-const FILE: ActionRow = { ...base, resultKind: 'file', name: 'a.txt', path: 'C:\\a.txt', extension: 'txt', isDirectory: false };
-const FOLDER: ActionRow = { ...base, resultKind: 'file', name: 'docs', path: 'C:\\docs', isDirectory: true };
-const DESKTOP_APP: ActionRow = {
+const FILE: ResultItem = { ...base, resultKind: 'file', name: 'a.txt', path: 'C:\\a.txt', extension: 'txt', isDirectory: false };
+const FOLDER: ResultItem = { ...base, resultKind: 'file', name: 'docs', path: 'C:\\docs', isDirectory: true };
+const DESKTOP_APP: ResultItem = {
   ...base,
   resultKind: 'app',
   name: 'Editor',
@@ -28,7 +28,7 @@ const DESKTOP_APP: ActionRow = {
   locationText: 'C:\\Apps\\editor.exe',
   locationLabel: 'Path',
 };
-const STORE_APP: ActionRow = {
+const STORE_APP: ResultItem = {
   ...base,
   resultKind: 'app',
   name: 'Calculator',

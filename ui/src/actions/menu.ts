@@ -1,4 +1,6 @@
-import { canReveal, isAppRow, type ActionRow } from './row';
+import { canReveal } from '../results/ResultRow';
+import { isAppRow } from './row';
+import type { ResultItem } from '../results/types';
 
 const EDGE = 12;
 const BOX_WIDTH = 272;
@@ -39,11 +41,11 @@ export interface MenuItem {
   danger?: boolean;
 }
 
-export function locationLabelOf(row: ActionRow): string {
+export function locationLabelOf(row: ResultItem): string {
   return row.locationLabel || 'Path';
 }
 
-export function menuItems(row: ActionRow): MenuItem[] {
+export function menuItems(row: ResultItem): MenuItem[] {
   const app = isAppRow(row);
   const items: MenuItem[] = [
     { action: 'open', label: app ? 'Open app' : row.isDirectory ? 'Open folder' : 'Open file' },

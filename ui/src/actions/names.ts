@@ -1,7 +1,7 @@
-import { fileNameOfPath } from '../pending';
-import type { ActionRow } from './row';
+import { fileNameOfPath } from '../results/apps';
+import type { ResultItem } from '../results/types';
 
-export function resultDisplayName(row: Pick<ActionRow, 'name' | 'path'>): string {
+export function resultDisplayName(row: Pick<ResultItem, 'name' | 'path'>): string {
   return row.name.trim() || fileNameOfPath(row.path) || '(unnamed file)';
 }
 

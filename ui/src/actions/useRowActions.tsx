@@ -17,7 +17,7 @@ import { deletedRows, renamedRows } from './edits';
 import type { MenuAction } from './menu';
 import { resultDisplayName } from './names';
 import { RenameDialog, type RenameState } from './RenameDialog';
-import type { ActionRow } from './row';
+import type { ResultItem } from '../results/types';
 
 interface MenuState<T> {
   x: number;
@@ -26,14 +26,14 @@ interface MenuState<T> {
   row: T;
 }
 
-export interface RowActionsOptions<T extends ActionRow> {
+export interface RowActionsOptions<T extends ResultItem> {
   /** The file results of the last search reply. */
   fileResults: readonly T[];
   setFileResults(rows: T[]): void;
   rowKey(row: T): string;
   select(key: string): void;
   /** Hears of every successful open or launch, for the recent activity. */
-  opened(row: ActionRow): void;
+  opened(row: ResultItem): void;
   report: ActionReport;
   /** The Search view is shown; the menu and the dialogs live only there. */
   active: boolean;
@@ -44,7 +44,7 @@ const textIsSelected = () => (window.getSelection()?.toString().trim() ?? '') !=
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-export function useRowActions<T extends ActionRow>(options: RowActionsOptions<T>) {
+export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T>) {
   const { fileResults, setFileResults, rowKey, select, opened, report, active, quickWindow } = options;
   const [menu, setMenu] = useState<MenuState<T> | null>(null);
   const [rename, setRename] = useState<RenameState | null>(null);
@@ -77,7 +77,7 @@ export function useRowActions<T extends ActionRow>(options: RowActionsOptions<T>
     setMenu({ x: event.clientX, y: event.clientY, rowKey: key, row });
   };
 
-  const open = (row: ActionRow) => openOrLaunch(row, report, opened);
+  const open = (row: ResultItem) => openOrLaunch(row, report, opened);
 
   const pick = (row: T, key: string, action: MenuAction) => {
     switch (action) {
@@ -193,8 +193,8 @@ export function useRowActions<T extends ActionRow>(options: RowActionsOptions<T>
     openMenu,
     closeMenu,
     open,
-    reveal: (row: ActionRow) => void reveal(row, report),
-    dragStart: (row: ActionRow, event: DragEvent) => {
+    reveal: (row: ResultItem) => void reveal(row, report),
+    dragStart: (row: ResultItem, event: DragEvent) => {
       setMenu(null);
       startDragOut(row, event, report);
     },

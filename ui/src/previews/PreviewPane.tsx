@@ -1,20 +1,22 @@
 import type { ReactNode } from 'react';
-import { canReveal, isAppRow, type ActionRow } from '../actions/row';
+import { isAppRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
+import { canReveal } from '../results/ResultRow';
 import { detailCards, locationCard } from './details';
 import { DetailCards } from './DetailCards';
 import { PreviewStage } from './PreviewStage';
 import type { SelectedPreview } from './useSelectedPreview';
 
 interface Props {
-  row: ActionRow | null;
+  row: ResultItem | null;
   preview: SelectedPreview;
   previewsOn: boolean;
   icon: string | null | undefined;
   glyph: ReactNode;
   /** What the pane says without a selected row. */
   empty: { title: string; line?: string };
-  onOpen(row: ActionRow): void;
-  onReveal(row: ActionRow): void;
+  onOpen(row: ResultItem): void;
+  onReveal(row: ResultItem): void;
 }
 
 const UNAVAILABLE = {

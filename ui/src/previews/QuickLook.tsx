@@ -1,7 +1,9 @@
 import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { copyToClipboard } from '../actions/clipboard';
 import { CheckGlyph, CopyGlyph } from '../actions/icons';
-import { canReveal, isAppRow, type ActionRow } from '../actions/row';
+import { isAppRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
+import { canReveal } from '../results/ResultRow';
 import { detailCards, locationCard, positionOf, positionText, quickLookTarget } from './details';
 import { DetailCards } from './DetailCards';
 import { PreviewStage } from './PreviewStage';
@@ -10,7 +12,7 @@ import type { SelectedPreview } from './useSelectedPreview';
 export const COPY_FEEDBACK_MS = 1400;
 
 interface Props {
-  row: ActionRow;
+  row: ResultItem;
   rowKey: string;
   /** The keys of the shown rows, in order. */
   keys: readonly string[];
@@ -21,8 +23,8 @@ interface Props {
   /** Brings the list row of a key into view with the least movement. */
   scrollToRow(key: string): void;
   onClose(giveFocusBack: boolean): void;
-  onOpen(row: ActionRow): void;
-  onReveal(row: ActionRow): void;
+  onOpen(row: ResultItem): void;
+  onReveal(row: ResultItem): void;
 }
 
 const INTERACTIVE = 'input, textarea, select, button, a[href], iframe, video, audio, summary, [contenteditable=""], [contenteditable="true"], [role="button"], [role="link"], [role="textbox"], [role="listbox"]';
@@ -105,7 +107,7 @@ export function QuickLook({ row, rowKey, keys, preview, icon, glyph, onSelect, s
   const app = isAppRow(row);
   const location = locationCard(row);
   const cards = detailCards(row);
-  const act = (action: (row: ActionRow) => void) => () => {
+  const act = (action: (row: ResultItem) => void) => () => {
     onClose(false);
     action(row);
   };

@@ -69,7 +69,7 @@ export function QuickStage({ ratio, onRatio, empty, list, pane }: Props) {
           : undefined
       }
     >
-      <div className="quick-stage-list">{list}</div>
+      {list}
       {sideBySide && <Splitter ratio={ratio} shownRatio={shown} stage={box} onRatio={onRatio} />}
       {pane}
     </div>

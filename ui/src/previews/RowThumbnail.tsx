@@ -1,10 +1,10 @@
 import { useState } from 'react';
-import type { ActionRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
 import { previewKind, previewSources } from './kind';
 import { PreviewMedia } from './PreviewMedia';
 
 interface Props {
-  row: ActionRow;
+  row: ResultItem;
   rowKey: string;
   /** Changes whenever the file results or the previews setting change: every row starts over. */
   epoch: number;

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { ActionRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
 import { detailCards, paneEmptyMessage, positionOf, quickLookTarget, typeText } from './details';
 
-const row = (over: Partial<ActionRow>): ActionRow => ({
+const row = (over: Partial<ResultItem>): ResultItem => ({
   resultKind: 'file',
   name: 'a.txt',
   path: 'C:\\a.txt',

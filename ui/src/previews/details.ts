@@ -1,5 +1,7 @@
-import { isAppRow, type ActionRow } from '../actions/row';
-import { formatBytes, formatDate, resultExtension } from '../pending';
+import { isAppRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
+import { resultExtension } from '../results/extensions';
+import { formatBytes, formatDate } from '../results/format';
 
 export interface DetailCard {
   title: string;
@@ -7,21 +9,21 @@ export interface DetailCard {
   wide?: boolean;
 }
 
-export function typeText(row: ActionRow): string {
+export function typeText(row: ResultItem): string {
   if (isAppRow(row)) return 'app';
   if (row.isDirectory) return 'folder';
   const extension = resultExtension(row);
   return extension ? `.${extension}` : 'file';
 }
 
-export const locationCard = (row: ActionRow): DetailCard => ({
+export const locationCard = (row: ResultItem): DetailCard => ({
   title: row.locationLabel || 'Path',
   value: row.locationText || row.path,
   wide: true,
 });
 
 /** The cards beside a preview: type, then kind and location for apps, else size and dates. */
-export function detailCards(row: ActionRow): DetailCard[] {
+export function detailCards(row: ResultItem): DetailCard[] {
   const cards: DetailCard[] = [{ title: 'Type', value: typeText(row) }];
   if (isAppRow(row)) {
     cards.push({ title: 'Kind', value: row.revealPath ? 'Desktop app' : 'Installed app' });

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { ActionRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
 import { previewKind, previewSources, safeIconUrl, selectedSources } from './kind';
 
-const row = (over: Partial<ActionRow>): ActionRow => ({
+const row = (over: Partial<ResultItem>): ResultItem => ({
   resultKind: 'file',
   name: 'x',
   path: 'C:\\x',

@@ -1,6 +1,6 @@
 import { convertFileSrc } from '../api';
-import type { ActionRow } from '../actions/row';
-import { resultExtension } from '../pending';
+import type { ResultItem } from '../results/types';
+import { resultExtension } from '../results/extensions';
 
 export type PreviewKind = 'image' | 'video' | 'pdf' | 'none';
 
@@ -8,7 +8,7 @@ const IMAGE_PREVIEW = new Set('jpg jpeg png gif bmp webp ico'.split(' '));
 // The video types the web view plays; AVI and WMV files would only be read to fail.
 const PLAYABLE_VIDEO = new Set('mp4 m4v mov mkv webm'.split(' '));
 
-export function previewKind(row: ActionRow): PreviewKind {
+export function previewKind(row: ResultItem): PreviewKind {
   if (row.resultKind === 'app' || row.isDirectory) return 'none';
   const extension = resultExtension(row);
   if (IMAGE_PREVIEW.has(extension)) return 'image';

@@ -1,7 +1,7 @@
 // The row actions and previews of the Search view, gathered for the root component: what rows
 // do, the quick window's preview pane and the layers over the page.
 import { useCallback, type DragEvent, type MouseEvent, type ReactNode } from 'react';
-import type { ActionRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
 import type { ActionReport } from '../actions/actions';
 import { useRowActions } from '../actions/useRowActions';
 import { paneEmptyMessage } from './details';
@@ -11,7 +11,7 @@ import { RowThumbnail } from './RowThumbnail';
 import { useQuickLook } from './useQuickLook';
 import { useSelectedPreview } from './useSelectedPreview';
 
-export interface ResultToolsOptions<T extends ActionRow> {
+export interface ResultToolsOptions<T extends ResultItem> {
   /** Where the actions write the action error and the info line (`useActionMessages`). */
   report: ActionReport;
   fileResults: readonly T[];
@@ -27,7 +27,7 @@ export interface ResultToolsOptions<T extends ActionRow> {
   quickWindow: boolean;
   previewsOn: boolean;
   /** Hears of every successful open or launch, for the recent activity. */
-  opened(row: ActionRow): void;
+  opened(row: ResultItem): void;
   /** An application row's icon when known. */
   iconOf(row: T): string | null | undefined;
   glyphOf(row: T): ReactNode;
@@ -41,7 +41,7 @@ export interface ResultToolsOptions<T extends ActionRow> {
   appSearch: boolean;
 }
 
-export function useResultTools<T extends ActionRow>(options: ResultToolsOptions<T>) {
+export function useResultTools<T extends ResultItem>(options: ResultToolsOptions<T>) {
   const { fileResults, shownKeys, selectedKey, selectedRow, setSelectedKey, active, quickWindow, previewsOn } = options;
   const quickLook = useQuickLook({ available: active && selectedRow !== null, queryBox: options.queryBox });
   const preview = useSelectedPreview({
@@ -99,8 +99,8 @@ export function useResultTools<T extends ActionRow>(options: ResultToolsOptions<
         hasQueryOrFilter: options.hasQueryOrFilter,
         appSearch: options.appSearch,
       })}
-      onOpen={handlers.onOpen as (row: ActionRow) => void}
-      onReveal={handlers.onReveal as (row: ActionRow) => void}
+      onOpen={handlers.onOpen as (row: ResultItem) => void}
+      onReveal={handlers.onReveal as (row: ResultItem) => void}
     />
   ) : null;
 

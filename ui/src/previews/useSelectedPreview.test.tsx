@@ -1,13 +1,13 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fake } from '../api/fake';
-import type { ActionRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
 import { PreviewStage } from './PreviewStage';
 import { useSelectedPreview } from './useSelectedPreview';
 
 vi.mock('../api', () => import('../api/fake'));
 
-const IMAGE: ActionRow = {
+const IMAGE: ResultItem = {
   resultKind: 'file',
   name: 'a.png',
   path: 'C:\\p\\a.png',
@@ -23,7 +23,7 @@ const PLACEHOLDER = { title: 'Preview unavailable', line: '' };
 
 const NO_RESULTS: unknown[] = [];
 
-function Pane({ row, results = NO_RESULTS }: { row: ActionRow | null; results?: unknown[] }) {
+function Pane({ row, results = NO_RESULTS }: { row: ResultItem | null; results?: unknown[] }) {
   const preview = useSelectedPreview({ row, rowKey: row ? `${row.path}:2` : null, previewsOn: true, quickLookOpen: false, fileResults: results });
   return <PreviewStage place="pane" preview={preview} showMedia icon={null} glyph={null} placeholder={PLACEHOLDER} />;
 }

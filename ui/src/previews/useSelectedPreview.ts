@@ -1,13 +1,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
-import type { ActionRow } from '../actions/row';
+import type { ResultItem } from '../results/types';
 import { DataUrlRequests } from './dataUrlRequests';
 import { previewKind, selectedSources, type PreviewKind } from './kind';
 
 export type PreviewPlace = 'pane' | 'quick-look';
 
 export interface SelectedPreviewInputs {
-  row: ActionRow | null;
+  row: ResultItem | null;
   rowKey: string | null;
   previewsOn: boolean;
   quickLookOpen: boolean;

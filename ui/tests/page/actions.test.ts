@@ -51,10 +51,18 @@ async function openWithResults(options: PageOptions = {}, results = [REPORT, FOL
 const rowNamed = (open: OpenPage, name: string) =>
   open.page.locator('.result-row').filter({ has: open.page.locator('.result-name', { hasText: new RegExp(`^${name.replace('.', '\\.')}$`) }) });
 
+/** A right-click on the row at (x, y) of the window. */
+const rightClick = (open: OpenPage, name: string, x: number, y: number) =>
+  rowNamed(open, name).evaluate(
+    (row, [clientX, clientY]) =>
+      row.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX, clientY })),
+    [x, y],
+  );
+
 async function menuOn(open: OpenPage, name: string, x = 200, y = 200) {
-  await rowNamed(open, name).dispatchEvent('contextmenu', { clientX: x, clientY: y, button: 2 });
+  await rightClick(open, name, x, y);
   const menu = open.page.getByRole('menu');
-  await menu.waitFor();
+  await menu.getByRole('menuitem').first().waitFor();
   return menu;
 }
 
@@ -83,7 +91,7 @@ describe('context menu', () => {
     const open = await openWithResults();
     const query = open.page.getByPlaceholder('Type to search across indexed items...');
     await query.selectText();
-    await rowNamed(open, 'report.TXT').dispatchEvent('contextmenu', { clientX: 100, clientY: 100, button: 2 });
+    await rightClick(open, 'report.TXT', 100, 100);
     expect(await open.page.getByRole('menu').count()).toBe(0);
     await open.page.evaluate(() => window.getSelection()?.removeAllRanges());
     await query.evaluate((input: HTMLInputElement) => input.setSelectionRange(0, 0));
@@ -187,7 +195,7 @@ describe('drag-out', () => {
 describe('copy', () => {
   it('shows the info line for 1800 ms', async () => {
     const open = await openWithResults({ clock: true });
-    await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: 'Copy filename' }).click();
+    await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: 'Copy filename', exact: true }).click();
     const info = open.page.getByText('filename copied.');
     await info.waitFor();
     await open.page.clock.runFor(1799);

@@ -72,10 +72,10 @@ describe('preview pane', () => {
 describe('splitter', () => {
   it('shows and stores the ratio within the stage, by keys and double-click', async () => {
     const open = await openQuick(IMAGES, { viewport: { width: 1000, height: 760 } });
-    await open.page.addStyleTag({ content: '.quick-stage { width: 800px !important; }' });
+    await open.page.locator('.quick-stage').evaluate((stage) => (stage.style.width = '800px'));
     const splitter = open.page.getByRole('separator', { name: 'Resize quick results and preview panels' });
-    const columns = () => open.page.locator('.quick-stage').evaluate((stage) => stage.style.gridTemplateColumns);
-    await expect.poll(columns).toContain('42.00%');
+    const listWidth = () => open.page.locator('.results-column').evaluate((column) => Math.round(column.getBoundingClientRect().width));
+    await expect.poll(listWidth).toBe(336);
     expect(await splitter.getAttribute('aria-valuenow')).toBe('42');
     await splitter.focus();
     await splitter.press('ArrowRight');
@@ -84,7 +84,7 @@ describe('splitter', () => {
     await splitter.press('End');
     expect((await open.storage()).kavosearch_quick_results_pane_ratio).toBe('0.7');
     expect(await splitter.getAttribute('aria-valuenow')).toBe('53');
-    await expect.poll(columns).toContain('53.00%');
+    await expect.poll(listWidth).toBe(424);
     await splitter.press('Home');
     expect((await open.storage()).kavosearch_quick_results_pane_ratio).toBe('0.3');
     expect(await splitter.getAttribute('aria-valuenow')).toBe('40');
