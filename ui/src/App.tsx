@@ -21,9 +21,11 @@
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { getVersion, invoke, listen, type ThemeMode, type WindowMode } from './api';
+import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
 import { useActionMessages } from './actions/useActionMessages';
+import { DuplicatesView } from './duplicates/DuplicatesView';
+import { useDuplicates } from './duplicates/useDuplicates';
 import { QuickStage } from './previews/QuickStage';
 import { useResultTools } from './previews/useResultTools';
 import { resultIconKind } from './results/extensions';
@@ -35,16 +37,19 @@ import { useInstalledApps } from './results/useInstalledApps';
 import { hasFilter } from './search/fields';
 import { SearchView, type SearchViewHandle } from './search/SearchView';
 import { useSearchState } from './search/useSearchState';
-import { DEFAULT_DESKTOP_SETTINGS, DEFAULT_SHORTCUT, normalizeDesktopSettings } from './shell/desktopSettings';
+import { DEFAULT_SHORTCUT } from './shell/desktopSettings';
 import { formatShortcutLabel } from './shell/format';
 import { FullHeader, QuickHeader } from './shell/Header';
-import { errorText } from './shell/indexing';
+import { errorText, scopeKey } from './shell/indexing';
 import { isSmallWindow, windowModeOf } from './shell/layout';
 import { TabRow } from './shell/TabRow';
 import { useIndexing } from './shell/useIndexing';
 import { useBootReady, useNoContextMenu, useScrollState, useViewport } from './shell/usePageFrame';
 import { usePreferences, useWriteBack } from './shell/usePreferences';
 import { VIEWS, type ViewId } from './shell/views';
+import { SettingsView } from './settings/SettingsView';
+import { useDesktopSettings } from './settings/useDesktopSettings';
+import { useLimitField } from './settings/useLimitField';
 import { SyntaxView } from './syntax/SyntaxView';
 import { presetById, type PresetId } from './themes/presets';
 import { applyTheme, otherMode, themeSyncArgs } from './themes/theme';
@@ -57,9 +62,6 @@ export function App() {
   const [view, setView] = useState<ViewId>('search');
   const [windowMode, setWindowMode] = useState<WindowMode>('full');
   const [version, setVersion] = useState<string | null>(null);
-  const [savedSettings, setSavedSettings] = useState(DEFAULT_DESKTOP_SETTINGS);
-  const [settingsLoading, setSettingsLoading] = useState(true);
-  const [settingsError, setSettingsError] = useState<string | null>(null);
   const [fullWindowError, setFullWindowError] = useState<string | null>(null);
   const [hotkeyError, setHotkeyError] = useState<string | null>(null);
   const [syntaxTopic, setSyntaxTopic] = useState('basics');
@@ -80,20 +82,16 @@ export function App() {
       (answer) => alive && setVersion(answer),
       () => alive && setVersion('unknown'),
     );
-    invoke('get_desktop_settings').then(
-      (answer) => {
-        if (!alive) return;
-        setSavedSettings(normalizeDesktopSettings(answer));
-        setSettingsError(null);
-        setSettingsLoading(false);
-      },
-      (error: unknown) => {
-        if (!alive) return;
-        setSavedSettings(DEFAULT_DESKTOP_SETTINGS);
-        setSettingsError(`Failed to load desktop settings: ${errorText(error)}`);
-        setSettingsLoading(false);
-      },
-    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  // The Settings view's desktop settings, loaded once per page load.
+  const desktop = useDesktopSettings();
+
+  useEffect(() => {
+    let alive = true;
     let unlisten: (() => void) | undefined;
     listen('kavo-search://window-mode', ({ payload }) => {
       setWindowMode(windowModeOf(payload));
@@ -108,10 +106,16 @@ export function App() {
     };
   }, []);
 
-  useScrollState(rootRef, [view]);
   useWriteBack(store, preferences);
   const viewport = useViewport();
   const indexing = useIndexing(includeFolders, includeAllDrives);
+  const duplicates = useDuplicates(
+    indexing.status.ready,
+    scopeKey(indexing.chosenDrive, includeFolders, includeAllDrives),
+  );
+  const setSearchLimit = useCallback((limit: number) => setPreference('searchLimit', limit), [setPreference]);
+  const limitField = useLimitField(preferences.searchLimit, setSearchLimit);
+  useScrollState(rootRef, [view, duplicates.groups.length]);
 
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
@@ -178,7 +182,7 @@ export function App() {
     );
   };
 
-  const useExample = (example: string) => {
+  const applyExample = (example: string) => {
     setView('search');
     search.setField('query', example);
     requestAnimationFrame(() => {
@@ -191,8 +195,8 @@ export function App() {
 
   const shownView: ViewId = quick ? 'search' : view;
   const info = VIEWS.find((v) => v.id === shownView)!;
-  const hotkeyLabel = savedSettings.shortcutEnabled
-    ? `Hotkey: ${formatShortcutLabel(savedSettings.shortcut || DEFAULT_SHORTCUT)}`
+  const hotkeyLabel = desktop.saved.shortcutEnabled
+    ? `Hotkey: ${formatShortcutLabel(desktop.saved.shortcut || DEFAULT_SHORTCUT)}`
     : 'Hotkey off';
 
   function renderView() {
@@ -226,17 +230,34 @@ export function App() {
           />
         );
       case 'duplicates':
-        return <p className="view-placeholder">The duplicate finder comes here.</p>;
+        return (
+          <DuplicatesView
+            duplicates={duplicates}
+            indexStatus={indexing.status}
+            driveError={indexing.driveError}
+            onOpen={(path) => invoke('open_file', { path }).catch(() => {})}
+            onReveal={(path) => invoke('reveal_in_folder', { path }).catch(() => {})}
+          />
+        );
       case 'advanced':
         return (
-          <div className="view-body">
-            <p className="view-placeholder">{settingsLoading ? 'Loading desktop settings...' : 'Settings come here.'}</p>
-            {settingsError && (
-              <p className="inline-error" role="alert">
-                {settingsError}
-              </p>
-            )}
-          </div>
+          <SettingsView
+            desktop={desktop}
+            limit={limitField}
+            defaultLimit={preferences.searchLimit}
+            activeLimit={search.activeLimit}
+            appsEnabled={preferences.includeInstalledApps}
+            onAppsEnabled={(on) => setPreference('includeInstalledApps', on)}
+            apps={{
+              ...installedApps,
+              refresh: () => {
+                search.forgetIconFailures();
+                installedApps.refresh();
+              },
+            }}
+            historyEnabled={preferences.recentActivityEnabled}
+            onHistoryEnabled={(on) => setPreference('recentActivityEnabled', on)}
+          />
         );
       case 'themes':
         return (
@@ -248,7 +269,7 @@ export function App() {
           />
         );
       case 'syntax':
-        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={useExample} />;
+        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={applyExample} />;
       case 'about':
         return <AboutView version={version} />;
     }
@@ -259,7 +280,7 @@ export function App() {
       <main className="app-panel">
         {quick ? (
           <QuickHeader
-            themeMode={themeMode as ThemeMode}
+            themeMode={themeMode}
             chosenDrive={indexing.chosenDrive}
             includeAllDrives={includeAllDrives}
             fullWindowError={fullWindowError}

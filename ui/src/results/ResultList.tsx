@@ -50,6 +50,11 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
       if (row && row.offsetHeight > 0) setRowHeight(row.offsetHeight);
     };
     measure();
+    // Window resizes stand in where size observation is unavailable.
+    if (typeof ResizeObserver === 'undefined') {
+      window.addEventListener('resize', measure);
+      return () => window.removeEventListener('resize', measure);
+    }
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();

@@ -5,6 +5,8 @@ import type { InstalledApp } from './types';
 
 export interface InstalledApps {
   apps: InstalledApp[];
+  /** A load is under way. */
+  loading: boolean;
   /** "Failed to load installed apps: {error}", for the Settings view. */
   error: string | null;
   /** Loads the list again ("Refresh installed apps"). */
@@ -18,19 +20,23 @@ export interface InstalledApps {
 export function useInstalledApps(enabled: boolean): InstalledApps {
   const [apps, setApps] = useState<InstalledApp[]>([]);
   const [error, setError] = useState<string | null>(null);
+  const [loading, setLoading] = useState(false);
   const load = useRef(0);
 
   const start = useCallback(() => {
     const mine = ++load.current;
+    setLoading(true);
     invoke('list_installed_apps').then(
       (list) => {
         if (mine !== load.current) return;
         setApps(list);
         setError(null);
+        setLoading(false);
       },
       (failure: unknown) => {
         if (mine !== load.current) return;
         setApps([]);
+        setLoading(false);
         setError(`Failed to load installed apps: ${errorText(failure)}`);
       },
     );
@@ -42,8 +48,9 @@ export function useInstalledApps(enabled: boolean): InstalledApps {
       return;
     }
     load.current += 1;
+    setLoading(false);
     setError(null);
   }, [enabled, start]);
 
-  return { apps, error, refresh: start };
+  return { apps, loading, error, refresh: start };
 }

@@ -65,18 +65,23 @@ describe('drive choice', () => {
 });
 
 describe('start requests', () => {
-  it('two quick toggles with slow replies send two requests, and the last reply is taken', async () => {
-    const { page, calls, answer } = await harness.open({ replies: { start_indexing: { hold: true } } });
+  it.each([
+    ['in order', [1, 2]],
+    ['the last first', [2, 1]],
+  ])('two quick toggles with slow replies answered %s send two requests; only the last reply is taken', async (_name, order) => {
+    // On the paused clock no poll replaces the status the replies set.
+    const { page, calls, answer } = await harness.open({ clock: true, replies: { start_indexing: { hold: true } } });
     await expect.poll(async () => (await calls('start_indexing')).length).toBe(1);
     await answer('start_indexing', 0, { value: { ...IDLE, ready: true, indexedCount: 5 } });
     const folders = page.getByLabel('Include folders');
     await folders.click();
     await folders.click();
     await expect.poll(async () => (await calls('start_indexing')).length).toBe(3);
-    await answer('start_indexing', 1, { value: { ...IDLE, indexing: true, indexedCount: 1 } });
-    await answer('start_indexing', 2, { value: { ...IDLE, ready: true, indexedCount: 9 } });
+    const replies = [{}, { value: { ...IDLE, indexing: true, indexedCount: 1 } }, { value: { ...IDLE, ready: true, indexedCount: 9 } }];
+    for (const index of order) await answer('start_indexing', index, replies[index] as { value: unknown });
     await page.getByText('Indexed 9 items').waitFor();
-    await page.waitForTimeout(100);
+    await page.waitForTimeout(200);
+    await expect(page.getByText('Indexed 9 items').count()).resolves.toBe(1);
     const sent = (await calls('start_indexing')).map((call) => call.args.includeFolders);
     expect(sent).toEqual([false, true, false]);
   });

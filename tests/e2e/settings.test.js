@@ -1,0 +1,53 @@
+// The Settings view in the real program on a private X display: a new global shortcut is saved
+// to the settings file and opens the quick window.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { pollUntil, startApp } from './app.js';
+import { startDisplay } from './x11.js';
+
+let x;
+let app;
+let errors = [];
+before(async () => {
+  x = await startDisplay();
+  app = await startApp({ QT_QPA_PLATFORM: 'xcb', DISPLAY: x.display });
+  app.page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  app.page.on('pageerror', (error) => errors.push(String(error)));
+});
+after(async () => {
+  await app?.stop();
+  await x?.stop();
+});
+
+const settingsFile = () =>
+  path.join(app.home.root, 'config', 'com.velde-onnika.kavo-search', 'desktop-settings.json');
+
+const lastMode = async () =>
+  (await app.events()).filter((e) => e.name === 'kavo-search://window-mode').at(-1)?.payload.mode;
+
+test('a shortcut saved in Settings is written to the file and opens the quick window', async () => {
+  const { page } = app;
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  // The shell stores the canonical form of the default, shift+alt+KeyS.
+  await page.getByText('Shortcut: Shift+Alt+S').waitFor({ timeout: 60000 });
+
+  await page.getByLabel('Shortcut', { exact: true }).fill('ctrl+alt+k');
+  await page.getByRole('button', { name: 'Save desktop settings' }).click();
+  await page.getByText('Saved. Ctrl+Alt+K is active immediately.').waitFor();
+  await page.getByText('Shortcut: Ctrl+Alt+K').waitFor();
+  await page.getByRole('button', { name: 'Hotkey: Ctrl+Alt+K' }).waitFor();
+
+  const stored = JSON.parse(readFileSync(settingsFile(), 'utf8'));
+  assert.equal(stored.settings.shortcut, 'control+alt+KeyK');
+  assert.equal(stored.settings.shortcutEnabled, true);
+
+  // The old shortcut is released; the new one opens the quick window.
+  await x.xdotool('key', '--clearmodifiers', 'shift+alt+s');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await lastMode(), 'full');
+  await x.xdotool('key', '--clearmodifiers', 'ctrl+alt+k');
+  await pollUntil('the quick window', async () => (await lastMode()) === 'quick', 30000);
+  assert.deepEqual(errors, []);
+});

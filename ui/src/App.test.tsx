@@ -1,0 +1,44 @@
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fake } from './api/fake';
+import { App } from './App';
+
+vi.mock('./api', () => import('./api/fake'));
+
+const IDLE = { indexing: false, ready: false, indexedCount: 0, lastError: null };
+
+beforeEach(() => {
+  fake.reset();
+  fake.handle('sync_window_theme_command', () => null);
+  fake.handle('app:version', () => '0.1.13');
+  fake.handle('get_desktop_settings', () => ({
+    backgroundModeEnabled: true,
+    shortcutEnabled: false,
+    shortcut: '',
+    rememberWindowBounds: true,
+  }));
+  fake.handle('list_drives', () => [
+    { letter: 'C', path: 'C:\\', filesystem: '', driveType: 'fixed', isNtfs: true, canOpenVolume: true },
+  ]);
+  fake.handle('start_indexing', () => ({ ...IDLE, indexing: true }));
+  fake.handle('index_status', () => IDLE);
+});
+
+afterEach(cleanup);
+
+describe('App', () => {
+  it('at mount syncs the theme, asks for the version and settings, lists the drives, then starts indexing', async () => {
+    render(<App />);
+    await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1));
+    expect(fake.calls().map((call) => call.command)).toEqual([
+      'sync_window_theme_command',
+      'app:version',
+      'get_desktop_settings',
+      'list_drives',
+      'start_indexing',
+    ]);
+    expect(screen.getByRole('button', { name: 'Hotkey off' })).toBeTruthy();
+    expect(screen.getByRole('option', { name: 'C: (Unknown)' })).toBeTruthy();
+  });
+
+});

@@ -1,0 +1,202 @@
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { fileNameOfPath, formatBytes, formatDate } from './formatting';
+import { duplicateFileDisplay, hiddenFileCount, reclaimableBytes, type DuplicateFile, type DuplicateGroup } from './duplicates';
+import { layoutGroupRows, visibleRange, type GroupRow } from './groupRows';
+import type { DeleteTarget } from './useDuplicates';
+
+const OVERSCAN_PX = 600;
+
+export interface MemberActions {
+  onOpen(path: string): void;
+  onReveal(path: string): void;
+  onDelete(target: DeleteTarget): void;
+}
+
+const noTextSelected = () => !window.getSelection()?.toString();
+const stop = (event: MouseEvent) => event.stopPropagation();
+
+function BinGlyph() {
+  return (
+    <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true" focusable="false">
+      <path
+        d="M3 4.5h10M6.5 4.5V3h3v1.5M4.5 4.5l.6 8.5h5.8l.6-8.5M7 7v4M9 7v4"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.3"
+        strokeLinecap="round"
+        strokeLinejoin="round"
+      />
+    </svg>
+  );
+}
+
+function GroupSummary({ group }: { group: DuplicateGroup }) {
+  const hidden = hiddenFileCount(group);
+  return (
+    <div className="dup-row dup-summary">
+      <span className="dup-badge dup-badge-group">DP</span>
+      <div className="dup-text">
+        <span className="dup-title">
+          Group <span className="dup-count">{group.fileCount.toLocaleString()} matching files</span>
+        </span>
+        <span className="dup-sub">
+          {hidden > 0 ? `${hidden.toLocaleString()} files hidden for performance` : 'All files in this group are shown'}
+        </span>
+      </div>
+      <div className="dup-chips">
+        <span className="chip">{formatBytes(group.size)} each</span>
+        <span className="chip">{formatBytes(group.totalBytes)} total</span>
+        <span className="chip chip-accent">Reclaimable {formatBytes(reclaimableBytes(group))}</span>
+      </div>
+    </div>
+  );
+}
+
+function MemberRow({ group, file, actions }: { group: DuplicateGroup; file: DuplicateFile; actions: MemberActions }) {
+  const shown = duplicateFileDisplay(file, fileNameOfPath);
+  const path = file.path;
+  const open = () => actions.onOpen(path);
+  const reveal = () => actions.onReveal(path);
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.target !== event.currentTarget || !shown.hasPath) return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      open();
+    } else if (event.key === ' ') {
+      event.preventDefault();
+      reveal();
+    }
+  };
+  return (
+    <div
+      className="dup-row dup-file"
+      role="button"
+      tabIndex={0}
+      title="Click to reveal in folder, double-click to open"
+      onClick={() => shown.hasPath && noTextSelected() && reveal()}
+      onDoubleClick={() => shown.hasPath && noTextSelected() && open()}
+      onKeyDown={onKeyDown}
+    >
+      <span className="dup-badge">DU</span>
+      <div className="dup-text">
+        <span className="dup-title" title={shown.shownName}>
+          {shown.shownName}
+        </span>
+        <span className="dup-sub" title={shown.shownPath}>
+          {shown.shownPath}
+        </span>
+      </div>
+      <div className="dup-chips">
+        <span className="chip">{formatBytes(file.size)}</span>
+        <span className="chip">{formatDate(file.modifiedUnix)}</span>
+      </div>
+      <div className="dup-actions" onClick={stop} onDoubleClick={stop}>
+        <button type="button" className="button" disabled={!shown.hasPath} onClick={open}>
+          Open
+        </button>
+        <button type="button" className="button" disabled={!shown.hasPath} onClick={reveal}>
+          Folder
+        </button>
+        <button
+          type="button"
+          className="button dup-delete"
+          title="Delete"
+          aria-label="Delete duplicate"
+          disabled={!shown.hasPath}
+          onClick={() =>
+            actions.onDelete({
+              groupId: group.groupId,
+              path,
+              shownName: shown.shownName,
+              shownPath: shown.shownPath,
+              size: file.size,
+            })
+          }
+        >
+          <BinGlyph />
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function Row({ row, actions }: { row: GroupRow; actions: MemberActions }) {
+  switch (row.kind) {
+    case 'summary':
+      return <GroupSummary group={row.group} />;
+    case 'file':
+      return <MemberRow group={row.group} file={row.file} actions={actions} />;
+    case 'empty':
+      return (
+        <div className="dup-row dup-file dup-empty">
+          <span className="dup-badge">--</span>
+          <div className="dup-text">
+            <span className="dup-title">No files available in this group</span>
+            <span className="dup-sub">Try running scan again.</span>
+          </div>
+        </div>
+      );
+    case 'divider':
+      return <hr className="dup-divider" />;
+  }
+}
+
+/**
+ * The groups as a windowed list: only the rows near the viewport are mounted, each at its fixed
+ * height, plus the row holding the focus so that keyboard focus survives scrolling.
+ */
+export function DuplicateList({ groups, actions }: { groups: DuplicateGroup[]; actions: MemberActions }) {
+  const layout = useMemo(() => layoutGroupRows(groups), [groups]);
+  const viewport = useRef<HTMLDivElement>(null);
+  const [scrollTop, setScrollTop] = useState(0);
+  const [height, setHeight] = useState(800);
+  const [focusedKey, setFocusedKey] = useState<string | null>(null);
+
+  useEffect(() => {
+    const element = viewport.current;
+    if (!element) return;
+    const observer = new ResizeObserver(() => setHeight(element.clientHeight));
+    observer.observe(element);
+    setHeight(element.clientHeight);
+    return () => observer.disconnect();
+  }, []);
+
+  const [first, end] = visibleRange(layout.tops, scrollTop, height, OVERSCAN_PX);
+  const indices: number[] = [];
+  for (let index = first; index < end; index += 1) indices.push(index);
+  if (focusedKey) {
+    const focused = layout.rows.findIndex((row) => row.key === focusedKey);
+    if (focused >= 0 && (focused < first || focused >= end)) indices.push(focused);
+  }
+
+  return (
+    <div
+      ref={viewport}
+      className="dup-list"
+      data-scroll-panel=""
+      role="list"
+      aria-label="Duplicate groups"
+      onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+    >
+      <div className="dup-list-space" style={{ height: layout.tops[layout.rows.length] }}>
+        {indices.map((index) => {
+          const row = layout.rows[index];
+          return (
+            <div
+              key={row.key}
+              role="listitem"
+              className="dup-slot"
+              style={{ top: layout.tops[index], height: layout.tops[index + 1] - layout.tops[index] }}
+              onFocus={() => setFocusedKey(row.key)}
+              onBlur={(event) => {
+                if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedKey(null);
+              }}
+            >
+              <Row row={row} actions={actions} />
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}

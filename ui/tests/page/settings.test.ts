@@ -1,0 +1,122 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { startHarness, type Harness, type Replies } from './harness';
+
+let harness: Harness;
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterEach(async () => {
+  await harness.closePages();
+});
+afterAll(async () => {
+  await harness?.close();
+});
+
+const SAVED = { backgroundModeEnabled: true, shortcutEnabled: true, shortcut: 'shift+alt+KeyS', rememberWindowBounds: true };
+
+async function openSettings(replies: Replies = {}, storage: Record<string, string> = {}) {
+  const opened = await harness.open({ replies: { get_desktop_settings: { value: SAVED }, ...replies }, storage });
+  // A step that cannot happen fails with its own message, well within the test's time.
+  opened.page.setDefaultTimeout(10000);
+  await opened.page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await opened.page.getByRole('heading', { name: 'Settings' }).waitFor();
+  return opened;
+}
+
+const updateArgs = (shortcut: string, change: Partial<typeof SAVED> = {}) => {
+  const s = { ...SAVED, ...change };
+  return {
+    backgroundModeEnabled: s.backgroundModeEnabled,
+    background_mode_enabled: s.backgroundModeEnabled,
+    shortcutEnabled: s.shortcutEnabled,
+    shortcut_enabled: s.shortcutEnabled,
+    rememberWindowBounds: s.rememberWindowBounds,
+    remember_window_bounds: s.rememberWindowBounds,
+    shortcut,
+  };
+};
+
+describe('desktop settings', () => {
+  it('a saved shortcut of blanks shows and is sent as Alt+Shift+S', async () => {
+    const { page, calls } = await openSettings({
+      get_desktop_settings: { value: { ...SAVED, shortcut: '   ' } },
+      update_desktop_settings: { value: { ...SAVED, backgroundModeEnabled: false } },
+    });
+    await page.getByText('Shortcut: Alt+Shift+S').waitFor();
+    const field = page.getByLabel('Shortcut', { exact: true });
+    expect(await field.inputValue()).toBe('Alt+Shift+S');
+    await field.fill('  ');
+    await page.getByRole('switch', { name: /Keep app running in the background/ }).click();
+    await page.getByText('Pending desktop setting changes. Click Save desktop settings to apply them.').waitFor();
+    await page.getByRole('button', { name: 'Save desktop settings' }).click();
+    // The reply's shortcut through the label form.
+    await page.getByText('Saved. Shift+Alt+S is active immediately.').waitFor();
+    expect(await calls('update_desktop_settings')).toEqual([
+      { command: 'update_desktop_settings', args: updateArgs('Alt+Shift+S', { backgroundModeEnabled: false }) },
+    ]);
+  });
+
+  it('a refused save shows the failure and keeps the working copy', async () => {
+    const refusal = "Invalid shortcut 'ctrl+': missing key";
+    const { page } = await openSettings({ update_desktop_settings: { error: refusal } });
+    const field = page.getByLabel('Shortcut', { exact: true });
+    await field.fill('ctrl+');
+    await page.getByRole('button', { name: 'Save desktop settings' }).click();
+    await page.getByText(`Failed to save desktop settings: ${refusal}`).waitFor();
+    expect(await field.inputValue()).toBe('ctrl+');
+    await page.getByText('Shortcut: Shift+Alt+S').waitFor();
+    await page.getByRole('button', { name: 'Reset changes' }).click();
+    expect(await field.inputValue()).toBe('shift+alt+KeyS');
+    expect(await page.getByText(/^Failed to save/).count()).toBe(0);
+  });
+
+  it('a failed load falls back to the defaults and says so', async () => {
+    const { page } = await openSettings({ get_desktop_settings: { error: 'Failed to lock desktop settings' } });
+    await page.getByText('Failed to load desktop settings: Failed to lock desktop settings').waitFor();
+    await page.getByText('Shortcut: Alt+Shift+S').waitFor();
+  });
+
+  it('turning the shortcut off saves and says it is disabled', async () => {
+    const { page } = await openSettings({ update_desktop_settings: { value: { ...SAVED, shortcutEnabled: false } } });
+    await page.getByRole('switch', { name: /Enable global shortcut/ }).click();
+    await page.getByRole('button', { name: 'Save desktop settings' }).click();
+    await page.getByText('Saved. The global shortcut is now disabled.').waitFor();
+    await page.getByText('Shortcut disabled').waitFor();
+    await page.getByRole('button', { name: 'Hotkey off' }).waitFor();
+  });
+});
+
+describe('results per search', () => {
+  it('250.7 is offered for normalising and applied as 250, stored and made active', async () => {
+    const { page, storage } = await openSettings();
+    const field = page.getByRole('spinbutton', { name: 'Results per search' });
+    await field.fill('250.7');
+    await page.getByText('Pending update. Click Apply update to normalize this value to 250.').waitFor();
+    await page.getByRole('button', { name: 'Apply update' }).click();
+    await page.getByText('Saved. Adjusted to 250 to keep the allowed range.').waitFor();
+    await page.getByText('Current default: 250 | Current active limit: 250').waitFor();
+    expect(await field.inputValue()).toBe('250');
+    expect((await storage()).kavosearch_search_limit).toBe('250');
+    expect(await page.getByRole('button', { name: 'Updated' }).isDisabled()).toBe(true);
+
+    await page.getByRole('button', { name: 'Reset default (200)' }).click();
+    await page.getByText('Reset to default: 200 results.').waitFor();
+    expect(await page.getByRole('button', { name: 'Reset default (200)' }).isDisabled()).toBe(true);
+  });
+
+  it('letters give the error line and change nothing', async () => {
+    const { page, storage } = await openSettings({}, { kavosearch_search_limit: '1000' });
+    const field = page.getByRole('spinbutton', { name: 'Results per search' });
+    await field.fill('');
+    await page.getByRole('button', { name: 'Apply update' }).click();
+    await page.getByText('Enter a valid number between 200 and 5000.').waitFor();
+    expect((await storage()).kavosearch_search_limit).toBe('1000');
+  });
+});
+
+it('the history switch is stored at once', async () => {
+  const { page, storage } = await openSettings();
+  await page.getByRole('switch', { name: /Show recent searches in the empty search area/ }).click();
+  await page.getByText('History off').waitFor();
+  expect((await storage()).kavosearch_recent_activity_enabled).toBe('0');
+});
