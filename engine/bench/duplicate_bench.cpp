@@ -1,11 +1,15 @@
-// Duplicate scan side by side with jdupes -r and rmlint on one generated tree, warm cache.
+// Duplicate scan side by side with jdupes -r and rmlint on one generated tree, warm cache. The
+// two peers are listed in scripts/packages-bench.txt.
 //
-//   kavo_duplicate_bench [folder]    (default /tmp/kavo-duplicate-bench; made when missing)
+//   kavo_duplicate_bench [large|small] [folder]          the comparison (default: large)
+//   kavo_duplicate_bench --once [large|small] [folder]   one scan of ours, for outside timers
 //
-// The tree: a few thousand files in a handful of sizes, so that the size buckets are large; sets
-// of real duplicates; and for each set, files of the same size that differ from it only in the
-// first, the middle or the last byte. While our scan runs, another thread polls its status to
-// show that progress moves.
+// The default folder is /tmp/kavo-duplicate-bench-large or -small; a missing tree is made first.
+// The large tree: a few thousand files in a handful of sizes, so that the size buckets are large;
+// sets of real duplicates; and for each set, files of the same size that differ from it only in
+// the first, the middle or the last byte. The small tree: 50,000 files of 1 to 20 KiB, one in ten
+// a copy of another, so that there are thousands of small buckets and hundreds of sets. While our
+// scan runs, another thread polls its status to show that progress moves.
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -37,6 +41,8 @@ constexpr size_t KiB = 1024, MiB = 1024 * KiB;
 constexpr size_t kSizes[] = {256 * KiB, 512 * KiB, 1 * MiB, 2 * MiB, 3 * MiB, 4 * MiB};
 constexpr int kFiles = 2500;
 constexpr int kSets = 60;
+constexpr int kSmallFiles = 50000;
+constexpr size_t kSmallSets = 900;
 
 std::string bytes_from(uint64_t seed, size_t size) {
     std::string bytes(size, '\0');
@@ -56,29 +62,64 @@ void write_file(const fs::path& path, const std::string& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Writes the tree unless a complete one is there already.
-void generate(const fs::path& root) {
-    const fs::path done = root / ".complete";
-    if (fs::exists(done)) return;
-    fs::remove_all(root);
+// Writes numbered files into 40 folders under root.
+struct TreeWriter {
+    fs::path root;
     int written = 0;
-    const auto next_path = [&] {
+    void write(const std::string& bytes) {
         const int n = written++;
-        return root / ("d" + std::to_string(n % 40)) / ("f" + std::to_string(n) + ".bin");
-    };
+        const std::string folder = std::to_string(n % 40);
+        write_file(root / ('d' + folder) / ('f' + std::to_string(n) + ".bin"), bytes);
+    }
+};
+
+void generate_large(TreeWriter& tree) {
     for (int set = 0; set < kSets; ++set) {
         const size_t size = kSizes[set % std::size(kSizes)];
         const std::string bytes = bytes_from(1000 + set, size);
         const int copies = 2 + set % 4;
-        for (int c = 0; c < copies; ++c) write_file(next_path(), bytes);
+        for (int c = 0; c < copies; ++c) tree.write(bytes);
         for (const size_t at : {size_t{0}, size / 2, size - 1}) {
             std::string variant = bytes;
             variant[at] ^= 0x5A;
-            write_file(next_path(), variant);
+            tree.write(variant);
         }
     }
-    for (uint64_t unique = 0; written < kFiles; ++unique)
-        write_file(next_path(), bytes_from(50000 + unique, kSizes[unique % std::size(kSizes)]));
+    for (uint64_t unique = 0; tree.written < kFiles; ++unique)
+        tree.write(bytes_from(50000 + unique, kSizes[unique % std::size(kSizes)]));
+}
+
+// Every tenth file repeats one of the first kSmallSets files, so that the sets stay within the
+// scan's limit of 1000 groups; sizes are spread evenly.
+void generate_small(TreeWriter& tree) {
+    uint64_t x = 0x2545F4914F6CDD1Dull;
+    const auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    std::vector<uint64_t> seeds;
+    for (int i = 0; i < kSmallFiles; ++i) {
+        const bool copy = i % 10 == 9;
+        const uint64_t seed =
+            copy ? seeds[next() % std::min<size_t>(seeds.size(), kSmallSets)] : next();
+        if (!copy) seeds.push_back(seed);
+        tree.write(bytes_from(seed, KiB + seed % (19 * KiB + 1)));
+    }
+}
+
+// Writes the tree unless a complete one is there already.
+void generate(const fs::path& root, bool small) {
+    const fs::path done = root / ".complete";
+    if (fs::exists(done)) return;
+    fs::remove_all(root);
+    TreeWriter tree{root};
+    if (small) {
+        generate_small(tree);
+    } else {
+        generate_large(tree);
+    }
     std::ofstream(done) << "ok\n";
 }
 
@@ -191,11 +232,33 @@ double load_average() {
 
 }  // namespace
 
+// Sets in an fdupes-style listing: lines of paths, each set followed by a blank line.
+size_t count_listed_sets(const char* listing_path) {
+    size_t sets = 0;
+    std::ifstream listing(listing_path);
+    for (std::string line; std::getline(listing, line);) sets += line.empty();
+    return sets;
+}
+
 int main(int argc, char** argv) {
-    const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/kavo-duplicate-bench");
-    generate(root);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool once = !args.empty() && args.front() == "--once";
+    if (once) args.erase(args.begin());
+    const bool small = !args.empty() && args.front() == "small";
+    if (!args.empty() && (args.front() == "small" || args.front() == "large"))
+        args.erase(args.begin());
+    const fs::path root = !args.empty() ? fs::path(args.front())
+                                        : fs::path(small ? "/tmp/kavo-duplicate-bench-small"
+                                                         : "/tmp/kavo-duplicate-bench-large");
+    generate(root, small);
     ::setenv("KAVO_DRIVES", ("B=" + root.string()).c_str(), 1);
     index_tree(root);
+    if (once) {
+        const OurRun run = run_ours();
+        std::printf("%.3f s wall, %.3f s cpu, %zu groups\n", run.timing.wall, run.timing.cpu,
+                    run.groups);
+        return 0;
+    }
 
     const std::string dir = "'" + root.string() + "'";
     const std::string jdupes = "jdupes -r -q " + dir + " > /tmp/kavo-bench-jdupes.txt";
@@ -216,28 +279,24 @@ int main(int argc, char** argv) {
         theirs_r.push_back(run_command(rmlint));
     }
 
-    // jdupes prints each set as lines of paths followed by a blank line.
-    size_t jdupes_groups = 0;
-    std::ifstream listing("/tmp/kavo-bench-jdupes.txt");
-    for (std::string line; std::getline(listing, line);) jdupes_groups += line.empty();
-
     uint64_t total_bytes = 0;
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file()) total_bytes += entry.file_size(), ++files;
 
     const Timing o = median(ours), j = median(theirs_j), r = median(theirs_r);
-    std::printf(
-        "tree: %s, %zu files, %.2f GiB, %d duplicate sets; %u hardware threads, load %.1f\n",
-        root.c_str(), files, static_cast<double>(total_bytes) / (1024.0 * MiB), kSets,
-        std::thread::hardware_concurrency(), load_average());
+    std::printf("tree: %s, %zu files, %.2f GiB; %u hardware threads, load %.1f\n", root.c_str(),
+                files, static_cast<double>(total_bytes) / (1024.0 * MiB),
+                std::thread::hardware_concurrency(), load_average());
     std::printf("median of %d warm runs       wall      cpu   wall ratio  cpu ratio\n", kRounds);
     std::printf("  kavo duplicate scan    %7.3f s %7.3f s                        (%zu groups)\n",
                 o.wall, o.cpu, last.groups);
     std::printf("  jdupes -r              %7.3f s %7.3f s   %8.2f  %9.2f   (%zu groups)\n", j.wall,
-                j.cpu, o.wall / j.wall, o.cpu / j.cpu, jdupes_groups);
-    std::printf("  rmlint -T df           %7.3f s %7.3f s   %8.2f  %9.2f\n", r.wall, r.cpu,
-                o.wall / r.wall, o.cpu / r.cpu);
+                j.cpu, o.wall / j.wall, o.cpu / j.cpu,
+                count_listed_sets("/tmp/kavo-bench-jdupes.txt"));
+    std::printf("  rmlint -T df           %7.3f s %7.3f s   %8.2f  %9.2f   (%zu groups)\n", r.wall,
+                r.cpu, o.wall / r.wall, o.cpu / r.cpu,
+                count_listed_sets("/tmp/kavo-bench-rmlint.txt"));
     std::printf("progress while running: %zu distinct status values, e.g.\n", last.progress_values);
     for (const std::string& sample : last.samples) std::printf("  %s\n", sample.c_str());
     return 0;

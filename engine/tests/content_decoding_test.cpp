@@ -58,6 +58,19 @@ TEST(DetectContentEncoding, MarksZerosAndControlBytes) {
         EXPECT_EQ(detect_content_encoding(c.head.data(), c.head.size()), c.expected) << c.name;
 }
 
+// Every byte value, many times in a head whose length is no multiple of a block: only bytes
+// below 9 (zero aside) and from 14 to 31 are control bytes.
+TEST(DetectContentEncoding, ControlBytesAreExactlyTheTablesValues) {
+    for (unsigned value = 1; value < 256; ++value) {
+        Bytes head(4091, 'a');
+        for (size_t i = 0; i < head.size(); i += 4) head[i] = static_cast<unsigned char>(value);
+        const bool control = value < 9 || (value >= 14 && value <= 31);
+        EXPECT_EQ(detect_content_encoding(head.data(), head.size()),
+                  control ? DetectedEncoding::Binary : DetectedEncoding::Text)
+            << value;
+    }
+}
+
 TEST(Utf8IncompleteTail, KeepsOnlyAnUnfinishedSequence) {
     struct Case {
         Bytes buffer;

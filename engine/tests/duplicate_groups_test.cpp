@@ -157,6 +157,71 @@ TEST_F(DuplicateGroupsTest, CancelEndsTheScanAndLeavesTheCountsWhereTheyStood) {
     EXPECT_TRUE(test::comparisons.empty());
 }
 
+// Many small buckets, which the workers hash ahead of the scan, and one large partial-hash group
+// with two members that differ in the middle: ids, members and progress are those of a scan that
+// takes one run after the other, also when it stops at maxGroups.
+TEST_F(DuplicateGroupsTest, ReadingAheadKeepsTheVisitingOrderAndTheProgressTotals) {
+    constexpr size_t kLarge = 200 * 1024;
+    const std::string base = content(kLarge, 50);
+    const auto path = [](const char* prefix, uint32_t n, const char* suffix = "") {
+        return test::w(prefix) + test::w(std::to_string(n).c_str()) + test::w(suffix);
+    };
+    std::vector<std::pair<std::u16string, std::string>> files;
+    std::vector<std::u16string> copies;
+    for (uint32_t i = 0; i < 30; ++i) {
+        copies.push_back(path("C:\\big\\c", i));
+        files.push_back({copies.back(), base});
+        if (i == 3 || i == 10) {
+            std::string middle = base;
+            middle[kLarge / 2] ^= static_cast<char>(i);
+            files.push_back({path("C:\\big\\m", i), middle});
+        }
+    }
+    // Sizes 100 to 159: an identical pair for even sizes, two different files for odd ones.
+    for (uint32_t size = 100; size < 160; ++size) {
+        files.push_back({path("C:\\s\\", size, "a"), content(size, size)});
+        files.push_back({path("C:\\s\\", size, "b"), content(size, size + size % 2)});
+    }
+    add_files(files);
+    const uint64_t records = files.size();
+
+    struct Case {
+        uint32_t maxGroups;
+        size_t groups;
+        uint64_t total;  // beyond the metadata stage
+    };
+    const Case cases[] = {
+        {1000, 31, 32 + 32 + 60 * 2 + 30 * 2},
+        {5, 5, 32 + 32 + 8 * 2 + 4 * 2},  // large, then sizes 159 to 152
+        {1, 1, 32 + 32},
+    };
+    for (const Case& c : cases) {
+        dup_scanned.store(0);
+        dup_total.store(0);
+        const auto groups = build_duplicate_groups(1, c.maxGroups, 400, kMemoryAccess);
+
+        ASSERT_EQ(groups.size(), c.groups) << c.maxGroups;
+        EXPECT_EQ(dup_total.load(), records + c.total) << c.maxGroups;
+        EXPECT_EQ(dup_scanned.load(), dup_total.load()) << c.maxGroups;
+        for (const DuplicateGroupRecord& group : groups) {
+            if (group.size == kLarge) {
+                EXPECT_EQ(group.groupId,
+                          format_group_id(kLarge, test::memory_hash(kContentHashSeed, base), 0));
+                EXPECT_EQ(member_paths(group), copies);
+                continue;
+            }
+            // Even sizes from 158 down take the sequence numbers after the large group's.
+            const auto size = static_cast<uint32_t>(group.size);
+            const auto sequence = (158 - size) / 2 + 1;
+            EXPECT_EQ(group.groupId,
+                      format_group_id(
+                          size, test::memory_hash(kContentHashSeed, content(size, size)), sequence))
+                << c.maxGroups;
+            EXPECT_LE(sequence, c.maxGroups - 1) << size;
+        }
+    }
+}
+
 TEST(DuplicateWorkerCount, LeavesHardwareThreadsFree) {
     struct Case {
         uint64_t items;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "duplicate_memory_files.h"
@@ -114,6 +115,112 @@ TEST_F(DuplicateScanTest, SecondScanIsRefusedAndCancelEndsTheFirst) {
     EXPECT_EQ(status(), "{\"running\":false,\"cancelRequested\":false,\"scannedFiles\":" + scanned +
                             ",\"totalFiles\":6,\"groupsFound\":0,\"progressPercent\":" +
                             (hashers == 2 ? "100.00" : "83.33") + "}");
+}
+
+// Partial hashes of files below 1000 bytes hold their worker until the scan is cancelled and
+// the test lets them go; those that start after the cancel are counted.
+std::atomic<int> late_hashes{0};
+
+void held_small_hashes(const DuplicateFileRecord* const* files, size_t count, uint64_t* hashes,
+                       uint8_t* succeeded) {
+    if (dup_cancel.load()) late_hashes.fetch_add(1);
+    if (files[0]->size < 1000) {
+        hash_entered.fetch_add(1);
+        eventually([] { return dup_cancel.load() && hash_released.load(); });
+    }
+    test::each_file<test::memory_partial_hash>(files, count, hashes, succeeded);
+}
+
+TEST_F(DuplicateScanTest, CancelDuringReadAheadIsSeenByEveryWorker) {
+    // A pair of different large files first, then 100 small buckets that the workers take
+    // together, ahead of the scan.
+    std::vector<std::pair<std::u16string, std::string>> files = {{u"C:\\x", content(2000, 1)},
+                                                                 {u"C:\\y", content(2000, 2)}};
+    for (uint32_t size = 100; size < 200; ++size)
+        for (const char* copy : {"a", "b"})
+            files.push_back(
+                {test::w("C:\\s\\") + test::w(std::to_string(size).c_str()) + test::w(copy),
+                 content(size, size)});
+    add_files(files);
+    late_hashes.store(0);
+    const ContentAccess access{test::memory_metadata, held_small_hashes,
+                               test::each_file<test::memory_full_hash>, test::memory_files_equal};
+
+    std::string answer;
+    std::thread scanner([&] { answer = scan(1, 1000, 10, access); });
+    const int workers = static_cast<int>(worker_count(files.size()));
+    ASSERT_TRUE(eventually([&] { return hash_entered.load() == workers; }));
+    // The scan itself is at the first small bucket: the buckets read ahead are not counted.
+    EXPECT_NE(status().find("\"totalFiles\":" + std::to_string(files.size() + 2 + 2) + ","),
+              std::string::npos)
+        << status();
+
+    EXPECT_TRUE(kavo_cancel_duplicate_scan());
+    hash_released.store(true);
+    scanner.join();
+
+    EXPECT_EQ(answer, "<null>: Duplicate scan cancelled.");
+    EXPECT_EQ(late_hashes.load(), 0);
+    EXPECT_EQ(hash_entered.load(), workers);
+    EXPECT_NE(status().find("{\"running\":false,\"cancelRequested\":false,"), std::string::npos);
+}
+
+// A partial hash slow enough for the polls to meet the workers mid-scan; with hold_smallest,
+// files below 200 bytes (the last buckets) wait for a cancel, so that it comes before the end.
+std::atomic<bool> hold_smallest{false};
+
+void slow_hashes(const DuplicateFileRecord* const* files, size_t count, uint64_t* hashes,
+                 uint8_t* succeeded) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (hold_smallest.load() && files[0]->size < 200) eventually([] { return dup_cancel.load(); });
+    test::each_file<test::memory_partial_hash>(files, count, hashes, succeeded);
+}
+
+// Also the sanitizer stage's check that the workers, the scan and the status share their state
+// safely.
+TEST_F(DuplicateScanTest, StatusPollsAndCancelRaceTheScan) {
+    std::vector<std::pair<std::u16string, std::string>> files;
+    for (uint32_t size = 100; size < 400; ++size)
+        for (const char* copy : {"a", "b"})
+            files.push_back(
+                {test::w("C:\\p\\") + test::w(std::to_string(size).c_str()) + test::w(copy),
+                 content(size, size % 3 == 0 ? size : size + (copy[0] == 'b'))});
+    add_files(files);
+    const ContentAccess access{test::memory_metadata, slow_hashes,
+                               test::each_file<test::memory_full_hash>, test::memory_files_equal};
+
+    for (const bool cancel : {false, true}) {
+        hold_smallest.store(cancel);
+        std::atomic<bool> done{false};
+        std::atomic<bool> cancelled{false};
+        std::vector<std::string> polls;
+        std::thread poller([&] {
+            while (!done.load()) {
+                polls.push_back(status());
+                if (cancel && !cancelled.load() &&
+                    dup_scanned.load() > files.size() + files.size() / 4)
+                    cancelled.store(kavo_cancel_duplicate_scan());
+            }
+        });
+        const std::string answer = scan(1, 1000, 10, access);
+        done.store(true);
+        poller.join();
+
+        EXPECT_EQ(cancelled.load(), cancel);
+        if (cancel) {
+            EXPECT_EQ(answer, "<null>: Duplicate scan cancelled.");
+        } else {
+            EXPECT_EQ(count_of(answer, "\"groupId\""), 100u);
+        }
+        // Read-ahead work is never counted before the scan reaches it.
+        for (const std::string& poll : polls) {
+            const auto number = [&](const char* key) {
+                return std::stoull(poll.substr(poll.find(key) + std::strlen(key)));
+            };
+            EXPECT_LE(number("\"scannedFiles\":"), number("\"totalFiles\":")) << poll;
+        }
+    }
+    hold_smallest.store(false);
 }
 
 TEST_F(DuplicateScanTest, CancelBelongsToTheScanItWasAskedOf) {

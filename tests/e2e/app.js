@@ -75,7 +75,7 @@ const captureChannel = () => {
       real = function (transport, ready) {
         return new Channel(transport, (channel) => {
           const kavo = channel.objects.kavo;
-          const probe = { kavo, events: [], sent: [], answers: {}, nextId: 1000000 };
+          const probe = { kavo, events: [], sent: [], answers: {}, answeredAt: {}, nextId: 1000000 };
           kavo.event.connect((name, payload) => probe.events.push({ name, payload: JSON.parse(payload) }));
           // Every call the page sends, and how it was answered.
           const invoke = kavo.invoke;
@@ -83,10 +83,10 @@ const captureChannel = () => {
             probe.sent.push({ callId, command, args: JSON.parse(argsJson) });
             return invoke.call(kavo, callId, command, argsJson);
           };
-          // Connected before the page's own handler: `at` is when an answer reached the page.
+          // Connected before the page's own handler: `answeredAt` is when an answer reached the page.
           kavo.answered.connect((callId, ok, payload) => {
-            const value = JSON.parse(payload);
-            probe.answers[callId] = { ok, value, at: performance.now() };
+            probe.answers[callId] = { ok, value: JSON.parse(payload) };
+            probe.answeredAt[callId] = performance.now();
           });
           window.__kavoProbe = probe;
           ready(channel);

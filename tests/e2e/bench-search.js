@@ -52,14 +52,14 @@ try {
     const [answerAt, paintedAt] = await page.evaluate(async (before) => {
       const probe = window.__kavoProbe;
       // The answer to this run's search, as it reached the page.
-      const answer = () => {
+      const answeredAt = () => {
         const call = probe.sent.slice(before).find((sent) => sent.command === 'search_files');
-        return call && probe.answers[call.callId];
+        return call && probe.answeredAt[call.callId];
       };
-      while (!answer() || document.querySelectorAll('.result-row').length === 0) {
+      while (!answeredAt() || document.querySelectorAll('.result-row').length === 0) {
         await new Promise((resolve) => setTimeout(resolve, 1));
       }
-      const { at } = answer();
+      const at = answeredAt();
       await window.painted();
       return [at, performance.now()];
     }, before);

@@ -10,7 +10,9 @@ namespace kavo {
 namespace {
 
 constexpr uint32_t kEdgeBytes = 64 * 1024;
-constexpr uint32_t kChunkBytes = 1024 * 1024;
+// Whole-file reads come in pieces of 256 KiB: the four lanes' buffers then stay in the core's
+// cache between the read and the hash, and a scan's fresh workers fault in less memory.
+constexpr uint32_t kChunkBytes = 256 * 1024;
 
 struct PartialBuffer;
 struct FullBuffer;

@@ -8,7 +8,8 @@
 namespace kavo {
 namespace {
 
-constexpr uint32_t kChunkBytes = 1024 * 1024;
+// Pieces of 256 KiB, as for the full hash: both buffers stay in the core's cache.
+constexpr uint32_t kChunkBytes = 256 * 1024;
 
 struct FirstBuffer;
 struct SecondBuffer;

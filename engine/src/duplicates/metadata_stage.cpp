@@ -37,11 +37,10 @@ std::vector<FileRecord> snapshot_index() {
 }
 
 MetadataArrays run_metadata_stage(const std::vector<FileRecord>& snapshot, uint64_t minSize,
-                                  MetadataFunction read_metadata) {
+                                  MetadataFunction read_metadata, WorkerPool& pool) {
     MetadataArrays arrays(snapshot.size());
     std::atomic<size_t> next{0};
-    run_workers(worker_count(snapshot.size()),
-                [&] { metadata_worker(next, snapshot, minSize, arrays, read_metadata); });
+    pool.run([&] { metadata_worker(next, snapshot, minSize, arrays, read_metadata); });
     return arrays;
 }
 

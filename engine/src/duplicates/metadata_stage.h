@@ -9,6 +9,7 @@
 #include "../index/index_store.h"
 #include "content_access.h"
 #include "duplicate_records.h"
+#include "worker_threads.h"
 
 namespace kavo {
 
@@ -26,10 +27,10 @@ using SizeBuckets = std::unordered_map<uint64_t, std::vector<DuplicateFileRecord
 // A copy of index_records, taken under index_lock held shared.
 std::vector<FileRecord> snapshot_index();
 
-// Reads the metadata of every record on worker threads; each record taken counts once in
+// Reads the metadata of every record on the pool's workers; each record taken counts once in
 // dup_scanned. Stops early when the scan is cancelled.
 MetadataArrays run_metadata_stage(const std::vector<FileRecord>& snapshot, uint64_t minSize,
-                                  MetadataFunction read_metadata);
+                                  MetadataFunction read_metadata, WorkerPool& pool);
 
 // Every eligible record, in index order, in the bucket of its size. False when the scan was
 // cancelled on the way.

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "../../os/os.h"
@@ -26,31 +28,13 @@ private:
     os::Handle handle_;
 };
 
-namespace read_buffers {
-// Buffers of ended threads wait here for the next ones: every stage starts fresh worker threads,
-// and fresh memory for each would cost a page fault per page and an unmap per thread.
-unsigned char* take(size_t size);
-void give_back(unsigned char* buffer, size_t size);
-struct Held {
-    unsigned char* data = nullptr;
-    size_t size = 0;
-    ~Held() { give_back(data, size); }
-};
-}  // namespace read_buffers
-
-// Frees the buffers that no thread holds; the scan calls it at its end.
-void release_read_buffers();
-
 // A read buffer of `size` bytes that the calling thread keeps until it ends, one per `Slot` type;
 // null when it cannot be allocated.
 template <typename Slot>
 unsigned char* thread_buffer(size_t size) {
-    thread_local read_buffers::Held buffer;
-    if (buffer.data == nullptr) {
-        buffer.data = read_buffers::take(size);
-        buffer.size = size;
-    }
-    return buffer.data;
+    thread_local std::unique_ptr<unsigned char[]> buffer;
+    if (buffer == nullptr) buffer.reset(new (std::nothrow) unsigned char[size]);
+    return buffer.get();
 }
 
 }  // namespace kavo

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <vector>
 
 namespace kavo {
 
@@ -14,18 +13,64 @@ uint64_t worker_count(uint64_t items, unsigned hardware_threads) {
     return std::max<uint64_t>(1, std::min(std::max<uint64_t>(threads, 1), items));
 }
 
-void run_workers(uint64_t count, const std::function<void()>& work) {
-    std::vector<std::thread> threads;
-    threads.reserve(count);
+WorkerPool::WorkerPool(uint64_t count) {
+    threads_.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
         try {
-            threads.emplace_back(work);
+            threads_.emplace_back([this] { thread_main(); });
         } catch (const std::system_error&) {
             break;
         }
     }
-    if (threads.empty()) work();
-    for (std::thread& thread : threads) thread.join();
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard hold(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkerPool::start(std::function<void()> job) {
+    if (threads_.empty()) return;
+    {
+        std::lock_guard hold(mutex_);
+        job_ = std::move(job);
+        busy_ = threads_.size();
+        ++generation_;
+    }
+    changed_.notify_all();
+}
+
+void WorkerPool::wait() {
+    std::unique_lock hold(mutex_);
+    changed_.wait(hold, [this] { return busy_ == 0; });
+}
+
+void WorkerPool::run(std::function<void()> job) {
+    if (threads_.empty()) {
+        job();
+        return;
+    }
+    start(std::move(job));
+    wait();
+}
+
+void WorkerPool::thread_main() {
+    uint64_t done = 0;  // the generation this thread ran last
+    std::unique_lock hold(mutex_);
+    for (;;) {
+        changed_.wait(hold, [&] { return ending_ || generation_ != done; });
+        if (ending_) return;
+        done = generation_;
+        const std::function<void()>& job = job_;
+        hold.unlock();
+        job();
+        hold.lock();
+        if (--busy_ == 0) changed_.notify_all();
+    }
 }
 
 }  // namespace kavo

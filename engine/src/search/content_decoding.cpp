@@ -18,7 +18,39 @@ DetectedEncoding detect_content_encoding(const unsigned char* bytes, size_t coun
     if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return DetectedEncoding::Utf16Le;
     if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return DetectedEncoding::Utf16Be;
     size_t even_zeros = 0, odd_zeros = 0, controls = 0;
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+#ifdef KAVO_DECODE_SSE2
+    // Sixteen bytes at a time into per-byte counters, summed before they can overflow. A block
+    // starts at an even offset, so even offsets are the low bytes of its 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+    const auto sum = [&](__m128i counters) {
+        const __m128i sums = _mm_sad_epu8(counters, zero);
+        return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
+    while (i + 16 <= count) {
+        __m128i even = zero, odd = zero, control = zero;
+        for (int blocks = 0; blocks < 255 && i + 16 <= count; ++blocks, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i zeros = _mm_cmpeq_epi8(block, zero);
+            // 1..8 and 14..31: unsigned bounds through min and max.
+            const __m128i up_to_8 = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(8)), block);
+            const __m128i from_14 = _mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(14)), block);
+            const __m128i up_to_31 = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(31)), block);
+            const __m128i controls_here =
+                _mm_andnot_si128(zeros, _mm_or_si128(up_to_8, _mm_and_si128(from_14, up_to_31)));
+            // A mask byte is -1: subtracting it counts one.
+            even = _mm_sub_epi8(even, _mm_and_si128(zeros, low_bytes));
+            odd = _mm_sub_epi8(odd, _mm_andnot_si128(low_bytes, zeros));
+            control = _mm_sub_epi8(control, controls_here);
+        }
+        even_zeros += sum(even);
+        odd_zeros += sum(odd);
+        controls += sum(control);
+    }
+#endif
+    for (; i < count; ++i) {
         const unsigned char byte = bytes[i];
         if (byte == 0) {
             ++(i % 2 == 0 ? even_zeros : odd_zeros);

@@ -99,6 +99,8 @@ bool ContentReader::read(unsigned char* buffer, uint32_t size, uint32_t& count) 
     const bool ok = os::read_file(file_, buffer + start, size - start, &more);
     position_ += more;
     count = start + more;
+    // A read answers the whole request unless the file ends first: no read to learn it again.
+    at_end_ = ok && more < size - start;
     return ok;
 }
 

@@ -53,7 +53,7 @@ private:
     bool head_is_file_ = false;  // the file ended within the head
     uint64_t position_ = 0;      // the handle's file position
     bool at_head_ = false;       // the next read starts with the head
-    bool at_end_ = false;        // the head was the whole file and has been handed out
+    bool at_end_ = false;        // the file's last bytes have been handed out
 };
 
 // The passes over an open file, each from its start.

@@ -23,24 +23,38 @@ LookAhead::~LookAhead() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-void LookAhead::fill() {
+bool LookAhead::fill(Feed feed) {
+    std::unique_lock<std::mutex> feeding(feed_mutex_, std::defer_lock);
+    if (feed == Feed::WhenFree) {
+        if (!feeding.try_lock()) return false;
+    } else {
+        feeding.lock();
+    }
+    if (source_done_) return false;
     const size_t before = fed_.load(std::memory_order_relaxed);
-    // Refilled in batches, so that idle workers are woken once for many candidates.
-    if (source_done_ || (before > committed_ && before - committed_ > window_ / 2)) return;
+    const size_t committed = committed_.load();
+    // The search's thread tops up in batches, so that idle workers are woken once for many.
+    if (feed == Feed::TopUp && before - committed > window_ / 2) return false;
     size_t fed = before;
-    while (!source_done_ && fed - committed_ < window_) {
-        size_t position = 0;
-        if (!candidates_.next(position)) {
-            source_done_ = true;
-            break;
+    try {
+        while (fed - committed < window_) {
+            size_t position = 0;
+            if (!candidates_.next(position)) {
+                source_done_ = true;
+                break;
+            }
+            Slot& slot = slots_[fed % window_];
+            slot.position = position;
+            slot.hit = SearchHit{};
+            slot.error = nullptr;
+            fed_.store(++fed);
         }
-        Slot& slot = slots_[fed % window_];
-        slot.position = position;
-        slot.hit = SearchHit{};
-        slot.error = nullptr;
-        fed_.store(++fed);
+    } catch (...) {
+        source_error_ = std::current_exception();
+        source_done_ = true;
     }
     if (source_done_) fed_all_.store(true);
+    feeding.unlock();
     if (idle_workers_.load() > 0) {
         { std::lock_guard<std::mutex> hold(mutex_); }
         if (source_done_ || fed - before > 1)
@@ -48,6 +62,7 @@ void LookAhead::fill() {
         else
             work_ready_.notify_one();
     }
+    return fed != before || source_done_;
 }
 
 bool LookAhead::try_claim(size_t& candidate) {
@@ -106,6 +121,8 @@ void LookAhead::work() {
             }
             continue;
         }
+        // Nothing to take: feed the window rather than wait for the search's thread to.
+        if (!fed_all_.load() && fill(Feed::WhenFree)) continue;
         std::unique_lock<std::mutex> hold(mutex_);
         idle_workers_.fetch_add(1);
         work_ready_.wait(
@@ -116,9 +133,17 @@ void LookAhead::work() {
 }
 
 bool LookAhead::next(size_t& position, Verdict& verdict, SearchHit& hit) {
-    fill();
-    const size_t candidate = committed_;
-    if (candidate == fed_.load(std::memory_order_relaxed)) return false;
+    const size_t candidate = committed_.load(std::memory_order_relaxed);
+    while (fed_.load() == candidate) {
+        if (fed_all_.load()) {
+            std::lock_guard<std::mutex> feeding(feed_mutex_);
+            if (source_error_) std::rethrow_exception(source_error_);
+            if (fed_.load() == candidate) return false;
+        } else {
+            fill(Feed::Now);
+        }
+    }
+    fill(Feed::TopUp);
     size_t expected = candidate;
     if (claimed_.compare_exchange_strong(expected, candidate + 1)) {
         // Workers for the candidates behind this one, once there are any.
@@ -131,11 +156,13 @@ bool LookAhead::next(size_t& position, Verdict& verdict, SearchHit& hit) {
         wait_done(candidate);
     }
     Slot& slot = slots_[candidate % window_];
-    ++committed_;
-    if (slot.error) std::rethrow_exception(slot.error);
+    const std::exception_ptr error = slot.error;
     position = slot.position;
     verdict = slot.verdict;
     hit = std::move(slot.hit);
+    // From here on the slot may be fed again.
+    committed_.store(candidate + 1);
+    if (error) std::rethrow_exception(error);
     return true;
 }
 

@@ -1,14 +1,14 @@
 // The second stage of a search: the tests that touch the disk (filters, content, hit metadata)
 // for the candidates of the cheap pass, decided ahead of the search's thread on worker threads.
 //
-// Candidates enter a window of at most `window` records in index order. Workers decide any
-// candidate of the window; the search's thread takes the verdicts strictly in index order,
-// decides the next one itself when no worker has taken it, and while it waits for one, decides
-// later ones that nobody has taken. Workers start only once the search's
-// thread has decided `eager_after` candidates by itself, so small answers start no threads. The
-// caller holds index_lock shared for the whole life of the object, which covers the workers'
-// reads; the destructor tells the workers to stop (a decision in progress sees `stop`) and joins
-// them.
+// Candidates enter a window of at most `window` records in index order, fed by the search's
+// thread or by a worker that finds nothing to decide. Workers decide any candidate of the window;
+// the search's thread takes the verdicts strictly in index order, decides the next one itself when
+// no worker has taken it, and while it waits for one, decides later ones that nobody has taken.
+// Workers start only once the search's thread has decided `eager_after` candidates by itself, so
+// small answers start no threads. The caller holds index_lock shared for the whole life of the
+// object, which covers the workers' reads; the destructor tells the workers to stop (a decision in
+// progress sees `stop`) and joins them.
 #pragma once
 
 #include <atomic>
@@ -54,7 +54,11 @@ private:
         std::exception_ptr error;
     };
 
-    void fill();
+    // Now: until the window is full or the candidates are done. TopUp: the same, once the
+    // window is half empty. WhenFree: the same, unless someone else is feeding. True when
+    // candidates were added or found to be done.
+    enum class Feed { Now, TopUp, WhenFree };
+    bool fill(Feed feed);
     bool try_claim(size_t& candidate);
     void decide_slot(size_t candidate);
     void wait_done(size_t candidate);
@@ -68,8 +72,9 @@ private:
     const size_t eager_after_;
     std::unique_ptr<Slot[]> slots_;
 
-    std::atomic<size_t> fed_{0};      // candidates handed into the window
-    std::atomic<size_t> claimed_{0};  // candidates below it are taken by someone
+    std::atomic<size_t> fed_{0};        // candidates handed into the window
+    std::atomic<size_t> committed_{0};  // candidates taken by the search's thread
+    std::atomic<size_t> claimed_{0};    // candidates below it are taken by someone
     std::atomic<bool> fed_all_{false};
     std::atomic<bool> stop_{false};
 
@@ -81,10 +86,13 @@ private:
     std::atomic<unsigned> idle_workers_{0};
     std::atomic<size_t> awaited_{0};  // 1 + the candidate the search's thread waits for
 
-    // The search's thread only.
-    size_t committed_ = 0;
-    size_t decided_here_ = 0;
+    // Whoever feeds the window holds feed_mutex_, the search's thread or a worker.
+    std::mutex feed_mutex_;
     bool source_done_ = false;
+    std::exception_ptr source_error_;  // the candidates' own failure, rethrown at their end
+
+    // The search's thread only.
+    size_t decided_here_ = 0;
     bool started_ = false;
     std::vector<std::thread> workers_;
 };

@@ -75,6 +75,13 @@ std::u16string normalize_extension_filter(const char* extension) {
 }
 
 void split_extension_list(std::u16string_view value, SearchQuery& out) {
+    // Room for every piece at once; growing geometrically keeps many ext: operators linear.
+    const size_t wanted = out.extensions.size() + std::count(value.begin(), value.end(), u';') + 1;
+    if (wanted > out.extensions.capacity()) {
+        const size_t room = std::max(wanted, 2 * out.extensions.capacity());
+        out.extensions.reserve(room);
+        out.extensionSet.reserve(room);
+    }
     size_t start = 0;
     while (true) {
         const size_t end = std::min(value.find(u';', start), value.size());
