@@ -9,7 +9,8 @@
 namespace kavo::config {
 
 inline constexpr std::string_view kProductName = "KavoSearch";
-inline constexpr std::string_view kVersion = "0.1.13";
+// The project version, from the build.
+inline constexpr std::string_view kVersion = KAVO_VERSION;
 inline constexpr std::string_view kIdentifier = "com.velde-onnika.kavo-search";
 inline constexpr std::string_view kShortName = "kavo-search";
 inline constexpr std::string_view kMainWindowLabel = "main";

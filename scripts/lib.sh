@@ -29,8 +29,7 @@ ensure_packages() {
 configure_and_build() {
     local dir="$KAVO_BUILD/$1"
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$KAVO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    fi
+    # Configured every time, so that the options given reach an existing build folder too.
+    cmake -S "$KAVO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$KAVO_JOBS"
 }

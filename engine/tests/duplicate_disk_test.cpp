@@ -225,8 +225,12 @@ TEST_F(DuplicateDiskTest, HashingSideBySideMatchesOneFileAtATime) {
                 const Expected& e = expected[start + i];
                 EXPECT_EQ(partial_ok[i] != 0, e.partial_ok) << start << "+" << i;
                 EXPECT_EQ(full_ok[i] != 0, e.full_ok) << start << "+" << i;
-                if (e.partial_ok) EXPECT_EQ(partial[i], e.partial) << start << "+" << i;
-                if (e.full_ok) EXPECT_EQ(full[i], e.full) << start << "+" << i;
+                if (e.partial_ok) {
+                    EXPECT_EQ(partial[i], e.partial) << start << "+" << i;
+                }
+                if (e.full_ok) {
+                    EXPECT_EQ(full[i], e.full) << start << "+" << i;
+                }
             }
         }
     }

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "src/core/text.h"
+#include "kavo_text.h"
 
 // ---- POSIX only: the drive table is KAVO_DRIVES, links and permissions are POSIX calls --------
 #ifndef _WIN32

@@ -122,7 +122,9 @@ TEST(ResolveFrnPath, FollowsParentsToTheRoot) {
         FrnSet visiting;
         std::u16string path;
         EXPECT_EQ(resolve_frn_path(c.frn, root, u"C:\\", map, cache, visiting, path), c.resolved);
-        if (c.resolved) EXPECT_EQ(path, c.path);
+        if (c.resolved) {
+            EXPECT_EQ(path, c.path);
+        }
         EXPECT_TRUE(visiting.empty());
     }
     EXPECT_EQ(cache.at(10), u"C:\\docs");

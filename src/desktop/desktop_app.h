@@ -9,29 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "base/result.h"
 #include "framework/window.h"
 
 namespace kavo::desktop {
 
 struct DesktopRuntimeState;
 struct Shortcut;
-
-// A failure's text, or nothing on success.
-using Status = std::optional<std::string>;
-// A failure's text where a value was asked for.
-struct Failure {
-    std::string message;
-};
-// A value, or a failure.
-template <typename T>
-using Answer = std::variant<T, Failure>;
-
-template <typename T>
-const Failure* failure_of(const Answer<T>& answer) {
-    return std::get_if<Failure>(&answer);
-}
 
 // Window geometry and colours are the framework's own types.
 using framework::LogicalSize;
@@ -43,26 +28,26 @@ enum class WindowTheme { light, dark };
 class DesktopWindow {
 public:
     virtual ~DesktopWindow() = default;
-    virtual Answer<bool> is_visible() = 0;
-    virtual Answer<bool> is_minimized() = 0;
-    virtual Answer<bool> is_maximized() = 0;
-    virtual Answer<PhysicalPosition> outer_position() = 0;
-    virtual Answer<PhysicalSize> inner_size() = 0;
-    virtual Status set_min_size(LogicalSize size) = 0;
-    virtual Status set_size(LogicalSize size) = 0;
-    virtual Status set_size(PhysicalSize size) = 0;
-    virtual Status set_position(PhysicalPosition position) = 0;
-    virtual Answer<bool> is_on_screen(PhysicalPosition position) = 0;
-    virtual Status center() = 0;
-    virtual Status maximize() = 0;
-    virtual Status unmaximize() = 0;
-    virtual Status unminimize() = 0;
-    virtual Status show() = 0;
-    virtual Status hide() = 0;
-    virtual Status set_always_on_top(bool on_top) = 0;
-    virtual Status set_focus() = 0;
-    virtual Status set_theme(WindowTheme theme) = 0;
-    virtual Status set_background_color(Rgba color) = 0;
+    virtual Result<bool> is_visible() = 0;
+    virtual Result<bool> is_minimized() = 0;
+    virtual Result<bool> is_maximized() = 0;
+    virtual Result<PhysicalPosition> outer_position() = 0;
+    virtual Result<PhysicalSize> inner_size() = 0;
+    virtual Result<> set_min_size(LogicalSize size) = 0;
+    virtual Result<> set_size(LogicalSize size) = 0;
+    virtual Result<> set_size(PhysicalSize size) = 0;
+    virtual Result<> set_position(PhysicalPosition position) = 0;
+    virtual Result<bool> is_on_screen(PhysicalPosition position) = 0;
+    virtual Result<> center() = 0;
+    virtual Result<> maximize() = 0;
+    virtual Result<> unmaximize() = 0;
+    virtual Result<> unminimize() = 0;
+    virtual Result<> show() = 0;
+    virtual Result<> hide() = 0;
+    virtual Result<> set_always_on_top(bool on_top) = 0;
+    virtual Result<> set_focus() = 0;
+    virtual Result<> set_theme(WindowTheme theme) = 0;
+    virtual Result<> set_background_color(Rgba color) = 0;
     // Sets the title bar's and title text's colours where the platform draws them for us;
     // false when it cannot (the colours are then skipped).
     virtual bool set_title_bar_colors(std::optional<Rgba> caption, std::optional<Rgba> text) = 0;
@@ -75,8 +60,8 @@ public:
     using Handler = std::function<void(const Shortcut&, KeyState)>;
     virtual ~GlobalHotkeys() = default;
     virtual bool is_registered(const Shortcut& shortcut) = 0;
-    virtual Status register_shortcut(const Shortcut& shortcut, Handler handler) = 0;
-    virtual Status unregister_shortcut(const Shortcut& shortcut) = 0;
+    virtual Result<> register_shortcut(const Shortcut& shortcut, Handler handler) = 0;
+    virtual Result<> unregister_shortcut(const Shortcut& shortcut) = 0;
 };
 
 class DesktopApp {
@@ -84,14 +69,14 @@ public:
     virtual ~DesktopApp() = default;
     virtual DesktopRuntimeState& desktop_state() = 0;
     // The application's data folder, or the display text of the resolver's error.
-    virtual Answer<std::filesystem::path> app_data_folder() = 0;
+    virtual Result<std::filesystem::path> app_data_folder() = 0;
 
     // The window with this label, or null.
     virtual DesktopWindow* find_window(std::string_view label) = 0;
-    virtual Status emit_event(std::string_view event, std::string_view payload_json) = 0;
+    virtual Result<> emit_event(std::string_view event, std::string_view payload_json) = 0;
     // The window-state service: size, position and maximized state of the window "main".
-    virtual Status save_window_state() = 0;
-    virtual Status restore_window_state() = 0;
+    virtual Result<> save_window_state() = 0;
+    virtual Result<> restore_window_state() = 0;
     virtual GlobalHotkeys& global_hotkeys() = 0;
     // Whether the desktop shows tray icons now: without one a hidden window could not come back.
     virtual bool has_system_tray() = 0;

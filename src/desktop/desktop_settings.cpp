@@ -1,4 +1,4 @@
-#include "desktop_settings.h"
+#include "desktop/desktop_settings.h"
 
 #include <algorithm>
 #include <functional>
@@ -7,8 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "json_strict.h"
-#include "shortcut_text.h"
+#include "base/text.h"
+#include "commands/json_strict.h"
+#include "desktop/shortcut_text.h"
 
 namespace kavo::desktop {
 namespace {
@@ -124,13 +125,13 @@ WindowMode read_mode(const JsonValue& value) {
 }
 
 template <typename Record, typename Read>
-std::variant<Record, std::string> read_text(std::string_view text, Read read) {
+Result<Record> read_text(std::string_view text, Read read) {
     auto document = JsonDocument::parse(text);
-    if (!document) return document.error();
+    if (!document) return Failure{document.error()};
     try {
         return read(document.value().root());
     } catch (const ReadError& error) {
-        return error.text;
+        return Failure{error.text};
     }
 }
 
@@ -153,8 +154,7 @@ const char* window_mode_text(WindowMode mode) {
     return mode == WindowMode::quick ? "quick" : "full";
 }
 
-std::variant<PersistedDesktopState, std::string> read_persisted_desktop_state(
-    std::string_view text) {
+Result<PersistedDesktopState> read_persisted_desktop_state(std::string_view text) {
     return read_text<PersistedDesktopState>(text, [](const JsonValue& value) {
         PersistedDesktopState state;
         read_record(value, "struct PersistedDesktopState",
@@ -186,7 +186,7 @@ std::variant<PersistedDesktopState, std::string> read_persisted_desktop_state(
     });
 }
 
-std::variant<DesktopSettings, std::string> read_desktop_settings_json(std::string_view text) {
+Result<DesktopSettings> read_desktop_settings_json(std::string_view text) {
     return read_text<DesktopSettings>(text, read_settings);
 }
 
@@ -210,7 +210,7 @@ std::string persisted_desktop_state_json(const PersistedDesktopState& state) {
 }
 
 DesktopSettings normalize_desktop_settings(DesktopSettings settings) {
-    const std::string_view trimmed = trim_white_space(settings.shortcut);
+    const std::string trimmed = trim_white_space(settings.shortcut);
     if (!settings.backgroundModeEnabled && !settings.shortcutEnabled && is_alt_space(trimmed))
         return DesktopSettings{};
     if (trimmed.empty() || is_alt_space(trimmed)) {

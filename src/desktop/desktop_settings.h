@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "base/result.h"
 
 namespace kavo::desktop {
 
@@ -42,9 +43,8 @@ struct PersistedDesktopState {
 
 // Readers: an object (unknown keys skipped, a field twice is an error) or an array giving the
 // fields by position; the whole text is one JSON value. The error text on failure.
-std::variant<PersistedDesktopState, std::string> read_persisted_desktop_state(
-    std::string_view text);
-std::variant<DesktopSettings, std::string> read_desktop_settings_json(std::string_view text);
+Result<PersistedDesktopState> read_persisted_desktop_state(std::string_view text);
+Result<DesktopSettings> read_desktop_settings_json(std::string_view text);
 
 // The settings as a compact JSON object, keys in field order.
 std::string desktop_settings_json(const DesktopSettings& settings);

@@ -1,4 +1,4 @@
-#include "desktop_state.h"
+#include "desktop/desktop_state.h"
 
 #include <cstdio>
 
@@ -16,13 +16,13 @@ std::unique_ptr<DesktopRuntimeState> default_desktop_state() {
     return state;
 }
 
-Status store_desktop_settings(DesktopApp& app, DesktopSettings settings) {
+Result<> store_desktop_settings(DesktopApp& app, DesktopSettings settings) {
     if (!app.desktop_state().current_settings.replace(std::move(settings)))
-        return kSettingsLockFailed;
-    return std::nullopt;
+        return Failure{kSettingsLockFailed};
+    return {};
 }
 
-Answer<DesktopSettings> read_desktop_settings(DesktopApp& app) {
+Result<DesktopSettings> read_desktop_settings(DesktopApp& app) {
     if (auto settings = app.desktop_state().current_settings.copy()) return *settings;
     return Failure{kSettingsLockFailed};
 }
@@ -36,9 +36,9 @@ WindowMode current_window_mode(DesktopApp& app) {
     return app.desktop_state().current_mode.copy().value_or(WindowMode::full);
 }
 
-Status set_window_mode(DesktopApp& app, WindowMode mode) {
-    if (!app.desktop_state().current_mode.replace(mode)) return kModeLockFailed;
-    return std::nullopt;
+Result<> set_window_mode(DesktopApp& app, WindowMode mode) {
+    if (!app.desktop_state().current_mode.replace(mode)) return Failure{kModeLockFailed};
+    return {};
 }
 
 void log_desktop_action_failure(std::string_view context, std::string_view error) {
@@ -49,10 +49,10 @@ void log_desktop_action_failure(std::string_view context, std::string_view error
     std::fflush(stderr);
 }
 
-Answer<std::string> get_desktop_settings(DesktopApp& app) {
+Result<std::string> get_desktop_settings(DesktopApp& app) {
     auto settings = read_desktop_settings(app);
-    if (const Failure* failed = failure_of(settings)) return *failed;
-    return desktop_settings_json(std::get<DesktopSettings>(settings));
+    if (!settings) return Failure{settings.error()};
+    return desktop_settings_json(settings.value());
 }
 
 }  // namespace kavo::desktop

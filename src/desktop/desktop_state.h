@@ -11,8 +11,8 @@
 #include <string_view>
 #include <variant>
 
-#include "desktop_app.h"
-#include "desktop_settings.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_settings.h"
 
 namespace kavo::desktop {
 
@@ -71,16 +71,16 @@ inline constexpr const char* kLayoutLockFailed = "Failed to lock the live full w
 inline constexpr const char* kShortcutLockFailed = "Failed to lock the active shortcut";
 inline constexpr const char* kModeLockFailed = "Failed to lock the window mode";
 
-Status store_desktop_settings(DesktopApp& app, DesktopSettings settings);
-Answer<DesktopSettings> read_desktop_settings(DesktopApp& app);
+Result<> store_desktop_settings(DesktopApp& app, DesktopSettings settings);
+Result<DesktopSettings> read_desktop_settings(DesktopApp& app);
 bool remember_window_bounds_enabled(DesktopApp& app);  // true when the lock is poisoned
 WindowMode current_window_mode(DesktopApp& app);       // full when the lock is poisoned
-Status set_window_mode(DesktopApp& app, WindowMode mode);
+Result<> set_window_mode(DesktopApp& app, WindowMode mode);
 
 // "KavoSearch desktop action failed while trying to {context}: {error}" on standard error.
 void log_desktop_action_failure(std::string_view context, std::string_view error);
 
 // The get_desktop_settings command: the settings as a compact JSON object.
-Answer<std::string> get_desktop_settings(DesktopApp& app);
+Result<std::string> get_desktop_settings(DesktopApp& app);
 
 }  // namespace kavo::desktop

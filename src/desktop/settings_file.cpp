@@ -1,41 +1,13 @@
-#include "settings_file.h"
+#include "desktop/settings_file.h"
 
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "base/text.h"
+
 namespace kavo::desktop {
 namespace {
-
-bool is_utf8(std::string_view text) {
-    static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t extra;
-        uint32_t cp;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, cp = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 std::string system_text(const std::error_code& error) { return error.message(); }
 
@@ -50,19 +22,19 @@ std::optional<FullWindowLayoutSnapshot> checked_layout(
 
 }  // namespace
 
-Answer<std::filesystem::path> desktop_settings_path(DesktopApp& app) {
+Result<std::filesystem::path> desktop_settings_path(DesktopApp& app) {
     auto folder = app.app_data_folder();
-    if (const Failure* failed = failure_of(folder)) return *failed;
-    return std::get<std::filesystem::path>(folder) / kSettingsFileName;
+    if (!folder) return Failure{folder.error()};
+    return folder.value() / kSettingsFileName;
 }
 
 PersistedDesktopState load_desktop_settings(DesktopApp& app) {
     const auto path = desktop_settings_path(app);
-    if (const Failure* failed = failure_of(path)) {
-        log_desktop_action_failure("resolve the desktop settings file", failed->message);
+    if (!path) {
+        log_desktop_action_failure("resolve the desktop settings file", path.error());
         return {};
     }
-    const auto& file = std::get<std::filesystem::path>(path);
+    const auto& file = path.value();
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (status.type() == std::filesystem::file_type::not_found) return {};
@@ -76,47 +48,45 @@ PersistedDesktopState load_desktop_settings(DesktopApp& app) {
         return {};
     }
     const std::string text = bytes.str();
-    if (!is_utf8(text)) {
+    if (!is_valid_utf8(text)) {
         log_desktop_action_failure("read the desktop settings file",
                                    "stream did not contain valid UTF-8");
         return {};
     }
 
     PersistedDesktopState state;
-    auto full = read_persisted_desktop_state(text);
-    if (auto* read = std::get_if<PersistedDesktopState>(&full)) {
-        state = std::move(*read);
+    Result<PersistedDesktopState> full = read_persisted_desktop_state(text);
+    if (full) {
+        state = std::move(full.value());
     } else {
-        auto bare = read_desktop_settings_json(text);
-        if (auto* settings = std::get_if<DesktopSettings>(&bare)) {
-            state.settings = std::move(*settings);
-        } else {
-            log_desktop_action_failure("parse the desktop settings file",
-                                       std::get<std::string>(full));
+        Result<DesktopSettings> bare = read_desktop_settings_json(text);
+        if (!bare) {
+            log_desktop_action_failure("parse the desktop settings file", full.error());
             return {};
         }
+        state.settings = std::move(bare.value());
     }
     state.settings = normalize_desktop_settings(std::move(state.settings));
     state.lastFullWindowLayout = checked_layout(state.lastFullWindowLayout);
     return state;
 }
 
-Status persist_desktop_state(DesktopApp& app) {
+Result<> persist_desktop_state(DesktopApp& app) {
     DesktopRuntimeState& runtime = app.desktop_state();
     const auto layout = runtime.live_full_window_layout.copy();
-    if (!layout) return kLayoutLockFailed;
+    if (!layout) return Failure{kLayoutLockFailed};
     auto settings = read_desktop_settings(app);
-    if (const Failure* failed = failure_of(settings)) return failed->message;
+    if (!settings) return Failure{settings.error()};
     const WindowMode mode = current_window_mode(app);
     const auto path = desktop_settings_path(app);
-    if (const Failure* failed = failure_of(path)) return failed->message;
-    const auto& file = std::get<std::filesystem::path>(path);
+    if (!path) return Failure{path.error()};
+    const auto& file = path.value();
 
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return system_text(error);
+    if (error) return Failure{system_text(error)};
 
-    const PersistedDesktopState state{std::get<DesktopSettings>(settings), *layout, mode};
+    const PersistedDesktopState state{settings.value(), *layout, mode};
     const std::string text = persisted_desktop_state_json(state);
     std::filesystem::path temporary = file;
     temporary += ".tmp";
@@ -127,16 +97,16 @@ Status persist_desktop_state(DesktopApp& app) {
         if (!out) {
             const int err = errno;
             std::filesystem::remove(temporary, error);
-            return std::generic_category().message(err ? err : EIO);
+            return Failure{std::generic_category().message(err ? err : EIO)};
         }
     }
     std::filesystem::rename(temporary, file, error);
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return system_text(error);
+        return Failure{system_text(error)};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace kavo::desktop

@@ -4,19 +4,19 @@
 #include <filesystem>
 #include <variant>
 
-#include "desktop_state.h"
+#include "desktop/desktop_state.h"
 
 namespace kavo::desktop {
 
 inline constexpr const char* kSettingsFileName = "desktop-settings.json";
 
-Answer<std::filesystem::path> desktop_settings_path(DesktopApp& app);
+Result<std::filesystem::path> desktop_settings_path(DesktopApp& app);
 
 // Never fails: a failure is logged and gives the defaults (a missing file without a log line).
 PersistedDesktopState load_desktop_settings(DesktopApp& app);
 
 // Writes the settings, the live full-window layout and the mode. The file is replaced whole
 // (a temporary file renamed over it), so a failed write never leaves a broken file.
-Status persist_desktop_state(DesktopApp& app);
+Result<> persist_desktop_state(DesktopApp& app);
 
 }  // namespace kavo::desktop

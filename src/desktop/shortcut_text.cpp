@@ -1,6 +1,8 @@
-#include "shortcut_text.h"
+#include "desktop/shortcut_text.h"
 
 #include <cctype>
+
+#include "base/text.h"
 
 namespace kavo::desktop {
 namespace {
@@ -123,14 +125,7 @@ std::optional<std::string> key_code(std::string_view token) {
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view text) {
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::variant<Shortcut, std::string> parse_shortcut(std::string_view text) {
+Result<Shortcut> parse_shortcut(std::string_view text) {
     Shortcut shortcut;
     bool have_key = false;
     size_t start = 0;
@@ -138,9 +133,9 @@ std::variant<Shortcut, std::string> parse_shortcut(std::string_view text) {
         const size_t plus = text.find('+', start);
         const std::string_view raw = text.substr(
             start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
-        const std::string_view token = trim_white_space(raw);
-        if (token.empty()) return std::string("empty token in the shortcut");
-        if (have_key) return "unexpected token '" + std::string(token) + "' after the key";
+        const std::string token = trim_white_space(raw);
+        if (token.empty()) return Failure{"empty token in the shortcut"};
+        if (have_key) return Failure{"unexpected token '" + token + "' after the key"};
         const std::string word = upper(token);
         if (word == "SHIFT") {
             shortcut.shift = true;
@@ -156,12 +151,12 @@ std::variant<Shortcut, std::string> parse_shortcut(std::string_view text) {
             shortcut.code = std::move(*code);
             have_key = true;
         } else {
-            return "unknown key '" + std::string(token) + "'";
+            return Failure{"unknown key '" + token + "'"};
         }
         if (plus == std::string_view::npos) break;
         start = plus + 1;
     }
-    if (!have_key) return std::string("the shortcut has no key");
+    if (!have_key) return Failure{"the shortcut has no key"};
     return shortcut;
 }
 
@@ -175,12 +170,11 @@ std::string display_shortcut(const Shortcut& shortcut) {
 }
 
 ShortcutCheck validate_shortcut(std::string_view text) {
-    const std::string_view trimmed = trim_white_space(text);
+    const std::string trimmed = trim_white_space(text);
     if (trimmed.empty()) return {std::nullopt, "Shortcut cannot be empty."};
     auto parsed = parse_shortcut(trimmed);
-    if (auto* error = std::get_if<std::string>(&parsed))
-        return {std::nullopt, "Invalid shortcut '" + std::string(trimmed) + "': " + *error};
-    std::string canonical = display_shortcut(std::get<Shortcut>(parsed));
+    if (!parsed) return {std::nullopt, "Invalid shortcut '" + trimmed + "': " + parsed.error()};
+    std::string canonical = display_shortcut(parsed.value());
     if (equals_ignoring_case(canonical, "alt+space"))
         return {std::nullopt,
                 "Alt+Space conflicts with the Windows system menu. Choose another shortcut."};

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "base/result.h"
 
 namespace kavo::desktop {
 
@@ -24,7 +25,7 @@ struct Shortcut {
 };
 
 // A parsed shortcut, or the parse error's display text.
-std::variant<Shortcut, std::string> parse_shortcut(std::string_view text);
+Result<Shortcut> parse_shortcut(std::string_view text);
 
 // The canonical text of a shortcut.
 std::string display_shortcut(const Shortcut& shortcut);
@@ -36,8 +37,5 @@ struct ShortcutCheck {
 
 // The canonical text of a shortcut text, or the message that refuses it.
 ShortcutCheck validate_shortcut(std::string_view text);
-
-// White-space trimming shared by the shortcut and settings rules.
-std::string_view trim_white_space(std::string_view text);
 
 }  // namespace kavo::desktop

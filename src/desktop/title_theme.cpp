@@ -1,7 +1,7 @@
-#include "title_theme.h"
+#include "desktop/title_theme.h"
 
-#include "shortcut_text.h"
-#include "try_step.h"
+#include "base/text.h"
+#include "desktop/try_step.h"
 
 namespace kavo::desktop {
 namespace {
@@ -26,17 +26,16 @@ std::optional<uint8_t> hex_pair(std::string_view pair) {
 // A colour that parses, or none: title colours that do not parse are skipped.
 std::optional<Rgba> title_color(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    const auto parsed = parse_hex_color(trim_white_space(*text));
-    if (failure_of(parsed)) return std::nullopt;
-    return std::get<Rgba>(parsed);
+    const Result<Rgba> parsed = parse_hex_color(*text);
+    if (!parsed) return std::nullopt;
+    return parsed.value();
 }
 
 }  // namespace
 
-Answer<Rgba> parse_hex_color(std::string_view text) {
-    text = trim_white_space(text);
-    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-    std::string digits(text);
+Result<Rgba> parse_hex_color(std::string_view text) {
+    std::string digits = trim_white_space(text);
+    if (!digits.empty() && digits.front() == '#') digits.erase(0, 1);
     if (digits.size() == 3)
         digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
     if (digits.size() != 6 && digits.size() != 8)
@@ -52,28 +51,28 @@ Answer<Rgba> parse_hex_color(std::string_view text) {
     return Rgba{parts[0], parts[1], parts[2], parts[3]};
 }
 
-Status sync_window_theme_command(DesktopApp& app, const WindowThemeRequest& request) {
+Result<> sync_window_theme_command(DesktopApp& app, const WindowThemeRequest& request) {
     const std::string& mode_text = request.themeMode;
     DesktopWindow* window = app.find_window(kMainWindowLabel);
-    if (window == nullptr) return kMainWindowMissing;
+    if (window == nullptr) return Failure{kMainWindowMissing};
     std::string mode(trim_white_space(mode_text));
     for (char& c : mode)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (mode != "light" && mode != "dark") return "Unsupported theme mode '" + mode + "'.";
+    if (mode != "light" && mode != "dark") return Failure{"Unsupported theme mode '" + mode + "'."};
     KAVO_TRY(window->set_theme(mode == "light" ? WindowTheme::light : WindowTheme::dark));
 
     if (request.backgroundColor) {
-        const std::string_view color = trim_white_space(*request.backgroundColor);
+        const std::string color = trim_white_space(*request.backgroundColor);
         if (!color.empty()) {
-            const auto parsed = parse_hex_color(color);
-            if (const Failure* refused = failure_of(parsed))
-                return "Invalid background color '" + std::string(color) + "': " + refused->message;
-            KAVO_TRY(window->set_background_color(std::get<Rgba>(parsed)));
+            const Result<Rgba> parsed = parse_hex_color(color);
+            if (!parsed)
+                return Failure{"Invalid background color '" + color + "': " + parsed.error()};
+            KAVO_TRY(window->set_background_color(parsed.value()));
         }
     }
     window->set_title_bar_colors(title_color(request.titleBarColor),
                                  title_color(request.titleBarTextColor));
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace kavo::desktop

@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "desktop_commands.h"
-#include "desktop_state.h"
+#include "commands/desktop_commands.h"
+#include "desktop/desktop_state.h"
 
 namespace kavo::desktop {
 
 // "#fa0", "ffaa00" or "#ffaa0080" as red, green, blue, alpha; the refusal's text otherwise.
-Answer<Rgba> parse_hex_color(std::string_view text);
+Result<Rgba> parse_hex_color(std::string_view text);
 
 using commands::WindowThemeRequest;  // the command's arguments; an absent theme mode is "dark"
 
-Status sync_window_theme_command(DesktopApp& app, const WindowThemeRequest& request);
+Result<> sync_window_theme_command(DesktopApp& app, const WindowThemeRequest& request);
 
 }  // namespace kavo::desktop

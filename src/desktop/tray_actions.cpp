@@ -1,7 +1,7 @@
-#include "tray_actions.h"
+#include "desktop/tray_actions.h"
 
-#include "try_step.h"
-#include "window_modes.h"
+#include "desktop/try_step.h"
+#include "desktop/window_modes.h"
 
 namespace kavo::desktop {
 namespace {
@@ -11,26 +11,26 @@ struct Visibility {
     bool minimized = false;
 };
 
-Answer<Visibility> visibility_of(DesktopWindow& window) {
+Result<Visibility> visibility_of(DesktopWindow& window) {
     const auto visible = window.is_visible();
-    if (const Failure* failed = failure_of(visible)) return *failed;
+    if (!visible) return Failure{visible.error()};
     const auto minimized = window.is_minimized();
-    if (const Failure* failed = failure_of(minimized)) return *failed;
-    return Visibility{std::get<bool>(visible), std::get<bool>(minimized)};
+    if (!minimized) return Failure{minimized.error()};
+    return Visibility{visible.value(), minimized.value()};
 }
 
-void log_failure(std::string_view context, const Status& failed) {
-    if (failed) log_desktop_action_failure(context, *failed);
+void log_failure(std::string_view context, const Result<>& done) {
+    if (!done) log_desktop_action_failure(context, done.error());
 }
 
 // Shows the window again in the mode it is in, laid out afresh.
-Status show_in_current_mode(DesktopApp& app) {
+Result<> show_in_current_mode(DesktopApp& app) {
     DesktopWindow* window = app.find_window(kMainWindowLabel);
-    if (window == nullptr) return kMainWindowMissing;
+    if (window == nullptr) return Failure{kMainWindowMissing};
     KAVO_TRY(apply_window_layout(app, *window, current_window_mode(app)));
     const auto minimized = window->is_minimized();
-    if (const Failure* failed = failure_of(minimized)) return failed->message;
-    if (std::get<bool>(minimized)) KAVO_TRY(window->unminimize());
+    if (!minimized) return Failure{minimized.error()};
+    if (minimized.value()) KAVO_TRY(window->unminimize());
     KAVO_TRY(window->set_always_on_top(false));
     KAVO_TRY(window->show());
     return window->set_focus();
@@ -38,33 +38,33 @@ Status show_in_current_mode(DesktopApp& app) {
 
 }  // namespace
 
-Status hide_app(DesktopApp& app) {
+Result<> hide_app(DesktopApp& app) {
     DesktopWindow* window = app.find_window(kMainWindowLabel);
-    if (window == nullptr) return kMainWindowMissing;
+    if (window == nullptr) return Failure{kMainWindowMissing};
     KAVO_TRY(persist_desktop_layout(app));
     if (current_window_mode(app) == WindowMode::full)
         app.desktop_state().pending_full_layout_restore.store(false);
     KAVO_TRY(window->hide());
     app.trim_working_set();
-    return std::nullopt;
+    return {};
 }
 
-Status toggle_app_visibility(DesktopApp& app) {
+Result<> toggle_app_visibility(DesktopApp& app) {
     DesktopWindow* window = app.find_window(kMainWindowLabel);
-    if (window == nullptr) return kMainWindowMissing;
+    if (window == nullptr) return Failure{kMainWindowMissing};
     const auto seen = visibility_of(*window);
-    if (const Failure* failed = failure_of(seen)) return failed->message;
-    const Visibility& v = std::get<Visibility>(seen);
+    if (!seen) return Failure{seen.error()};
+    const Visibility& v = seen.value();
     if (v.visible && !v.minimized) return hide_app(app);
     return show_in_current_mode(app);
 }
 
-Status toggle_quick_window(DesktopApp& app) {
+Result<> toggle_quick_window(DesktopApp& app) {
     DesktopWindow* window = app.find_window(kMainWindowLabel);
-    if (window == nullptr) return kMainWindowMissing;
+    if (window == nullptr) return Failure{kMainWindowMissing};
     const auto seen = visibility_of(*window);
-    if (const Failure* failed = failure_of(seen)) return failed->message;
-    const Visibility& v = std::get<Visibility>(seen);
+    if (!seen) return Failure{seen.error()};
+    const Visibility& v = seen.value();
     if (v.visible && !v.minimized && current_window_mode(app) == WindowMode::quick)
         return hide_app(app);
     return open_window_in_mode(app, WindowMode::quick);

@@ -5,7 +5,8 @@
 #include <functional>
 #include <string_view>
 
-#include "desktop_state.h"
+#include "desktop/desktop_state.h"
+#include "framework/tray.h"
 
 namespace kavo::desktop {
 
@@ -22,11 +23,7 @@ inline constexpr TrayMenuItem kTrayMenu[] = {
     {"quit-app", "Quit"},
 };
 
-struct TrayEvent {
-    enum class Kind { click, double_click, enter, move, leave } kind = Kind::click;
-    enum class Button { left, right, middle } button = Button::left;
-    enum class ButtonState { up, down } state = ButtonState::up;
-};
+using framework::TrayEvent;
 
 // A close request of a window: `prevent_close` keeps the window open.
 struct CloseRequest {
@@ -39,9 +36,9 @@ void handle_tray_menu_event(DesktopApp& app, std::string_view item_id);
 void on_main_window_event(DesktopApp& app, const CloseRequest& request);
 void focus_existing_instance(DesktopApp& app);
 
-Status toggle_quick_window(DesktopApp& app);
-Status toggle_app_visibility(DesktopApp& app);
-Status hide_app(DesktopApp& app);
+Result<> toggle_quick_window(DesktopApp& app);
+Result<> toggle_app_visibility(DesktopApp& app);
+Result<> hide_app(DesktopApp& app);
 void quit_application(DesktopApp& app);
 
 }  // namespace kavo::desktop

@@ -2,7 +2,7 @@
 // window at a fixed size in the middle of the screen.
 #pragma once
 
-#include "desktop_state.h"
+#include "desktop/desktop_state.h"
 
 namespace kavo::desktop {
 
@@ -11,19 +11,19 @@ inline constexpr const char* kWindowModeEvent = "kavo-search://window-mode";
 inline constexpr LogicalSize kFullMinSize{600, 400}, kFullSize{800, 700};
 inline constexpr LogicalSize kQuickMinSize{960, 620}, kQuickSize{1140, 730};
 
-Status emit_window_mode(DesktopApp& app, WindowMode mode);
-Status open_window_in_mode(DesktopApp& app, WindowMode mode);
-Status apply_window_layout(DesktopApp& app, DesktopWindow& window, WindowMode mode);
-Status apply_default_window_size(DesktopWindow& window, WindowMode mode);
-Status apply_full_window_layout(DesktopWindow& window, const FullWindowLayoutSnapshot& snapshot);
-Answer<FullWindowLayoutSnapshot> read_full_window_layout(DesktopWindow& window);
-Status capture_full_window_layout(DesktopApp& app, DesktopWindow& window);
+Result<> emit_window_mode(DesktopApp& app, WindowMode mode);
+Result<> open_window_in_mode(DesktopApp& app, WindowMode mode);
+Result<> apply_window_layout(DesktopApp& app, DesktopWindow& window, WindowMode mode);
+Result<> apply_default_window_size(DesktopWindow& window, WindowMode mode);
+Result<> apply_full_window_layout(DesktopWindow& window, const FullWindowLayoutSnapshot& snapshot);
+Result<FullWindowLayoutSnapshot> read_full_window_layout(DesktopWindow& window);
+Result<> capture_full_window_layout(DesktopApp& app, DesktopWindow& window);
 void sync_window_state_tracking(DesktopApp& app);
-Status persist_desktop_layout(DesktopApp& app);
+Result<> persist_desktop_layout(DesktopApp& app);
 
 // The commands; success answers JSON null.
-Status open_full_window_command(DesktopApp& app);
-Status open_quick_window_command(DesktopApp& app);
-Status reset_window_layout_command(DesktopApp& app);
+Result<> open_full_window_command(DesktopApp& app);
+Result<> open_quick_window_command(DesktopApp& app);
+Result<> reset_window_layout_command(DesktopApp& app);
 
 }  // namespace kavo::desktop

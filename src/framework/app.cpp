@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/json_escape.h"
 #include "framework/asset_scope.h"
 #include "framework/known_folders.h"
 #include "framework/main_thread.h"
@@ -39,7 +40,7 @@ App::~App() = default;
 
 Result<std::filesystem::path> App::app_data_folder() const {
     auto roaming = known_folder("APPDATA");
-    if (!roaming) return Error{"The application data folder cannot be determined"};
+    if (!roaming) return Failure{"The application data folder cannot be determined"};
     return *roaming / context_.identifier;
 }
 
@@ -56,7 +57,7 @@ QObject* App::native_window(std::string_view label) const {
     return nullptr;
 }
 
-Status App::emit_event(const std::string& event, const std::string& payload_json) {
+Result<> App::emit_event(const std::string& event, const std::string& payload_json) {
     for (const auto& window : windows_) {
         if (!window->is_open()) continue;
         if (auto done = window->emit_event(event, payload_json); !done) return done;
@@ -73,7 +74,7 @@ void App::dispatch(const std::string& command, const std::string& args_json, Rep
 
 bool App::tray_available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-Status App::create_tray(TraySpec spec) {
+Result<> App::create_tray(TraySpec spec) {
     auto tray = std::make_unique<Tray>();
     tray->menu = std::make_unique<QMenu>();
     for (const auto& item : spec.menu) {
@@ -167,11 +168,11 @@ AppBuilder& AppBuilder::window_state(WindowStateOptions options) {
     window_state_ = std::move(options);
     return *this;
 }
-AppBuilder& AppBuilder::commands(CommandTable table) {
+AppBuilder& AppBuilder::commands(CommandHandler table) {
     commands_ = std::move(table);
     return *this;
 }
-AppBuilder& AppBuilder::setup(std::function<Status(App&)> setup) {
+AppBuilder& AppBuilder::setup(std::function<Result<>(App&)> setup) {
     setup_ = std::move(setup);
     return *this;
 }
@@ -209,13 +210,13 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
             QString::fromStdString(ctx.identifier), QApplication::arguments(),
             [self, handler = std::move(on_second_launch_)](
                 const QStringList& args, const QString& folder) { handler(*self, args, folder); });
-        if (!claimed) return Error{claimed.error()};
+        if (!claimed) return Failure{claimed.error()};
         if (claimed.value().first == SingleInstance::Role::handed_over) std::exit(0);
         app->instance_ = std::move(claimed.value().second);
     }
 
     auto data = app->app_data_folder();
-    if (!data) return Error{data.error()};
+    if (!data) return Failure{data.error()};
     std::filesystem::path folder = data.value();
 
     app->opener_ = std::make_unique<Opener>(

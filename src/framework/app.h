@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/bridge.h"
+#include "framework/page_channel.h"
 #include "framework/context.h"
 #include "framework/opener.h"
-#include "framework/result.h"
+#include "base/result.h"
 #include "framework/single_instance.h"
 #include "framework/tray.h"
 #include "framework/window.h"
@@ -32,7 +32,7 @@ class App;
 class WebWindow;
 
 // The program's command table: which names it answers and the handler that answers them.
-struct CommandTable {
+struct CommandHandler {
     std::function<bool(std::string_view)> has_command;
     std::function<void(App&, const std::string& command, const std::string& args_json, Reply)>
         handler;
@@ -59,11 +59,11 @@ public:
     // The Qt object of that open window, or null; main thread only.
     QObject* native_window(std::string_view label) const;
     // An event to the pages of every open window.
-    Status emit_event(const std::string& event, const std::string& payload_json);
+    Result<> emit_event(const std::string& event, const std::string& payload_json);
 
     WindowStateService& window_state() { return *window_state_; }
     const Opener& opener() const { return *opener_; }
-    Status create_tray(TraySpec spec);
+    Result<> create_tray(TraySpec spec);
     // Whether the desktop has a system tray to show icons in, now.
     bool tray_available() const;
 
@@ -80,9 +80,9 @@ private:
 
     AppContext context_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
-    CommandTable commands_;
+    CommandHandler commands_;
     CallPolicy policy_;
-    std::function<Status(App&)> setup_;
+    std::function<Result<>(App&)> setup_;
     std::function<void(App&, Window&, WindowEvent&)> on_window_event_;
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<SingleInstance> instance_;
@@ -109,8 +109,8 @@ public:
     }
     AppBuilder& single_instance(SecondLaunchHandler on_second_launch);
     AppBuilder& window_state(WindowStateOptions options);
-    AppBuilder& commands(CommandTable table);
-    AppBuilder& setup(std::function<Status(App&)> setup);
+    AppBuilder& commands(CommandHandler table);
+    AppBuilder& setup(std::function<Result<>(App&)> setup);
     AppBuilder& on_window_event(std::function<void(App&, Window&, WindowEvent&)> handler);
 
     // Starts the toolkit and the services. A launch that finds an instance running hands over
@@ -123,8 +123,8 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     SecondLaunchHandler on_second_launch_;
     WindowStateOptions window_state_;
-    CommandTable commands_;
-    std::function<Status(App&)> setup_;
+    CommandHandler commands_;
+    std::function<Result<>(App&)> setup_;
     std::function<void(App&, Window&, WindowEvent&)> on_window_event_;
 };
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "framework/known_folders.h"
-#include "os/host/drive_table.h"
+#include "kavo_paths.h"
 
 namespace kavo::framework {
 
@@ -32,9 +32,11 @@ ScopeResolver system_scope_resolver() {
     return {
         [](std::string_view name) { return known_folder(name); },
         [](char letter) -> std::optional<ScopeRoot> {
-            auto drive = os::host::drive_for_letter(static_cast<char16_t>(letter));
-            if (!drive) return std::nullopt;
-            return ScopeRoot{drive->folder, drive->device};
+            std::optional<std::filesystem::path> folder =
+                paths::to_native(std::string{letter, ':', '\\'});
+            struct stat info {};
+            if (!folder || ::stat(folder->c_str(), &info) != 0) return std::nullopt;
+            return ScopeRoot{std::move(*folder), info.st_dev};
         },
     };
 }
@@ -82,7 +84,7 @@ std::vector<ScopeRoot> AssetScope::roots() const {
 }
 
 Result<AssetFile> AssetScope::open(const std::string& native_path) const {
-    const Error outside{"The path is outside the asset scope"};
+    const Failure outside{"The path is outside the asset scope"};
     if (native_path.empty() || native_path[0] != '/') return outside;
     auto path = canonical(native_path);
     if (!path) return outside;
@@ -100,7 +102,7 @@ Result<AssetFile> AssetScope::open(const std::string& native_path) const {
     AssetFile file(fd, *path, 0);
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return Error{"The asset is not a regular file"};
+        return Failure{"The asset is not a regular file"};
     }
     bool admitted = false;
     for (const auto& root : matching) {

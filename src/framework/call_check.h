@@ -1,4 +1,4 @@
-// Which page calls the bridge answers: only allow-listed commands, only from the window whose
+// Which page calls the page channel answers: only allow-listed commands, only from the window whose
 // label the policy names, and only while that window shows a page of the app's own origin.
 #pragma once
 

@@ -13,26 +13,26 @@ bool Opener::url_in_scope(const std::string& url) const {
     return parsed.isValid() && url_schemes_.contains(parsed.scheme().toLower().toStdString());
 }
 
-Status Opener::open_url(const std::string& url) const {
-    if (!url_in_scope(url)) return Error{"The URL is not allowed to be opened: " + url};
+Result<> Opener::open_url(const std::string& url) const {
+    if (!url_in_scope(url)) return Failure{"The URL is not allowed to be opened: " + url};
     if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) {
-        return Error{"No application could open " + url};
+        return Failure{"No application could open " + url};
     }
     return {};
 }
 
-Status Opener::open_path(const std::string& path) const {
+Result<> Opener::open_path(const std::string& path) const {
     QFileInfo info(QString::fromStdString(path));
-    if (!info.exists()) return Error{"The path does not exist: " + path};
+    if (!info.exists()) return Failure{"The path does not exist: " + path};
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) {
-        return Error{"No application could open " + path};
+        return Failure{"No application could open " + path};
     }
     return {};
 }
 
-Status Opener::reveal_item(const std::string& path) const {
+Result<> Opener::reveal_item(const std::string& path) const {
     QFileInfo info(QString::fromStdString(path));
-    if (!info.exists()) return Error{"The path does not exist: " + path};
+    if (!info.exists()) return Failure{"The path does not exist: " + path};
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                        "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", "ShowItems");
@@ -40,7 +40,7 @@ Status Opener::reveal_item(const std::string& path) const {
     QDBusMessage answer = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     if (answer.type() == QDBusMessage::ReplyMessage) return {};
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()))) {
-        return Error{"No file manager could show " + path};
+        return Failure{"No file manager could show " + path};
     }
     return {};
 }

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace kavo::framework {
 
@@ -15,11 +15,11 @@ public:
     explicit Opener(std::set<std::string> url_schemes) : url_schemes_(std::move(url_schemes)) {}
 
     bool url_in_scope(const std::string& url) const;
-    Status open_url(const std::string& url) const;
-    Status open_path(const std::string& path) const;
+    Result<> open_url(const std::string& url) const;
+    Result<> open_path(const std::string& path) const;
     // Shows the item selected in the file manager, or opens its folder when no file manager
     // answers the request.
-    Status reveal_item(const std::string& path) const;
+    Result<> reveal_item(const std::string& path) const;
 
 private:
     std::set<std::string> url_schemes_;

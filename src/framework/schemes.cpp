@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "framework/context.h"
+#include "kavo_paths.h"
 
 namespace kavo::framework {
 
@@ -48,10 +49,15 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 
 std::optional<std::string> asset_url_path(const QUrl& url) {
     if (url.scheme() != kAssetScheme || url.host() != "localhost") return std::nullopt;
-    // The path is one percent-encoded segment holding the whole native path.
+    // The path is one percent-encoded segment holding the whole path: a native path, or an
+    // engine path ("C:\home\ana\a.png") that the engine's mapping turns into the native one.
     QString encoded = url.path(QUrl::FullyEncoded);
     if (!encoded.startsWith('/')) return std::nullopt;
-    return QUrl::fromPercentEncoding(encoded.mid(1).toUtf8()).toStdString();
+    std::string path = QUrl::fromPercentEncoding(encoded.mid(1).toUtf8()).toStdString();
+    if (path.starts_with('/')) return path;
+    std::optional<std::filesystem::path> native = paths::to_native(path);
+    if (!native) return std::nullopt;
+    return native->string();
 }
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {

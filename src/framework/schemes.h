@@ -1,5 +1,5 @@
 // The two URL schemes of the web view: the embedded page files (kavo://app/...) and local
-// files within the asset scope (asset://localhost/<percent-encoded native path>).
+// files within the asset scope (asset://localhost/<percent-encoded engine or native path>).
 #pragma once
 
 #include <QWebEngineUrlSchemeHandler>
@@ -32,7 +32,8 @@ private:
     AssetScope scope_;
 };
 
-// The native path an asset URL names, or nullopt for a URL of another form.
+// The native path an asset URL names (an engine path mapped to the native one), or nullopt for
+// a URL of another form or an engine path on no drive.
 std::optional<std::string> asset_url_path(const QUrl& url);
 
 }  // namespace kavo::framework

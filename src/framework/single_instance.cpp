@@ -16,7 +16,7 @@ namespace {
 constexpr int kHandOverMs = 10000;
 
 // One message: the arguments and the working folder; the listener answers one byte.
-Status hand_over(const QString& socket_path, const QStringList& arguments) {
+Result<> hand_over(const QString& socket_path, const QStringList& arguments) {
     QDeadlineTimer deadline(kHandOverMs);
     QLocalSocket socket;
     // The running instance may hold the lock but not listen yet: try until the deadline.
@@ -24,8 +24,8 @@ Status hand_over(const QString& socket_path, const QStringList& arguments) {
         socket.connectToServer(socket_path);
         if (socket.waitForConnected(500)) break;
         if (deadline.hasExpired()) {
-            return Error{"The running instance does not answer: " +
-                         socket.errorString().toStdString()};
+            return Failure{"The running instance does not answer: " +
+                           socket.errorString().toStdString()};
         }
         QThread::msleep(50);
     }
@@ -35,8 +35,8 @@ Status hand_over(const QString& socket_path, const QStringList& arguments) {
     socket.write(message);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())) ||
         !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-        return Error{"The running instance did not take the launch: " +
-                     socket.errorString().toStdString()};
+        return Failure{"The running instance did not take the launch: " +
+                       socket.errorString().toStdString()};
     }
     return {};
 }
@@ -61,30 +61,30 @@ SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock, QString socket_p
 Result<std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>> SingleInstance::claim(
     const QString& identifier, const QStringList& arguments, SecondInstanceHandler on_second) {
     QString folder = runtime_folder();
-    if (!QDir().mkpath(folder)) return Error{"Cannot create " + folder.toStdString()};
+    if (!QDir().mkpath(folder)) return Failure{"Cannot create " + folder.toStdString()};
     QString base = folder + "/" + identifier;
     auto lock = std::make_unique<QLockFile>(base + ".lock");
     // A lock left by a process that died is taken over after the stale check.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() != QLockFile::LockFailedError) {
-            return Error{"Cannot take the instance lock " + (base + ".lock").toStdString()};
+            return Failure{"Cannot take the instance lock " + (base + ".lock").toStdString()};
         }
-        if (auto done = hand_over(base + ".sock", arguments); !done) return Error{done.error()};
+        if (auto done = hand_over(base + ".sock", arguments); !done) return Failure{done.error()};
         return std::pair{Role::handed_over, std::unique_ptr<SingleInstance>()};
     }
     std::unique_ptr<SingleInstance> instance(
         new SingleInstance(std::move(lock), base + ".sock", std::move(on_second)));
-    if (auto done = instance->listen(); !done) return Error{done.error()};
+    if (auto done = instance->listen(); !done) return Failure{done.error()};
     return std::pair{Role::primary, std::move(instance)};
 }
 
-Status SingleInstance::listen() {
+Result<> SingleInstance::listen() {
     // Holding the lock, any socket file left is stale.
     QLocalServer::removeServer(socket_path_);
     if (!server_.listen(socket_path_)) {
-        return Error{"Cannot listen on " + socket_path_.toStdString() + ": " +
-                     server_.errorString().toStdString()};
+        return Failure{"Cannot listen on " + socket_path_.toStdString() + ": " +
+                       server_.errorString().toStdString()};
     }
     return {};
 }

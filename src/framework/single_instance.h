@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace kavo::framework {
 
@@ -39,7 +39,7 @@ public:
 private:
     SingleInstance(std::unique_ptr<QLockFile> lock, QString socket_path,
                    SecondInstanceHandler on_second);
-    Status listen();
+    Result<> listen();
     void accept();
 
     std::unique_ptr<QLockFile> lock_;

@@ -18,7 +18,9 @@ struct MenuItemSpec {
 };
 
 struct TrayEvent {
-    enum class Kind { click, double_click };
+    // Qt reports clicks and double clicks; the pointer's enter, move and leave are kinds other
+    // platforms report.
+    enum class Kind { click, double_click, enter, move, leave };
     enum class Button { left, right, middle };
     enum class ButtonState { up, down };
     Kind kind = Kind::click;

@@ -124,7 +124,7 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     auto* page = new Page(
         profile, opener,
         [this] {
-            if (bridge_) bridge_->page_load_started();
+            if (page_channel_) page_channel_->page_load_started();
         },
         view);
     page->setBackgroundColor(QColor(config.background.red, config.background.green,
@@ -133,12 +133,15 @@ WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // PDFs render in frames through the built-in viewer; the page may write to the clipboard.
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
 
-    auto* bridge = new Bridge(
+    auto* channel_object = new PageChannel(
         label_, [page] { return origin_of(page->url()); }, policy, std::move(dispatch), view);
-    bridge_ = bridge;
+    page_channel_ = channel_object;
     auto* channel = new QWebChannel(view);
-    channel->registerObject(QStringLiteral("kavo"), bridge);
+    channel->registerObject(QStringLiteral("kavo"), channel_object);
     page->setWebChannel(channel);
 
     view->setPage(page);
@@ -170,7 +173,7 @@ Result<R> WebWindow::on_view(F f) {
     std::optional<Result<R>> result;
     auto work = [&] {
         if (!view_) {
-            result.emplace(Error{kClosed});
+            result.emplace(Failure{kClosed});
             return;
         }
         result.emplace(f(view_.data()));
@@ -180,17 +183,17 @@ Result<R> WebWindow::on_view(F f) {
     } else if (auto* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
     }
-    if (!result) return Error{"The application has ended"};
+    if (!result) return Failure{"The application has ended"};
     return std::move(*result);
 }
 
 template <typename F>
-Status WebWindow::on_view_status(F f) {
+Result<> WebWindow::on_view_status(F f) {
     auto done = on_view<bool>([&](QWebEngineView* view) {
         f(view);
         return true;
     });
-    if (!done) return Error{done.error()};
+    if (!done) return Failure{done.error()};
     return {};
 }
 
@@ -222,13 +225,13 @@ Result<PhysicalSize> WebWindow::inner_size() {
     });
 }
 
-Status WebWindow::set_min_size(LogicalSize size) {
+Result<> WebWindow::set_min_size(LogicalSize size) {
     return on_view_status([&](QWebEngineView* v) {
         v->setMinimumSize(int(std::lround(size.width)), int(std::lround(size.height)));
     });
 }
 
-Status WebWindow::set_size(WindowSize size) {
+Result<> WebWindow::set_size(WindowSize size) {
     return on_view_status([&](QWebEngineView* v) {
         if (auto* logical = std::get_if<LogicalSize>(&size)) {
             v->resize(int(std::lround(logical->width)), int(std::lround(logical->height)));
@@ -250,13 +253,13 @@ Result<bool> WebWindow::is_on_screen(PhysicalPosition position) {
     });
 }
 
-Status WebWindow::set_position(PhysicalPosition position) {
+Result<> WebWindow::set_position(PhysicalPosition position) {
     return on_view_status([&](QWebEngineView* v) {
         v->move(int(std::lround(position.x / ratio(v))), int(std::lround(position.y / ratio(v))));
     });
 }
 
-Status WebWindow::center() {
+Result<> WebWindow::center() {
     auto centred = on_view<bool>([](QWebEngineView* v) {
         QScreen* screen = v->screen() ? v->screen() : QGuiApplication::primaryScreen();
         if (!screen) return false;
@@ -265,30 +268,30 @@ Status WebWindow::center() {
         v->move(frame.topLeft());
         return true;
     });
-    if (!centred) return Error{centred.error()};
-    if (!centred.value()) return Error{"There is no screen to centre the window on"};
+    if (!centred) return Failure{centred.error()};
+    if (!centred.value()) return Failure{"There is no screen to centre the window on"};
     return {};
 }
 
-Status WebWindow::maximize() {
+Result<> WebWindow::maximize() {
     return on_view_status(
         [](QWebEngineView* v) { v->setWindowState(v->windowState() | Qt::WindowMaximized); });
 }
-Status WebWindow::unmaximize() {
+Result<> WebWindow::unmaximize() {
     return on_view_status(
         [](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMaximized); });
 }
-Status WebWindow::unminimize() {
+Result<> WebWindow::unminimize() {
     return on_view_status(
         [](QWebEngineView* v) { v->setWindowState(v->windowState() & ~Qt::WindowMinimized); });
 }
-Status WebWindow::show() {
+Result<> WebWindow::show() {
     return on_view_status([](QWebEngineView* v) { v->show(); });
 }
-Status WebWindow::hide() {
+Result<> WebWindow::hide() {
     return on_view_status([](QWebEngineView* v) { v->hide(); });
 }
-Status WebWindow::set_always_on_top(bool on_top) {
+Result<> WebWindow::set_always_on_top(bool on_top) {
     return on_view_status([on_top](QWebEngineView* v) {
         if (v->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top) return;
         bool shown = v->isVisible();
@@ -296,14 +299,14 @@ Status WebWindow::set_always_on_top(bool on_top) {
         if (shown) v->show();  // changing the flags hides a shown window
     });
 }
-Status WebWindow::set_focus() {
+Result<> WebWindow::set_focus() {
     return on_view_status([](QWebEngineView* v) {
         v->raise();
         v->activateWindow();
         v->setFocus();
     });
 }
-Status WebWindow::set_background_color(Rgba color) {
+Result<> WebWindow::set_background_color(Rgba color) {
     return on_view_status([color](QWebEngineView* v) {
         QColor background(color.red, color.green, color.blue, color.alpha);
         v->page()->setBackgroundColor(background);
@@ -313,13 +316,13 @@ Status WebWindow::set_background_color(Rgba color) {
     });
 }
 
-Status WebWindow::close() {
+Result<> WebWindow::close() {
     return on_view_status([](QWebEngineView* v) { v->close(); });
 }
 
-Status WebWindow::emit_event(const std::string& event, const std::string& payload_json) {
+Result<> WebWindow::emit_event(const std::string& event, const std::string& payload_json) {
     return on_view_status([&](QWebEngineView*) {
-        if (bridge_) bridge_->emit_event(event, payload_json);
+        if (page_channel_) page_channel_->emit_event(event, payload_json);
     });
 }
 

@@ -1,5 +1,5 @@
 // The Window of a web view: a QWebEngineView showing a page of the embedded files, with the
-// bridge on its web channel.
+// page channel on its web channel.
 #pragma once
 
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "framework/bridge.h"
+#include "framework/page_channel.h"
 #include "framework/context.h"
 #include "framework/main_thread.h"
 #include "framework/opener.h"
@@ -38,31 +38,31 @@ public:
     Result<PhysicalSize> inner_size() override;
     Result<double> scale_factor() override;
     Result<bool> is_on_screen(PhysicalPosition position) override;
-    Status set_min_size(LogicalSize size) override;
-    Status set_size(WindowSize size) override;
-    Status set_position(PhysicalPosition position) override;
-    Status center() override;
-    Status maximize() override;
-    Status unmaximize() override;
-    Status unminimize() override;
-    Status show() override;
-    Status hide() override;
-    Status set_always_on_top(bool on_top) override;
-    Status set_focus() override;
-    Status set_background_color(Rgba color) override;
-    Status close() override;
-    Status emit_event(const std::string& event, const std::string& payload_json) override;
+    Result<> set_min_size(LogicalSize size) override;
+    Result<> set_size(WindowSize size) override;
+    Result<> set_position(PhysicalPosition position) override;
+    Result<> center() override;
+    Result<> maximize() override;
+    Result<> unmaximize() override;
+    Result<> unminimize() override;
+    Result<> show() override;
+    Result<> hide() override;
+    Result<> set_always_on_top(bool on_top) override;
+    Result<> set_focus() override;
+    Result<> set_background_color(Rgba color) override;
+    Result<> close() override;
+    Result<> emit_event(const std::string& event, const std::string& payload_json) override;
 
 private:
     // Runs f(view) on the main thread and waits for it; fails when the window has closed.
     template <typename R, typename F>
     Result<R> on_view(F f);
     template <typename F>
-    Status on_view_status(F f);
+    Result<> on_view_status(F f);
 
     std::string label_;
     QPointer<QWebEngineView> view_;
-    QPointer<Bridge> bridge_;
+    QPointer<PageChannel> page_channel_;
 };
 
 }  // namespace kavo::framework

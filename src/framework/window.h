@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "framework/context.h"
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace kavo::framework {
 
@@ -40,24 +40,24 @@ public:
     // Whether a frame placed at this position would lie on one of the present screens.
     virtual Result<bool> is_on_screen(PhysicalPosition position) = 0;
 
-    virtual Status set_min_size(LogicalSize size) = 0;
-    virtual Status set_size(WindowSize size) = 0;  // the inner size
-    virtual Status set_position(PhysicalPosition position) = 0;
-    virtual Status center() = 0;
-    virtual Status maximize() = 0;
-    virtual Status unmaximize() = 0;
-    virtual Status unminimize() = 0;
-    virtual Status show() = 0;
-    virtual Status hide() = 0;
-    virtual Status set_always_on_top(bool on_top) = 0;
-    virtual Status set_focus() = 0;
+    virtual Result<> set_min_size(LogicalSize size) = 0;
+    virtual Result<> set_size(WindowSize size) = 0;  // the inner size
+    virtual Result<> set_position(PhysicalPosition position) = 0;
+    virtual Result<> center() = 0;
+    virtual Result<> maximize() = 0;
+    virtual Result<> unmaximize() = 0;
+    virtual Result<> unminimize() = 0;
+    virtual Result<> show() = 0;
+    virtual Result<> hide() = 0;
+    virtual Result<> set_always_on_top(bool on_top) = 0;
+    virtual Result<> set_focus() = 0;
     // The colour behind the page, shown before and while the page paints.
-    virtual Status set_background_color(Rgba color) = 0;
+    virtual Result<> set_background_color(Rgba color) = 0;
     // Asks the window to close: the window-event handler sees the request and may prevent it.
-    virtual Status close() = 0;
+    virtual Result<> close() = 0;
 
     // An event to this window's page (queued until the page is ready).
-    virtual Status emit_event(const std::string& event, const std::string& payload_json) = 0;
+    virtual Result<> emit_event(const std::string& event, const std::string& payload_json) = 0;
 };
 
 struct WindowEvent {

@@ -27,7 +27,7 @@ Result<std::map<std::string, SavedWindowState>> WindowStateService::read() const
     std::stringstream text;
     text << in.rdbuf();
     json root = json::parse(text.str(), nullptr, false);
-    if (!root.is_object()) return Error{"The window-state file is not a JSON object"};
+    if (!root.is_object()) return Failure{"The window-state file is not a JSON object"};
     for (const auto& [label, entry] : root.items()) {
         try {
             states[label] = {entry.at("x").get<int32_t>(), entry.at("y").get<int32_t>(),
@@ -40,22 +40,22 @@ Result<std::map<std::string, SavedWindowState>> WindowStateService::read() const
     return states;
 }
 
-Status WindowStateService::save() {
+Result<> WindowStateService::save() {
     auto states = read();
     std::map<std::string, SavedWindowState> merged = states ? states.value() : decltype(merged){};
     for (const auto& label : tracked_) {
         Window* window = find_(label);
         if (!window) continue;
         auto maximized = window->is_maximized();
-        if (!maximized) return Error{maximized.error()};
+        if (!maximized) return Failure{maximized.error()};
         SavedWindowState state = merged[label];
         state.maximized = maximized.value();
         // A maximized window keeps the size and position it had before.
         if (!state.maximized) {
             auto position = window->outer_position();
-            if (!position) return Error{position.error()};
+            if (!position) return Failure{position.error()};
             auto size = window->inner_size();
-            if (!size) return Error{size.error()};
+            if (!size) return Failure{size.error()};
             state.x = position.value().x;
             state.y = position.value().y;
             state.width = size.value().width;
@@ -77,16 +77,17 @@ Status WindowStateService::save() {
     std::string text = root.dump(2);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) < 0 ||
         !out.commit()) {
-        return Error{"Failed to write " + file_.string() + ": " + out.errorString().toStdString()};
+        return Failure{"Failed to write " + file_.string() + ": " +
+                       out.errorString().toStdString()};
     }
     return {};
 }
 
-Status WindowStateService::restore(Window& window) {
+Result<> WindowStateService::restore(Window& window) {
     auto states = read();
-    if (!states) return Error{states.error()};
+    if (!states) return Failure{states.error()};
     auto it = states.value().find(window.label());
-    if (it == states.value().end()) return Error{"No saved state for window " + window.label()};
+    if (it == states.value().end()) return Failure{"No saved state for window " + window.label()};
     const SavedWindowState& s = it->second;
     if (auto maximized = window.is_maximized(); maximized && maximized.value()) {
         if (auto done = window.unmaximize(); !done) return done;

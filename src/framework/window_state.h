@@ -38,9 +38,9 @@ public:
     bool tracks(const std::string& label) const { return tracked_.contains(label); }
 
     // Writes the state of every tracked window that is open (the file's other entries stay).
-    Status save();
+    Result<> save();
     // Puts the saved state back on the window; an error when none is saved for it.
-    Status restore(Window& window);
+    Result<> restore(Window& window);
 
 private:
     Result<std::map<std::string, SavedWindowState>> read() const;

@@ -60,8 +60,16 @@ test('the asset scheme serves files within the scope and refuses others', async 
       file,
     );
   assert.equal(await loads(picture), true);
+  // The page holds engine paths: drive C is the folder "drive".
+  assert.equal(await loads('C:\\dot.png'), true);
+  assert.equal(await loads('C:\\missing.png'), false);
   assert.equal(await loads(path.join(app.home.root, 'drive', 'missing.png')), false);
   assert.equal(await loads('/proc/self/environ'), false);
+});
+
+test('the page may render PDFs in frames and write to the clipboard', async () => {
+  assert.equal(await app.page.evaluate(() => navigator.pdfViewerEnabled), true);
+  assert.equal(await app.page.evaluate(() => document.execCommand('copy')), true);
 });
 
 test('the main frame stays on the app: navigation elsewhere is refused', async () => {

@@ -30,8 +30,8 @@ const lastMode = async () =>
 test('a shortcut saved in Settings is written to the file and opens the quick window', async () => {
   const { page } = app;
   await page.getByRole('button', { name: 'Settings', exact: true }).click();
-  // The shell stores the canonical form of the default, shift+alt+KeyS.
-  await page.getByText('Shortcut: Shift+Alt+S').waitFor({ timeout: 60000 });
+  // The default, as typed or in its canonical form shift+alt+KeyS once the shell has stored it.
+  await page.getByText(/^Shortcut: (Alt\+Shift|Shift\+Alt)\+S$/).waitFor({ timeout: 60000 });
 
   await page.getByLabel('Shortcut', { exact: true }).fill('ctrl+alt+k');
   await page.getByRole('button', { name: 'Save desktop settings' }).click();

@@ -20,16 +20,20 @@
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
 import { useActionMessages } from './actions/useActionMessages';
 import { DuplicatesView } from './duplicates/DuplicatesView';
+import { RecentPanel } from './recent/RecentPanel';
+import type { RecentEntry, RecentItemEntry } from './recent/recentActivity';
+import { useQueryRecording, useRecentActivity } from './recent/useRecentActivity';
+import { Glyph } from './results/Glyph';
+import { resultIconKind } from './results/extensions';
 import { useDuplicates } from './duplicates/useDuplicates';
+import { safeIconUrl } from './previews/kind';
 import { QuickStage } from './previews/QuickStage';
 import { useResultTools } from './previews/useResultTools';
-import { resultIconKind } from './results/extensions';
-import { Glyph } from './results/Glyph';
 import { resultRowKey } from './results/rows';
 import type { ResultItem } from './results/types';
 import type { RowHandlers } from './results/ResultRow';
@@ -120,11 +124,27 @@ export function App() {
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
   const messages = useActionMessages();
+  const saveRecent = useCallback((entries: RecentEntry[]) => setPreference('recentActivity', entries), [setPreference]);
+  const recent = useRecentActivity(preferences.recentActivity, saveRecent, preferences.recentActivityEnabled);
+  const recentItems = useMemo(
+    () => recent.entries.filter((entry): entry is RecentItemEntry => entry.kind === 'item'),
+    [recent.entries],
+  );
   const search = useSearchState({
+    recentItems,
+    onAppIcon: recent.attachIcon,
     defaultLimit: preferences.searchLimit,
     installedApps: preferences.includeInstalledApps ? installedApps.apps : null,
     onCleared: messages.clearActionError,
   });
+  useQueryRecording(
+    recent.recordQuery,
+    windowMode === 'quick' || view === 'search',
+    windowMode,
+    preferences.recentActivityEnabled,
+    search.fields.query.trim(),
+  );
+  const { recordItem } = recent;
   const searchViewRef = useRef<SearchViewHandle>(null);
   const { fields } = search;
   const tools = useResultTools<ResultItem>({
@@ -140,7 +160,7 @@ export function App() {
     active: windowMode === 'quick' || view === 'search',
     quickWindow: windowMode === 'quick',
     previewsOn: preferences.showPreviews,
-    opened: () => {},
+    opened: recordItem,
     iconOf: (row) => row.iconDataUrl ?? (row.appId ? search.appIcons.get(row.appId) : undefined),
     glyphOf: (row) => <Glyph kind={resultIconKind(row)} />,
     queryBox: () => queryInputRef.current,
@@ -151,6 +171,42 @@ export function App() {
     appSearch: preferences.includeInstalledApps,
   });
   const rowHandlers: RowHandlers = { onSelect: search.setSelectedKey, ...tools.handlers };
+
+  // A duplicate is opened as the result row with its path when the results hold one, so that
+  // only then the open is recorded.
+  const openDuplicate = (path: string) => {
+    const row = search.fileResults.find((result) => result.path === path);
+    if (row) return rowHandlers.onOpen(row);
+    invoke('open_file', { path }).then(
+      () => messages.report.succeed(),
+      (error: unknown) => messages.report.fail(`Failed to open item: ${errorText(error)}`),
+    );
+  };
+  const revealDuplicate = (path: string) =>
+    invoke('reveal_in_folder', { path }).then(
+      () => messages.report.succeed(),
+      (error: unknown) => messages.report.fail(`Failed to reveal item in folder: ${errorText(error)}`),
+    );
+
+  const reuseQuery = (query: string) => {
+    search.setField('query', query);
+    requestAnimationFrame(() => {
+      const input = queryInputRef.current;
+      if (!input) return;
+      input.focus();
+      input.setSelectionRange(input.value.length, input.value.length);
+    });
+  };
+
+  const recentPicture = (entry: RecentItemEntry) => {
+    const icon = entry.resultKind === 'app' ? safeIconUrl(entry.iconDataUrl) || search.appIcons.get(entry.appId ?? '') : undefined;
+    return (
+      <>
+        <Glyph kind={resultIconKind(entry)} />
+        {icon && <img src={icon} alt="" />}
+      </>
+    );
+  };
 
   // The query box takes the focus whenever the Search view shows or the window mode changes.
   useEffect(() => {
@@ -227,6 +283,16 @@ export function App() {
                 pane={tools.previewPane}
               />
             )}
+            recentPanel={
+              <RecentPanel
+                entries={recent.entries}
+                onUseQuery={reuseQuery}
+                onOpenItem={rowHandlers.onOpen}
+                onTogglePin={recent.togglePin}
+                onRemove={recent.remove}
+                itemPicture={recentPicture}
+              />
+            }
           />
         );
       case 'duplicates':
@@ -235,8 +301,8 @@ export function App() {
             duplicates={duplicates}
             indexStatus={indexing.status}
             driveError={indexing.driveError}
-            onOpen={(path) => invoke('open_file', { path }).catch(() => {})}
-            onReveal={(path) => invoke('reveal_in_folder', { path }).catch(() => {})}
+            onOpen={openDuplicate}
+            onReveal={revealDuplicate}
           />
         );
       case 'advanced':

@@ -28,50 +28,52 @@ public:
     bool draws_title_bar = false;
     std::set<std::string> failing;  // operations that answer "<name> failed"
 
-    Answer<bool> is_visible() override { return query("is_visible", visible); }
-    Answer<bool> is_minimized() override { return query("is_minimized", minimized); }
-    Answer<bool> is_maximized() override { return query("is_maximized", maximized); }
-    Answer<PhysicalPosition> outer_position() override { return query("outer_position", position); }
-    Answer<PhysicalSize> inner_size() override { return query("inner_size", size); }
-    Status set_min_size(LogicalSize s) override { return act("set_min_size " + text(s)); }
-    Status set_size(LogicalSize s) override {
+    Result<bool> is_visible() override { return query("is_visible", visible); }
+    Result<bool> is_minimized() override { return query("is_minimized", minimized); }
+    Result<bool> is_maximized() override { return query("is_maximized", maximized); }
+    Result<PhysicalPosition> outer_position() override { return query("outer_position", position); }
+    Result<PhysicalSize> inner_size() override { return query("inner_size", size); }
+    Result<> set_min_size(LogicalSize s) override { return act("set_min_size " + text(s)); }
+    Result<> set_size(LogicalSize s) override {
         return act("set_size " + text(s), [&] {
             size = {uint32_t(s.width * 2), uint32_t(s.height * 2)};
         });
     }
-    Status set_size(PhysicalSize s) override {
+    Result<> set_size(PhysicalSize s) override {
         return act("set_size_physical " + std::to_string(s.width) + "x" + std::to_string(s.height),
                    [&] { size = s; });
     }
-    Status set_position(PhysicalPosition p) override {
+    Result<> set_position(PhysicalPosition p) override {
         return act("set_position " + std::to_string(p.x) + "," + std::to_string(p.y),
                    [&] { position = p; });
     }
-    Status center() override { return act("center"); }
-    Answer<bool> is_on_screen(PhysicalPosition p) override {
+    Result<> center() override { return act("center"); }
+    Result<bool> is_on_screen(PhysicalPosition p) override {
         return p.x >= -100 && p.y >= -100 && p.x < 4000 && p.y < 3000;  // one large screen
     }
-    Status maximize() override {
+    Result<> maximize() override {
         return act("maximize", [&] { maximized = true; });
     }
-    Status unmaximize() override {
+    Result<> unmaximize() override {
         return act("unmaximize", [&] { maximized = false; });
     }
-    Status unminimize() override {
+    Result<> unminimize() override {
         return act("unminimize", [&] { minimized = false; });
     }
-    Status show() override {
+    Result<> show() override {
         return act("show", [&] { visible = true; });
     }
-    Status hide() override {
+    Result<> hide() override {
         return act("hide", [&] { visible = false; });
     }
-    Status set_always_on_top(bool on) override { return act(on ? "on_top true" : "on_top false"); }
-    Status set_focus() override { return act("set_focus"); }
-    Status set_theme(WindowTheme t) override {
+    Result<> set_always_on_top(bool on) override {
+        return act(on ? "on_top true" : "on_top false");
+    }
+    Result<> set_focus() override { return act("set_focus"); }
+    Result<> set_theme(WindowTheme t) override {
         return act(t == WindowTheme::light ? "theme light" : "theme dark", [&] { theme = t; });
     }
-    Status set_background_color(Rgba c) override {
+    Result<> set_background_color(Rgba c) override {
         return act("background", [&] { background = c; });
     }
     bool set_title_bar_colors(std::optional<Rgba> c, std::optional<Rgba> t) override {
@@ -86,17 +88,17 @@ private:
         return std::to_string(int(s.width)) + "x" + std::to_string(int(s.height));
     }
     template <typename T>
-    Answer<T> query(const std::string& name, T value) {
+    Result<T> query(const std::string& name, T value) {
         if (failing.contains(name)) return Failure{name + " failed"};
         return value;
     }
-    Status act(
+    Result<> act(
         const std::string& call, const std::function<void()>& effect = [] {}) {
         const std::string name = call.substr(0, call.find(' '));
         log_.push_back(call);
-        if (failing.contains(name)) return name + " failed";
+        if (failing.contains(name)) return Failure{name + " failed"};
         effect();
-        return std::nullopt;
+        return {};
     }
     CallLog& log_;
 };
@@ -111,20 +113,20 @@ public:
     bool is_registered(const Shortcut& s) override {
         return registered.contains(display_shortcut(s));
     }
-    Status register_shortcut(const Shortcut& s, Handler handler) override {
+    Result<> register_shortcut(const Shortcut& s, Handler handler) override {
         const std::string name = display_shortcut(s);
         log_.push_back("register " + name);
         if (held_elsewhere.contains(name))
-            return "the shortcut " + name + " is held by another program";
+            return Failure{"the shortcut " + name + " is held by another program"};
         registered[name] = std::move(handler);
-        return std::nullopt;
+        return {};
     }
-    Status unregister_shortcut(const Shortcut& s) override {
+    Result<> unregister_shortcut(const Shortcut& s) override {
         const std::string name = display_shortcut(s);
         log_.push_back("unregister " + name);
-        if (fail_unregister) return std::string("unregister failed");
+        if (fail_unregister) return Failure{"unregister failed"};
         registered.erase(name);
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -152,28 +154,29 @@ public:
     int trims = 0;
 
     DesktopRuntimeState& desktop_state() override { return *state_; }
-    Answer<std::filesystem::path> app_data_folder() override {
+    Result<std::filesystem::path> app_data_folder() override {
         if (resolver_error) return Failure{*resolver_error};
         return folder_ / "com.velde-onnika.kavo-search";
     }
     DesktopWindow* find_window(std::string_view label) override {
         return has_window && label == "main" ? &window : nullptr;
     }
-    Status emit_event(std::string_view event, std::string_view payload) override {
+    Result<> emit_event(std::string_view event, std::string_view payload) override {
         events.push_back(std::string(event) + " " + std::string(payload));
         log.push_back("emit " + std::string(payload));
-        return std::nullopt;
+        return {};
     }
-    Status save_window_state() override {
+    Result<> save_window_state() override {
         log.push_back("save_window_state");
-        return save_error;
+        if (save_error) return Failure{*save_error};
+        return {};
     }
-    Status restore_window_state() override {
+    Result<> restore_window_state() override {
         log.push_back("restore_window_state");
-        if (restore_error) return restore_error;
+        if (restore_error) return Failure{*restore_error};
         window.position = restored_position;
         window.size = restored_size;
-        return std::nullopt;
+        return {};
     }
     GlobalHotkeys& global_hotkeys() override { return hotkeys; }
     bool has_system_tray() override { return tray; }
@@ -192,5 +195,10 @@ private:
     std::filesystem::path folder_;
     std::unique_ptr<DesktopRuntimeState> state_ = default_desktop_state();
 };
+
+// A text answer, or "failure: " and the failure's text.
+inline std::string answer_text(const Result<std::string>& answer) {
+    return answer ? answer.value() : "failure: " + answer.error();
+}
 
 }  // namespace kavo::desktop::test

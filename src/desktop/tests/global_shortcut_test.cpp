@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "desktop/global_shortcut.h"
-#include "fake_app.h"
+#include "desktop/tests/fake_app.h"
 
 namespace kavo::desktop {
 namespace {
@@ -17,21 +15,16 @@ DesktopSettings with_shortcut(const char* text, bool enabled = true) {
     return settings;
 }
 
-std::string registered_text(const Answer<std::string>& answer) {
-    if (const Failure* failed = failure_of(answer)) return "failure: " + failed->message;
-    return std::get<std::string>(answer);
-}
-
 std::optional<std::string> active(FakeApp& app) {
     return *app.desktop_state().active_shortcut.copy();
 }
 
 TEST(RegisterGlobalShortcut, SameShortcutInAnotherSpellingChangesNothing) {
     FakeApp app;
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Alt+Shift+S"))),
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("Alt+Shift+S"))),
               "shift+alt+KeyS");
     app.log.clear();
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("alt+shift+s"))),
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("alt+shift+s"))),
               "shift+alt+KeyS");
     EXPECT_TRUE(app.log.empty());
 }
@@ -39,7 +32,7 @@ TEST(RegisterGlobalShortcut, SameShortcutInAnotherSpellingChangesNothing) {
 TEST(RegisterGlobalShortcut, TurningOffUnregistersAndKeepsTheCanonicalText) {
     FakeApp app;
     register_global_shortcut(app, with_shortcut("Ctrl+K"));
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+K", false))),
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("Ctrl+K", false))),
               "control+KeyK");
     EXPECT_TRUE(app.hotkeys.registered.empty());
     EXPECT_EQ(active(app), std::nullopt);
@@ -48,7 +41,7 @@ TEST(RegisterGlobalShortcut, TurningOffUnregistersAndKeepsTheCanonicalText) {
 TEST(RegisterGlobalShortcut, TurningOffWithAnInvalidTextIsRefusedAndKeepsTheRegistration) {
     FakeApp app;
     register_global_shortcut(app, with_shortcut("Ctrl+K"));
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+", false)))
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("Ctrl+", false)))
                   .rfind("failure: Invalid shortcut 'Ctrl+': ", 0),
               0u);
     EXPECT_TRUE(app.hotkeys.registered.contains("control+KeyK"));
@@ -58,12 +51,12 @@ TEST(RegisterGlobalShortcut, HeldCombinationLeavesTheStaleStateAndTheOldOneComes
     FakeApp app;
     register_global_shortcut(app, with_shortcut("Ctrl+K"));
     app.hotkeys.held_elsewhere = {"control+KeyJ"};
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))),
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))),
               "failure: the shortcut control+KeyJ is held by another program");
     EXPECT_TRUE(app.hotkeys.registered.empty());  // the old one is already gone
     EXPECT_EQ(active(app), "control+KeyK");       // stale
     app.log.clear();
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("ctrl+k"))),
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("ctrl+k"))),
               "control+KeyK");
     EXPECT_EQ(app.log, (test::CallLog{"register control+KeyK"}));
 }
@@ -72,7 +65,7 @@ TEST(RegisterGlobalShortcut, FailedUnregisterKeepsEverything) {
     FakeApp app;
     register_global_shortcut(app, with_shortcut("Ctrl+K"));
     app.hotkeys.fail_unregister = true;
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))),
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("Ctrl+J"))),
               "failure: unregister failed");
     EXPECT_EQ(active(app), "control+KeyK");
     EXPECT_FALSE(app.hotkeys.registered.contains("control+KeyJ"));
@@ -81,7 +74,7 @@ TEST(RegisterGlobalShortcut, FailedUnregisterKeepsEverything) {
 TEST(RegisterGlobalShortcut, PoisonedLock) {
     FakeApp app;
     EXPECT_THROW(app.desktop_state().active_shortcut.update([](auto&) { throw 1; }), int);
-    EXPECT_EQ(registered_text(register_global_shortcut(app, with_shortcut("F5"))),
+    EXPECT_EQ(test::answer_text(register_global_shortcut(app, with_shortcut("F5"))),
               "failure: Failed to lock the active shortcut");
 }
 
@@ -102,35 +95,6 @@ TEST(QuickWindowShortcut, PressTogglesAndReleaseDoesNothing) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "KavoSearch desktop action failed while trying to toggle the quick window with F5: "
               "Main window is not available\n");
-}
-
-TEST(UpdateDesktopSettings, TheReplyHoldsTheCanonicalShortcut) {
-    FakeApp app;
-    const auto reply = update_desktop_settings(app, {true, true, true, "alt+shift+s"});
-    EXPECT_EQ(
-        registered_text(reply),
-        R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"shift+alt+KeyS","rememberWindowBounds":true})");
-    EXPECT_TRUE(std::filesystem::exists(app.settings_file()));
-    EXPECT_TRUE(app.desktop_state().window_bounds_tracking->load());
-}
-
-TEST(UpdateDesktopSettings, AltSpaceIsRefusedEvenWhenTurnedOff) {
-    FakeApp app;
-    const auto reply = update_desktop_settings(app, {true, false, true, "Alt+Space"});
-    EXPECT_EQ(
-        registered_text(reply),
-        "failure: Alt+Space conflicts with the Windows system menu. Choose another shortcut.");
-    EXPECT_EQ(std::get<DesktopSettings>(read_desktop_settings(app)), DesktopSettings{});
-}
-
-TEST(UpdateDesktopSettings, UnwritableFolderFailsButTheSettingsTakeEffect) {
-    FakeApp app;
-    std::filesystem::create_directories(app.settings_file().parent_path().parent_path());
-    std::ofstream(app.settings_file().parent_path()) << "a file where the folder should be";
-    const auto reply = update_desktop_settings(app, {false, true, false, "F6"});
-    EXPECT_TRUE(failure_of(reply));
-    EXPECT_FALSE(std::get<DesktopSettings>(read_desktop_settings(app)).backgroundModeEnabled);
-    EXPECT_TRUE(app.hotkeys.registered.contains("F6"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "desktop/settings_file.h"
-#include "fake_app.h"
+#include "desktop/tests/fake_app.h"
 
 namespace kavo::desktop {
 
@@ -161,7 +161,7 @@ TEST(PersistDesktopState, WritesThePrettyFormExactly) {
     app.desktop_state().live_full_window_layout.replace(
         FullWindowLayoutSnapshot{-8, 20, 1200, 800, false});
     set_window_mode(app, WindowMode::quick);
-    ASSERT_EQ(persist_desktop_state(app), std::nullopt);
+    ASSERT_TRUE(persist_desktop_state(app).ok());
     EXPECT_EQ(app.read_file(), R"({
   "settings": {
     "backgroundModeEnabled": true,
@@ -187,7 +187,7 @@ TEST(PersistDesktopState, WritesThePrettyFormExactly) {
 
 TEST(PersistDesktopState, NoLayoutIsNull) {
     FakeApp app;
-    ASSERT_EQ(persist_desktop_state(app), std::nullopt);
+    ASSERT_TRUE(persist_desktop_state(app).ok());
     EXPECT_NE(
         app.read_file().find("\"lastFullWindowLayout\": null,\n  \"lastWindowMode\": \"full\"\n}"),
         std::string::npos);
@@ -198,7 +198,7 @@ TEST(PersistDesktopState, FailedWriteKeepsTheOldFile) {
     app.write_file("{\"settings\":{}}");
     // A folder where the temporary file would go makes the write fail.
     std::filesystem::create_directories(app.file().string() + ".tmp/x");
-    EXPECT_NE(persist_desktop_state(app), std::nullopt);
+    EXPECT_FALSE(persist_desktop_state(app).ok());
     EXPECT_EQ(app.read_file(), "{\"settings\":{}}");
 }
 
@@ -208,24 +208,21 @@ TEST(DesktopState, PoisonedLocks) {
     EXPECT_THROW(state.current_mode.update([](WindowMode&) { throw std::runtime_error("x"); }),
                  std::runtime_error);
     EXPECT_EQ(current_window_mode(app), WindowMode::full);
-    EXPECT_EQ(set_window_mode(app, WindowMode::quick),
-              std::string("Failed to lock the window mode"));
+    EXPECT_EQ(set_window_mode(app, WindowMode::quick).error(), "Failed to lock the window mode");
 
     EXPECT_THROW(
         state.current_settings.update([](DesktopSettings&) { throw std::runtime_error("x"); }),
         std::runtime_error);
     EXPECT_TRUE(remember_window_bounds_enabled(app));
-    EXPECT_EQ(std::get<Failure>(read_desktop_settings(app)).message,
-              "Failed to lock desktop settings");
-    EXPECT_EQ(store_desktop_settings(app, {}), std::string("Failed to lock desktop settings"));
-    EXPECT_EQ(std::get<Failure>(get_desktop_settings(app)).message,
-              "Failed to lock desktop settings");
+    EXPECT_EQ(read_desktop_settings(app).error(), "Failed to lock desktop settings");
+    EXPECT_EQ(store_desktop_settings(app, {}).error(), "Failed to lock desktop settings");
+    EXPECT_EQ(get_desktop_settings(app).error(), "Failed to lock desktop settings");
 }
 
 TEST(DesktopState, GetDesktopSettingsIsCompactJson) {
     FakeApp app;
     EXPECT_EQ(
-        std::get<std::string>(get_desktop_settings(app)),
+        get_desktop_settings(app).value(),
         R"({"backgroundModeEnabled":true,"shortcutEnabled":true,"shortcut":"Alt+Shift+S","rememberWindowBounds":true})");
     EXPECT_EQ(default_desktop_state()->window_bounds_tracking,
               app.desktop_state().window_bounds_tracking);

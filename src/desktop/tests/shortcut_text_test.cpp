@@ -49,10 +49,10 @@ TEST(ValidateShortcut, CanonicalTextsAndRefusals) {
 TEST(ValidateShortcut, CanonicalTextParsesBackToTheSameShortcut) {
     for (const char* text : {"Alt+Shift+S", "ctrl+super+Enter", "Shift+-", "Numpad7"}) {
         auto first = parse_shortcut(text);
-        ASSERT_TRUE(std::holds_alternative<Shortcut>(first)) << text;
-        auto again = parse_shortcut(display_shortcut(std::get<Shortcut>(first)));
-        ASSERT_TRUE(std::holds_alternative<Shortcut>(again)) << text;
-        EXPECT_EQ(std::get<Shortcut>(again), std::get<Shortcut>(first)) << text;
+        ASSERT_TRUE(first.ok()) << text;
+        auto again = parse_shortcut(display_shortcut(first.value()));
+        ASSERT_TRUE(again.ok()) << text;
+        EXPECT_EQ(again.value(), first.value()) << text;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "desktop/title_theme.h"
 #include "desktop/tray_actions.h"
 #include "desktop/window_modes.h"
-#include "fake_app.h"
+#include "desktop/tests/fake_app.h"
 
 namespace kavo::desktop {
 namespace {
@@ -127,20 +127,20 @@ TEST(HideApp, QuickKeepsThePendingRestoreAndFullClearsIt) {
     FakeApp app;
     app.desktop_state().pending_full_layout_restore.store(true);
     set_window_mode(app, WindowMode::quick);
-    ASSERT_EQ(hide_app(app), std::nullopt);
+    ASSERT_TRUE(hide_app(app).ok());
     EXPECT_TRUE(app.desktop_state().pending_full_layout_restore.load());
     set_window_mode(app, WindowMode::full);
-    ASSERT_EQ(hide_app(app), std::nullopt);
+    ASSERT_TRUE(hide_app(app).ok());
     EXPECT_FALSE(app.desktop_state().pending_full_layout_restore.load());
 }
 
 TEST(QuickWindowToggle, HidesTheShownQuickWindowAndSwitchesAFullOne) {
     FakeApp app;
     app.window.visible = true;
-    ASSERT_EQ(toggle_quick_window(app), std::nullopt);
+    ASSERT_TRUE(toggle_quick_window(app).ok());
     EXPECT_EQ(current_window_mode(app), WindowMode::quick);
     EXPECT_TRUE(app.window.visible);
-    ASSERT_EQ(toggle_quick_window(app), std::nullopt);
+    ASSERT_TRUE(toggle_quick_window(app).ok());
     EXPECT_FALSE(app.window.visible);
 }
 
@@ -179,40 +179,39 @@ TEST(HexColor, Forms) {
     for (const Case& c : cases) {
         const auto parsed = parse_hex_color(c.text);
         if (c.color) {
-            ASSERT_FALSE(failure_of(parsed)) << c.text;
-            EXPECT_EQ(std::get<Rgba>(parsed), *c.color) << c.text;
+            ASSERT_TRUE(parsed.ok()) << c.text;
+            EXPECT_EQ(parsed.value(), *c.color) << c.text;
         } else {
-            ASSERT_TRUE(failure_of(parsed)) << c.text;
-            EXPECT_EQ(failure_of(parsed)->message, c.refusal) << c.text;
+            ASSERT_FALSE(parsed.ok()) << c.text;
+            EXPECT_EQ(parsed.error(), c.refusal) << c.text;
         }
     }
 }
 
 TEST(SyncWindowTheme, ModesColoursAndTheirFailures) {
     FakeApp app;
-    EXPECT_EQ(sync_window_theme_command(app, {}), std::nullopt);
+    EXPECT_TRUE(sync_window_theme_command(app, {}).ok());
     EXPECT_EQ(app.window.theme, WindowTheme::dark);
-    EXPECT_EQ(sync_window_theme_command(app, {" LIGHT ", "  ", {}, {}}), std::nullopt);
+    EXPECT_TRUE(sync_window_theme_command(app, {" LIGHT ", "  ", {}, {}}).ok());
     EXPECT_EQ(app.window.theme, WindowTheme::light);
     EXPECT_FALSE(app.window.background);
-    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}),
-              std::string("Unsupported theme mode 'dim'."));
-    EXPECT_EQ(sync_window_theme_command(app, {"", {}, {}, {}}),
-              std::string("Unsupported theme mode ''."));
-    EXPECT_EQ(sync_window_theme_command(app, {"dark", " #zzzzzz", {}, {}}),
-              std::string("Invalid background color '#zzzzzz': invalid digit found in string"));
+    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}).error(),
+              "Unsupported theme mode 'dim'.");
+    EXPECT_EQ(sync_window_theme_command(app, {"", {}, {}, {}}).error(),
+              "Unsupported theme mode ''.");
+    EXPECT_EQ(sync_window_theme_command(app, {"dark", " #zzzzzz", {}, {}}).error(),
+              "Invalid background color '#zzzzzz': invalid digit found in string");
     EXPECT_EQ(app.window.theme, WindowTheme::dark);  // set before the colour was refused
 
     app.window.draws_title_bar = true;
-    EXPECT_EQ(sync_window_theme_command(app, {"dark", "#0b1117", "oops", "#10203040"}),
-              std::nullopt);
+    EXPECT_TRUE(sync_window_theme_command(app, {"dark", "#0b1117", "oops", "#10203040"}).ok());
     EXPECT_EQ(app.window.background, (Rgba{11, 17, 23, 255}));
     EXPECT_FALSE(app.window.caption);
     EXPECT_EQ(app.window.caption_text, (Rgba{0x10, 0x20, 0x30, 0x40}));
 
     app.has_window = false;
-    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}),
-              std::string("Main window is not available"));
+    EXPECT_EQ(sync_window_theme_command(app, {"Dim", {}, {}, {}}).error(),
+              "Main window is not available");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "desktop/settings_file.h"
 #include "desktop/window_modes.h"
-#include "fake_app.h"
+#include "desktop/tests/fake_app.h"
 
 namespace kavo::desktop {
 namespace {
@@ -32,13 +32,13 @@ TEST(WindowModes, FullQuickFullBringsTheFullLayoutBackEvenWithoutRememberingBoun
     app.window.position = {40, 30};
     app.window.size = {1500, 1000};
     app.window.maximized = true;
-    ASSERT_EQ(open_window_in_mode(app, WindowMode::quick), std::nullopt);
+    ASSERT_TRUE(open_window_in_mode(app, WindowMode::quick).ok());
     EXPECT_EQ(current_window_mode(app), WindowMode::quick);
     EXPECT_FALSE(app.window.maximized);  // the quick window is unmaximized first
     EXPECT_TRUE(app.desktop_state().pending_full_layout_restore.load());
 
     app.log.clear();
-    ASSERT_EQ(open_window_in_mode(app, WindowMode::full), std::nullopt);
+    ASSERT_TRUE(open_window_in_mode(app, WindowMode::full).ok());
     EXPECT_TRUE(app.window.maximized);
     EXPECT_TRUE(contains(app.log, "set_size_physical 1500x1000"));
     EXPECT_TRUE(contains(app.log, "set_position 40,30"));
@@ -46,7 +46,7 @@ TEST(WindowModes, FullQuickFullBringsTheFullLayoutBackEvenWithoutRememberingBoun
 
     // Shown again later in full mode with bounds not remembered: the default size, centred.
     app.log.clear();
-    ASSERT_EQ(apply_window_layout(app, app.window, WindowMode::full), std::nullopt);
+    ASSERT_TRUE(apply_window_layout(app, app.window, WindowMode::full).ok());
     EXPECT_EQ(app.log,
               (test::CallLog{"set_min_size 600x400", "unmaximize", "set_size 800x700", "center"}));
     EXPECT_EQ(app.events,
@@ -58,7 +58,7 @@ TEST(WindowModes, OpeningTheShownQuickWindowLaysItOutAgain) {
     FakeApp app;
     set_window_mode(app, WindowMode::quick);
     app.window.visible = true;
-    ASSERT_EQ(open_window_in_mode(app, WindowMode::quick), std::nullopt);
+    ASSERT_TRUE(open_window_in_mode(app, WindowMode::quick).ok());
     EXPECT_EQ(app.log,
               (test::CallLog{"hide", "emit {\"mode\":\"quick\"}", "set_min_size 960x620",
                              "set_size 1140x730", "center", "on_top false", "show", "set_focus"}));
@@ -70,7 +70,7 @@ TEST(WindowModes, QuickFromAHiddenFullWindowCapturesItsLayoutFirst) {
     app.window.visible = false;
     app.window.position = {7, 8};
     app.window.size = {1234, 777};
-    ASSERT_EQ(open_window_in_mode(app, WindowMode::quick), std::nullopt);
+    ASSERT_TRUE(open_window_in_mode(app, WindowMode::quick).ok());
     EXPECT_EQ(live_layout(app), (FullWindowLayoutSnapshot{7, 8, 1234, 777, false}));
     EXPECT_FALSE(contains(app.log, "hide"));  // neither visible nor minimized: left as it was
     EXPECT_TRUE(std::filesystem::exists(app.settings_file()));
@@ -80,7 +80,7 @@ TEST(WindowModes, MinimizedWindowIsUnminimizedAndLaidOutTwice) {
     FakeApp app;
     app.window.minimized = true;
     set_window_mode(app, WindowMode::quick);
-    ASSERT_EQ(open_window_in_mode(app, WindowMode::quick), std::nullopt);
+    ASSERT_TRUE(open_window_in_mode(app, WindowMode::quick).ok());
     EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "set_size 1140x730"), 2);
     EXPECT_TRUE(contains(app.log, "unminimize"));
 }
@@ -88,7 +88,7 @@ TEST(WindowModes, MinimizedWindowIsUnminimizedAndLaidOutTwice) {
 TEST(WindowModes, SavedMaximizedSnapshotIsUnmaximizedSizedPlacedAndMaximized) {
     FakeApp app;
     app.window.maximized = true;
-    ASSERT_EQ(apply_full_window_layout(app.window, {5, 6, 900, 600, true}), std::nullopt);
+    ASSERT_TRUE(apply_full_window_layout(app.window, {5, 6, 900, 600, true}).ok());
     EXPECT_EQ(app.log,
               (test::CallLog{"set_min_size 600x400", "unmaximize", "set_size_physical 900x600",
                              "set_position 5,6", "maximize"}));
@@ -96,7 +96,7 @@ TEST(WindowModes, SavedMaximizedSnapshotIsUnmaximizedSizedPlacedAndMaximized) {
 
 TEST(WindowModes, ASnapshotOffEveryScreenIsCentred) {
     FakeApp app;
-    ASSERT_EQ(apply_full_window_layout(app.window, {9000, 20, 900, 600, false}), std::nullopt);
+    ASSERT_TRUE(apply_full_window_layout(app.window, {9000, 20, 900, 600, false}).ok());
     EXPECT_EQ(app.log,
               (test::CallLog{"set_min_size 600x400", "set_size_physical 900x600", "center"}));
 }
@@ -123,7 +123,7 @@ TEST(WindowModes, RestoredLayoutWithQuickProportionsGetsTheDefaultSize) {
         }
         app.restored_size = {c.width, c.height};
         app.window.maximized = c.maximized;
-        ASSERT_EQ(apply_window_layout(app, app.window, WindowMode::full), std::nullopt);
+        ASSERT_TRUE(apply_window_layout(app, app.window, WindowMode::full).ok());
         const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(contains(app.log, "set_size 800x700"), c.default_size) << label;
         EXPECT_EQ(live_layout(app).has_value(), !c.default_size) << label;
@@ -134,7 +134,7 @@ TEST(WindowModes, LastModeQuickSkipsTheWindowStateService) {
     FakeApp app;
     std::filesystem::create_directories(app.settings_file().parent_path());
     std::ofstream(app.settings_file()) << R"({"settings":{},"lastWindowMode":"quick"})";
-    ASSERT_EQ(apply_window_layout(app, app.window, WindowMode::full), std::nullopt);
+    ASSERT_TRUE(apply_window_layout(app, app.window, WindowMode::full).ok());
     EXPECT_FALSE(contains(app.log, "restore_window_state"));
     EXPECT_TRUE(contains(app.log, "set_size 800x700"));
 }
@@ -142,15 +142,15 @@ TEST(WindowModes, LastModeQuickSkipsTheWindowStateService) {
 TEST(WindowModes, FailedRestoreFallsBackToTheDefaultSizeWithoutError) {
     FakeApp app;
     app.restore_error = "no state file";
-    EXPECT_EQ(apply_window_layout(app, app.window, WindowMode::full), std::nullopt);
+    EXPECT_TRUE(apply_window_layout(app, app.window, WindowMode::full).ok());
     EXPECT_TRUE(contains(app.log, "set_size 800x700"));
 }
 
 TEST(WindowModes, PoisonedModeLockReadsFullAndTheSwitchFailsAfterSaving) {
     FakeApp app;
     EXPECT_THROW(app.desktop_state().current_mode.update([](WindowMode&) { throw 1; }), int);
-    EXPECT_EQ(open_window_in_mode(app, WindowMode::quick),
-              std::string("Failed to lock the window mode"));
+    EXPECT_EQ(open_window_in_mode(app, WindowMode::quick).error(),
+              "Failed to lock the window mode");
     EXPECT_TRUE(live_layout(app));
     EXPECT_TRUE(contains(app.log, "save_window_state"));
     EXPECT_TRUE(app.events.empty());
@@ -159,43 +159,42 @@ TEST(WindowModes, PoisonedModeLockReadsFullAndTheSwitchFailsAfterSaving) {
 TEST(WindowModes, ResetInQuickModeOnlyWritesTheFile) {
     FakeApp app;
     set_window_mode(app, WindowMode::quick);
-    EXPECT_EQ(reset_window_layout_command(app), std::nullopt);
+    EXPECT_TRUE(reset_window_layout_command(app).ok());
     EXPECT_TRUE(app.log.empty());
     EXPECT_TRUE(std::filesystem::exists(app.settings_file()));
 }
 
 TEST(WindowModes, ResetInFullModeCentresCapturesAndSaves) {
     FakeApp app;
-    ASSERT_EQ(reset_window_layout_command(app), std::nullopt);
+    ASSERT_TRUE(reset_window_layout_command(app).ok());
     EXPECT_EQ(app.log, (test::CallLog{"set_min_size 600x400", "set_size 800x700", "center",
                                       "save_window_state"}));
     EXPECT_EQ(live_layout(app)->width, 1600u);
     app.save_error = "disk full";
-    EXPECT_EQ(reset_window_layout_command(app), std::string("disk full"));
+    EXPECT_EQ(reset_window_layout_command(app).error(), "disk full");
 }
 
 TEST(WindowModes, PersistLayoutWithoutTheWindow) {
     FakeApp app;
     app.has_window = false;
     set_window_mode(app, WindowMode::quick);
-    EXPECT_EQ(persist_desktop_layout(app), std::nullopt);
+    EXPECT_TRUE(persist_desktop_layout(app).ok());
     set_window_mode(app, WindowMode::full);
     set_remember(app, false);
-    EXPECT_EQ(persist_desktop_layout(app), std::nullopt);
+    EXPECT_TRUE(persist_desktop_layout(app).ok());
     set_remember(app, true);
-    EXPECT_EQ(persist_desktop_layout(app), std::string("Main window is not available"));
-    EXPECT_EQ(open_window_in_mode(app, WindowMode::full),
-              std::string("Main window is not available"));
+    EXPECT_EQ(persist_desktop_layout(app).error(), "Main window is not available");
+    EXPECT_EQ(open_window_in_mode(app, WindowMode::full).error(), "Main window is not available");
 }
 
 TEST(WindowModes, FailingStepsEndTheSwitch) {
     FakeApp app;
     app.window.visible = true;
     app.window.failing = {"hide"};
-    EXPECT_EQ(open_window_in_mode(app, WindowMode::full), std::string("hide failed"));
+    EXPECT_EQ(open_window_in_mode(app, WindowMode::full).error(), "hide failed");
     EXPECT_TRUE(app.events.empty());  // failed before the event
     app.window.failing = {"show"};
-    EXPECT_EQ(open_window_in_mode(app, WindowMode::full), std::string("show failed"));
+    EXPECT_EQ(open_window_in_mode(app, WindowMode::full).error(), "show failed");
     EXPECT_EQ(app.events.size(), 1u);
 }
 

@@ -1,4 +1,4 @@
-#include "key_symbols.h"
+#include "desktop/x11/key_symbols.h"
 
 namespace kavo::desktop::x11 {
 namespace {

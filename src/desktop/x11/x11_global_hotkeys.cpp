@@ -1,11 +1,11 @@
-#include "x11_global_hotkeys.h"
+#include "desktop/x11/x11_global_hotkeys.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <QGuiApplication>
 
-#include "key_symbols.h"
+#include "desktop/x11/key_symbols.h"
 
 namespace kavo::desktop::x11 {
 namespace {
@@ -65,7 +65,7 @@ std::optional<std::pair<uint8_t, uint16_t>> X11GlobalHotkeys::combination(const 
     return std::pair{keycode, modifiers_of(shortcut)};
 }
 
-Status X11GlobalHotkeys::grab(uint8_t keycode, uint16_t modifiers) {
+Result<> X11GlobalHotkeys::grab(uint8_t keycode, uint16_t modifiers) {
     for (size_t i = 0; i < std::size(kIgnoredLocks); ++i) {
         const xcb_void_cookie_t cookie =
             xcb_grab_key_checked(connection_, 1, root_, modifiers | kIgnoredLocks[i], keycode,
@@ -76,11 +76,12 @@ Status X11GlobalHotkeys::grab(uint8_t keycode, uint16_t modifiers) {
             for (size_t k = 0; k < i; ++k)  // roll back what this registration grabbed
                 xcb_ungrab_key(connection_, keycode, root_, modifiers | kIgnoredLocks[k]);
             xcb_flush(connection_);
-            if (code == kBadAccess) return std::string("The shortcut is held by another program");
-            return "The shortcut could not be grabbed (X11 error " + std::to_string(code) + ")";
+            if (code == kBadAccess) return Failure{"The shortcut is held by another program"};
+            return Failure{"The shortcut could not be grabbed (X11 error " + std::to_string(code) +
+                           ")"};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 void X11GlobalHotkeys::ungrab(uint8_t keycode, uint16_t modifiers) {
@@ -93,22 +94,22 @@ bool X11GlobalHotkeys::is_registered(const Shortcut& shortcut) {
     return grabs_.contains(display_shortcut(shortcut));
 }
 
-Status X11GlobalHotkeys::register_shortcut(const Shortcut& shortcut, Handler handler) {
+Result<> X11GlobalHotkeys::register_shortcut(const Shortcut& shortcut, Handler handler) {
     std::string why;
     const auto keys = combination(shortcut, why);
-    if (!keys) return why;
-    if (Status failed = grab(keys->first, keys->second)) return failed;
+    if (!keys) return Failure{why};
+    if (Result<> failed = grab(keys->first, keys->second); !failed) return failed;
     grabs_[display_shortcut(shortcut)] =
         Grab{keys->first, keys->second, shortcut, std::move(handler)};
-    return std::nullopt;
+    return {};
 }
 
-Status X11GlobalHotkeys::unregister_shortcut(const Shortcut& shortcut) {
+Result<> X11GlobalHotkeys::unregister_shortcut(const Shortcut& shortcut) {
     const auto found = grabs_.find(display_shortcut(shortcut));
-    if (found == grabs_.end()) return std::nullopt;
+    if (found == grabs_.end()) return {};
     ungrab(found->second.keycode, found->second.modifiers);
     grabs_.erase(found);
-    return std::nullopt;
+    return {};
 }
 
 bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -117,9 +118,12 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* mess
     const uint8_t type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    const bool press = type == XCB_KEY_PRESS;
     for (auto& [name, grab] : grabs_) {
-        if (grab.keycode != key->detail || (key->state & kRelevant) != grab.modifiers) continue;
-        const bool press = type == XCB_KEY_PRESS;
+        if (grab.keycode != key->detail) continue;
+        // A release of the key ends its press whatever the modifiers are by then: they may have
+        // been released first.
+        if (press ? (key->state & kRelevant) != grab.modifiers : !grab.down) continue;
         if (press == grab.down) return true;  // an auto-repeated press
         grab.down = press;
         // Copied: the handler may re-register and so replace this grab.

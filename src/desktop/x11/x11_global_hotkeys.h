@@ -22,8 +22,8 @@ public:
     ~X11GlobalHotkeys() override;
 
     bool is_registered(const Shortcut& shortcut) override;
-    Status register_shortcut(const Shortcut& shortcut, Handler handler) override;
-    Status unregister_shortcut(const Shortcut& shortcut) override;
+    Result<> register_shortcut(const Shortcut& shortcut, Handler handler) override;
+    Result<> unregister_shortcut(const Shortcut& shortcut) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -36,7 +36,7 @@ private:
         bool down = false;  // auto-repeat sends presses without releases: toggle once
     };
     void connect_display();
-    Status grab(uint8_t keycode, uint16_t modifiers);
+    Result<> grab(uint8_t keycode, uint16_t modifiers);
     void ungrab(uint8_t keycode, uint16_t modifiers);
     std::optional<std::pair<uint8_t, uint16_t>> combination(const Shortcut& shortcut,
                                                             std::string& why);

@@ -21,39 +21,39 @@ public:
     Result<bool> is_visible() override { return true; }
     Result<bool> is_minimized() override { return false; }
     Result<bool> is_maximized() override {
-        if (failing) return Error{"query failed"};
+        if (failing) return Failure{"query failed"};
         return maximized;
     }
     Result<PhysicalPosition> outer_position() override { return position; }
     Result<PhysicalSize> inner_size() override { return size; }
     Result<double> scale_factor() override { return 1.0; }
     Result<bool> is_on_screen(PhysicalPosition) override { return true; }
-    Status set_min_size(LogicalSize) override { return {}; }
-    Status set_size(WindowSize s) override {
+    Result<> set_min_size(LogicalSize) override { return {}; }
+    Result<> set_size(WindowSize s) override {
         size = std::get<PhysicalSize>(s);
         return {};
     }
-    Status set_position(PhysicalPosition p) override {
+    Result<> set_position(PhysicalPosition p) override {
         position = p;
         return {};
     }
-    Status center() override { return {}; }
-    Status maximize() override {
+    Result<> center() override { return {}; }
+    Result<> maximize() override {
         maximized = true;
         return {};
     }
-    Status unmaximize() override {
+    Result<> unmaximize() override {
         maximized = false;
         return {};
     }
-    Status unminimize() override { return {}; }
-    Status show() override { return {}; }
-    Status hide() override { return {}; }
-    Status set_always_on_top(bool) override { return {}; }
-    Status set_focus() override { return {}; }
-    Status set_background_color(Rgba) override { return {}; }
-    Status close() override { return {}; }
-    Status emit_event(const std::string&, const std::string&) override { return {}; }
+    Result<> unminimize() override { return {}; }
+    Result<> show() override { return {}; }
+    Result<> hide() override { return {}; }
+    Result<> set_always_on_top(bool) override { return {}; }
+    Result<> set_focus() override { return {}; }
+    Result<> set_background_color(Rgba) override { return {}; }
+    Result<> close() override { return {}; }
+    Result<> emit_event(const std::string&, const std::string&) override { return {}; }
 
     PhysicalPosition position{10, 20};
     PhysicalSize size{800, 700};

@@ -1,4 +1,4 @@
-import { formatBytes } from './formatting';
+import { formatBytes } from '../results/format';
 import type { DeleteDuplicateDialogState } from './useDuplicates';
 
 export interface DeleteDuplicateDialogProps {

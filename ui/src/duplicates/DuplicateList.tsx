@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { fileNameOfPath, formatBytes, formatDate } from './formatting';
+import { fileNameOfPath } from '../results/apps';
+import { formatBytes, formatDate } from '../results/format';
 import { duplicateFileDisplay, hiddenFileCount, reclaimableBytes, type DuplicateFile, type DuplicateGroup } from './duplicates';
 import { layoutGroupRows, visibleRange, type GroupRow } from './groupRows';
 import type { DeleteTarget } from './useDuplicates';

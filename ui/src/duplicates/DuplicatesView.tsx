@@ -5,7 +5,8 @@ import { DeleteDuplicateDialog } from './DeleteDuplicateDialog';
 import { DuplicateList, type MemberActions } from './DuplicateList';
 import { duplicateTotals, progressPercent } from './duplicates';
 import { NumberField } from '../settings/NumberField';
-import { formatBytes, megabytesToBytes } from './formatting';
+import { formatBytes } from '../results/format';
+import { megabytesToBytes } from '../search/conversions';
 import type { Duplicates } from './useDuplicates';
 
 export interface DuplicatesViewProps {

@@ -24,7 +24,7 @@ export const IDLE_STATUS: DuplicateScanStatus = {
 export const SCANNING_STATUS: DuplicateScanStatus = { ...IDLE_STATUS, running: true };
 
 /** The arguments of `find_duplicate_groups`; a field that gives no size sends the default. */
-export function duplicateScanArgs(minSize: number | null) {
+export function duplicateScanArgs(minSize: number | undefined) {
   return { minSize: minSize ?? DEFAULT_MIN_SIZE_BYTES, maxGroups: MAX_GROUPS, maxFilesPerGroup: MAX_FILES_PER_GROUP };
 }
 

@@ -28,7 +28,7 @@ export interface Duplicates {
   minSizeText: string;
   setMinSizeText(text: string): void;
   deleteDialog: DeleteDuplicateDialogState | null;
-  start(minSize: number | null): void;
+  start(minSize: number | undefined): void;
   cancel(): void;
   clear(): void;
   openDelete(target: DeleteTarget): void;
@@ -133,7 +133,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
   }, [scopeKey]);
 
   const start = useCallback(
-    (minSize: number | null) => {
+    (minSize: number | undefined) => {
       if (inFlight.current || status.running) return;
       if (!indexReady) {
         setError(NOT_READY_ERROR);

@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
+  cleanRecentEntries,
   insertRecent,
   queryToRecord,
+  recentItemOf,
   removeRecent,
-  cleanRecentEntries,
   toggleRecentPin,
   withAppIcon,
   type RecentEntry,
-  recentItemOf,
   type RecentRow,
 } from './recentActivity';
 
@@ -15,43 +15,25 @@ export interface RecentActivity {
   entries: RecentEntry[];
   /** Records an opened or launched row; a no-op while history is off. */
   recordItem(row: RecentRow): void;
+  recordQuery(query: string): void;
   togglePin(key: string): void;
   remove(key: string): void;
   /** Gives a newly fetched application icon to the entries of that application. */
   attachIcon(appId: string, iconDataUrl: string): void;
 }
 
-export interface RecentInputs {
-  historyEnabled: boolean;
-  inSearchView: boolean;
-  windowMode: string;
-  trimmedQuery: string;
-  /** The stored list as the shell read it at start. */
-  stored: unknown[];
-  /** Stores the list (the shell writes it back to local storage). */
-  save(entries: RecentEntry[]): void;
-}
-
 /**
- * The recent list: read and cleaned once at start, written back whole on every change. A query
- * is recorded when the box goes from some text to empty in the Search view, in either window.
+ * The recent list: made from the stored list once at start and handed back whole on every
+ * change, which the shell writes to local storage.
  */
-export function useRecentActivity(inputs: RecentInputs): RecentActivity {
-  const { historyEnabled, inSearchView, windowMode, trimmedQuery, stored, save } = inputs;
+export function useRecentActivity(
+  stored: unknown[],
+  save: (entries: RecentEntry[]) => void,
+  historyEnabled: boolean,
+): RecentActivity {
   const [entries, setEntries] = useState<RecentEntry[]>(() => cleanRecentEntries(stored, Date.now()));
 
   useEffect(() => save(entries), [entries, save]);
-
-  const previousQuery = useRef(trimmedQuery);
-  useEffect(() => {
-    const recorded = queryToRecord(previousQuery.current, trimmedQuery, inSearchView, historyEnabled);
-    if (recorded !== null) {
-      setEntries((list) =>
-        insertRecent(list, { kind: 'query', query: recorded, usedAt: 0, pinned: false }, Date.now()),
-      );
-    }
-    previousQuery.current = trimmedQuery;
-  }, [inSearchView, windowMode, historyEnabled, trimmedQuery]);
 
   const recordItem = useCallback(
     (row: RecentRow) => {
@@ -60,6 +42,10 @@ export function useRecentActivity(inputs: RecentInputs): RecentActivity {
     },
     [historyEnabled],
   );
+
+  const recordQuery = useCallback((query: string) => {
+    setEntries((list) => insertRecent(list, { kind: 'query', query, usedAt: 0, pinned: false }, Date.now()));
+  }, []);
 
   const togglePin = useCallback((key: string) => {
     setEntries((list) => toggleRecentPin(list, key, Date.now()));
@@ -73,5 +59,25 @@ export function useRecentActivity(inputs: RecentInputs): RecentActivity {
     setEntries((list) => withAppIcon(list, appId, iconDataUrl));
   }, []);
 
-  return { entries, recordItem, togglePin, remove, attachIcon };
+  return { entries, recordItem, recordQuery, togglePin, remove, attachIcon };
+}
+
+/**
+ * Records a search when the box goes from some text to empty in the Search view (in either
+ * window), with history on; checked at every change of the view, the window mode, the history
+ * setting and the trimmed query, never while typing.
+ */
+export function useQueryRecording(
+  record: (query: string) => void,
+  inSearchView: boolean,
+  windowMode: string,
+  historyEnabled: boolean,
+  trimmedQuery: string,
+): void {
+  const previous = useRef(trimmedQuery);
+  useEffect(() => {
+    const recorded = queryToRecord(previous.current, trimmedQuery, inSearchView, historyEnabled);
+    if (recorded !== null) record(recorded);
+    previous.current = trimmedQuery;
+  }, [inSearchView, windowMode, historyEnabled, trimmedQuery, record]);
 }

@@ -1,4 +1,5 @@
 import { useRef, type MouseEvent } from 'react';
+import { Glyph } from '../results/Glyph';
 import './NumberField.css';
 
 export interface NumberFieldProps {
@@ -12,14 +13,6 @@ export interface NumberFieldProps {
 }
 
 /** Stepper presses keep the focus in the field. */
-function Glyph({ kind }: { kind: 'up' | 'down' }) {
-  return (
-    <svg viewBox="0 0 24 24" width="12" height="12" aria-hidden="true" focusable="false">
-      <path d={kind === 'up' ? 'M7 14l5-5 5 5' : 'M7 10l5 5 5-5'} fill="none" stroke="currentColor" strokeWidth="1.7" strokeLinecap="round" strokeLinejoin="round" />
-    </svg>
-  );
-}
-
 const keepFocus = (event: MouseEvent) => event.preventDefault();
 
 /**

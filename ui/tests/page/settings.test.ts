@@ -120,3 +120,12 @@ it('the history switch is stored at once', async () => {
   await page.getByText('History off').waitFor();
   expect((await storage()).kavosearch_recent_activity_enabled).toBe('0');
 });
+
+it('the app switch is stored at once and loads the list', async () => {
+  const { page, storage, calls } = await openSettings({ list_installed_apps: { value: [] } });
+  await page.getByText('App search off').waitFor();
+  await page.getByRole('switch', { name: /Include installed apps in search results/ }).click();
+  await page.getByText('0 apps ready').waitFor();
+  expect((await storage()).kavosearch_include_installed_apps).toBe('1');
+  expect(await calls('list_installed_apps')).toHaveLength(1);
+});

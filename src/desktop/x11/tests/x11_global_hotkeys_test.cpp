@@ -15,7 +15,7 @@
 namespace kavo::desktop::x11 {
 namespace {
 
-Shortcut parse(const char* text) { return std::get<Shortcut>(parse_shortcut(text)); }
+Shortcut parse(const char* text) { return parse_shortcut(text).value(); }
 
 // A second client of the same display, standing for another program and for the keyboard.
 class OtherClient {
@@ -82,9 +82,10 @@ TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
     X11GlobalHotkeys hotkeys;
     std::vector<GlobalHotkeys::KeyState> seen;
     const Shortcut shortcut = parse("Shift+F7");
-    ASSERT_EQ(hotkeys.register_shortcut(
-                  shortcut, [&](const Shortcut&, auto state) { seen.push_back(state); }),
-              std::nullopt);
+    ASSERT_TRUE(hotkeys
+                    .register_shortcut(shortcut,
+                                       [&](const Shortcut&, auto state) { seen.push_back(state); })
+                    .ok());
     EXPECT_TRUE(hotkeys.is_registered(shortcut));
     OtherClient keyboard;
     keyboard.type({"Shift", "F7"}, false);
@@ -97,8 +98,40 @@ TEST(X11GlobalHotkeys, PressesReachTheHandlerOnceAndReleasesAreReported) {
     EXPECT_EQ(seen,
               (std::vector{GlobalHotkeys::KeyState::pressed, GlobalHotkeys::KeyState::released}));
 
-    ASSERT_EQ(hotkeys.unregister_shortcut(shortcut), std::nullopt);
+    ASSERT_TRUE(hotkeys.unregister_shortcut(shortcut).ok());
     EXPECT_FALSE(hotkeys.is_registered(shortcut));
+}
+
+// However long the keys are held, a press is reported once; the key's release ends it in either
+// release order, so the next press is reported again.
+TEST(X11GlobalHotkeys, EveryPressIsReportedWhicheverKeyIsReleasedFirst) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> releases;
+    };
+    const Case cases[] = {{"key first", {"F9", "Shift"}}, {"modifiers first", {"Shift", "F9"}}};
+    using State = GlobalHotkeys::KeyState;
+    for (const Case& c : cases) {
+        X11GlobalHotkeys hotkeys;
+        std::vector<State> seen;
+        const Shortcut shortcut = parse("Shift+F9");
+        ASSERT_TRUE(hotkeys
+                        .register_shortcut(
+                            shortcut, [&](const Shortcut&, auto state) { seen.push_back(state); })
+                        .ok());
+        OtherClient keyboard;
+        for (int press = 0; press < 2; ++press) {
+            keyboard.type({"Shift", "F9"}, false);
+            keyboard.fake(XCB_KEY_PRESS, "F9");  // held: auto-repeated presses
+            keyboard.fake(XCB_KEY_PRESS, "F9");
+            for (const char* key : c.releases) keyboard.fake(XCB_KEY_RELEASE, key);
+            keyboard.type({});
+        }
+        wait_for([&] { return seen.size() >= 4; });
+        EXPECT_EQ(seen,
+                  (std::vector{State::pressed, State::released, State::pressed, State::released}))
+            << c.name;
+    }
 }
 
 TEST(X11GlobalHotkeys, ACombinationHeldByAnotherProgramIsRefusedAndRolledBack) {
@@ -106,8 +139,8 @@ TEST(X11GlobalHotkeys, ACombinationHeldByAnotherProgramIsRefusedAndRolledBack) {
     ASSERT_TRUE(other.grab("F8", XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2));  // the NumLock variant
     X11GlobalHotkeys hotkeys;
     const Shortcut shortcut = parse("Ctrl+F8");
-    EXPECT_EQ(hotkeys.register_shortcut(shortcut, [](auto&, auto) {}),
-              std::string("The shortcut is held by another program"));
+    EXPECT_EQ(hotkeys.register_shortcut(shortcut, [](auto&, auto) {}).error(),
+              "The shortcut is held by another program");
     EXPECT_FALSE(hotkeys.is_registered(shortcut));
     // The variants grabbed before the refusal were released: a third client can take them.
     OtherClient third;

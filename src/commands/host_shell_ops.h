@@ -1,0 +1,34 @@
+// The desktop operations on a freedesktop.org desktop, each a program started directly:
+// open with gio (or xdg-open), waited on so that a failure has a text; reveal through the file
+// manager's ShowItems D-Bus call (gdbus or dbus-send), falling back to opening the parent
+// folder; a console through the user's terminal ($TERMINAL, else x-terminal-emulator).
+#pragma once
+
+#include <string>
+
+#include "base/process_launcher.h"
+#include "commands/shell_ops.h"
+
+namespace kavo::commands {
+
+class HostShellOps final : public ShellOps {
+public:
+    // `terminal`: the user's terminal program, tried first when not empty.
+    HostShellOps(ProcessLauncher& launcher, std::string terminal);
+    // The terminal named by $TERMINAL, or "".
+    static std::string terminal_from_environment();
+
+    Result<void> open(const std::string& target) override;
+    Result<void> reveal(const std::filesystem::path& item) override;
+    Result<void> open_console(const std::filesystem::path& folder) override;
+
+private:
+    ProcessLauncher& launcher_;
+    std::string terminal_;
+};
+
+// "file://" and the absolute path with every byte outside the unreserved set and "/"
+// percent-encoded, so the text carries no quote, comma or blank into another program's syntax.
+std::string file_uri(const std::filesystem::path& absolute);
+
+}  // namespace kavo::commands

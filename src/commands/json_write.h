@@ -1,0 +1,58 @@
+// Writing values for the page: records as objects with their keys in declared order, lists as
+// arrays, an absent optional and a non-finite number as null.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/json_read.h"
+
+namespace kavo::commands {
+
+using Json = nlohmann::ordered_json;
+
+inline Json to_json_value(const std::string& v) { return v; }
+inline Json to_json_value(bool v) { return v; }
+inline Json to_json_value(uint32_t v) { return v; }
+inline Json to_json_value(uint64_t v) { return v; }
+inline Json to_json_value(int64_t v) { return v; }
+inline Json to_json_value(double v) { return v; }
+
+template <typename T>
+Json to_json_value(const std::optional<T>& v) {
+    return v ? to_json_value(*v) : Json(nullptr);
+}
+
+template <Record R>
+Json to_json_value(const R& record);
+
+template <typename T>
+Json to_json_value(const std::vector<T>& list) {
+    Json array = Json::array();
+    for (const T& item : list) array.push_back(to_json_value(item));
+    return array;
+}
+
+template <Record R>
+Json to_json_value(const R& record) {
+    Json object = Json::object();
+    for_each_field<R>([&](size_t, const auto& field) {
+        object[std::string(field.key)] = to_json_value(record.*field.member);
+    });
+    return object;
+}
+
+// Compact JSON text; invalid UTF-8 in a text is written as U+FFFD.
+inline std::string dump_json(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+template <typename T>
+std::string write_json(const T& value) {
+    return dump_json(to_json_value(value));
+}
+
+}  // namespace kavo::commands

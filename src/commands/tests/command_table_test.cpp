@@ -1,0 +1,215 @@
+// The command table: names, answers and their JSON forms, threads, and absent services.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "commands/command_table.h"
+#include "base/tests/fake_launcher.h"
+#include "commands/host_shell_ops.h"
+#include "engine_testing.h"
+#include "temp_drive.h"
+
+namespace kavo::commands {
+namespace {
+
+struct Answer {
+    bool ok = false;
+    std::string payload;
+    std::thread::id thread;
+};
+
+// Collects one answer; waits for it by polling with a generous deadline.
+class Reply {
+public:
+    CommandTable::Done done() {
+        return [this](bool ok, std::string payload) {
+            std::lock_guard lock(mutex_);
+            answer_ = Answer{ok, std::move(payload), std::this_thread::get_id()};
+            changed_.notify_all();
+        };
+    }
+    std::optional<Answer> wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(30), [this] { return answer_.has_value(); });
+        return answer_;
+    }
+    std::optional<Answer> now() {
+        std::lock_guard lock(mutex_);
+        return answer_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Answer> answer_;
+};
+
+class ThrowingApps final : public InstalledApps {
+public:
+    Result<std::string> list_installed_apps() override { throw std::runtime_error("job lost"); }
+    Result<void> launch_installed_app(const InstalledAppTarget&) override { return {}; }
+    Result<void> reveal_installed_app(const std::optional<std::string>&) override { return {}; }
+    Result<std::string> load_installed_app_icon_data_url(const InstalledAppTarget& app) override {
+        return "data:image/png;base64," + app.launchTarget;
+    }
+};
+
+class Commands : public testing::Test {
+protected:
+    // Dispatches and answers what came back, waiting for the long commands.
+    Answer call(std::string_view command, std::string_view args = "{}") {
+        Reply reply;
+        EXPECT_TRUE(table.dispatch(command, args, reply.done()));
+        std::optional<Answer> answer = reply.wait();
+        EXPECT_TRUE(answer.has_value()) << command;
+        return answer.value_or(Answer{});
+    }
+
+    test::FakeLauncher launcher;
+    HostShellOps shell{launcher, ""};
+    ThrowingApps apps;
+    CommandTable table{CommandServices{&shell, nullptr, nullptr, &apps}};
+};
+
+TEST_F(Commands, TableHoldsTheTwentySixNamesExactly) {
+    const char* names[] = {"open_file",
+                           "delete_path",
+                           "rename_path",
+                           "list_drives",
+                           "index_status",
+                           "search_files",
+                           "cancel_search",
+                           "start_indexing",
+                           "reveal_in_folder",
+                           "open_external_url",
+                           "list_installed_apps",
+                           "open_path_in_console",
+                           "launch_installed_app",
+                           "reveal_installed_app",
+                           "get_desktop_settings",
+                           "find_duplicate_groups",
+                           "duplicate_scan_status",
+                           "cancel_duplicate_scan",
+                           "load_preview_data_url",
+                           "start_native_file_drag",
+                           "update_desktop_settings",
+                           "open_full_window_command",
+                           "open_quick_window_command",
+                           "sync_window_theme_command",
+                           "reset_window_layout_command",
+                           "load_installed_app_icon_data_url"};
+    for (const char* name : names) EXPECT_TRUE(CommandTable::has_command(name)) << name;
+    for (const char* other : {"Index_Status", "index_status ", "app:version", ""}) {
+        EXPECT_FALSE(CommandTable::has_command(other)) << other;
+        bool answered = false;
+        EXPECT_FALSE(table.dispatch(other, "{}", [&](bool, std::string) { answered = true; }));
+        EXPECT_FALSE(answered);
+    }
+}
+
+TEST_F(Commands, ShortCommandsAnswerOnTheCallingThreadBeforeReturning) {
+    test::set_engine_last_error("");
+    Reply reply;
+    ASSERT_TRUE(table.dispatch("index_status", "not even json", reply.done()));
+    std::optional<Answer> answer = reply.now();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->thread, std::this_thread::get_id());
+    EXPECT_TRUE(answer->ok);
+    EXPECT_TRUE(answer->payload.starts_with(R"({"indexing":)")) << answer->payload;
+    EXPECT_TRUE(answer->payload.ends_with(R"("lastError":null})")) << answer->payload;
+}
+
+TEST_F(Commands, FailuresArriveAsJsonStrings) {
+    const Answer missing = call("rename_path", R"({"path":"T:\\x"})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(
+        missing.payload.starts_with("\"Invalid argument `newName` for command `rename_path`"))
+        << missing.payload;
+    const Answer absent = call("open_file", R"({"path":"T:\\no \"such\" file"})");
+    EXPECT_FALSE(absent.ok);
+    EXPECT_EQ(absent.payload, R"("File does not exist on disk.")");
+}
+
+TEST_F(Commands, WrongTypeForAnOptionalKeyDeletesNothing) {
+    kavo::test::TempDrive drive(u'T');
+    drive.write("keep.txt", "x");
+    const Answer answer = call("delete_path", R"({"path":"T:\\keep.txt","recycleBin":"yes"})");
+    EXPECT_FALSE(answer.ok);
+    EXPECT_NE(answer.payload.find("`recycleBin`"), std::string::npos) << answer.payload;
+    EXPECT_TRUE(std::filesystem::exists(drive.host_path("keep.txt")));
+}
+
+TEST_F(Commands, ValuesAreWrittenAsJson) {
+    kavo::test::TempDrive drive(u'T');
+    drive.write("a.png", "a");
+    EXPECT_EQ(call("load_preview_data_url", R"({"path":"T:\\a.png"})").payload,
+              R"("data:image/png;base64,YQ==")");
+    EXPECT_EQ(call("rename_path", R"({"path":"T:\\a.png","newName":"b.png"})").payload,
+              R"("T:\\b.png")");
+    launcher.programs = {"gio"};
+    const Answer opened = call("open_file", R"({"path":"T:\\b.png"})");
+    EXPECT_TRUE(opened.ok);
+    EXPECT_EQ(opened.payload, "null");
+    EXPECT_EQ(call("cancel_search").payload, "true");
+    EXPECT_EQ(call("cancel_duplicate_scan").payload, "false");
+    EXPECT_EQ(
+        call("load_installed_app_icon_data_url", R"({"launchTarget":"QQ==","isFileSystem":false})")
+            .payload,
+        R"("data:image/png;base64,QQ==")");
+}
+
+TEST_F(Commands, LongCommandsAnswerFromThePool) {
+    const Answer query = call("search_files", R"({"query":"a\u0000b"})");
+    EXPECT_FALSE(query.ok);
+    EXPECT_EQ(query.payload, R"("Invalid query")");
+    EXPECT_NE(query.thread, std::this_thread::get_id());
+    const Answer limit = call("search_files", R"({"query":"a","limit":1.0})");
+    EXPECT_FALSE(limit.ok);
+    EXPECT_NE(limit.payload.find("`limit` for command `search_files`"), std::string::npos)
+        << limit.payload;
+    EXPECT_NE(limit.thread, std::this_thread::get_id());
+}
+
+TEST_F(Commands, JobThatEndsAbnormallyFailsWithTheTaskText) {
+    const Answer answer = call("list_installed_apps");
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.payload, R"("Installed app discovery failed: job lost")");
+}
+
+TEST_F(Commands, AbsentServicesFailClearlyAfterTheArguments) {
+    CommandTable bare{CommandServices{&shell}};
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* payload;
+    };
+    const Case cases[] = {
+        {"get_desktop_settings", "{}", R"("Desktop commands are not configured.")"},
+        {"open_quick_window_command", "{}", R"("Desktop commands are not configured.")"},
+        {"update_desktop_settings", R"({"shortcut":"Alt+S"})",
+         R"("Desktop commands are not configured.")"},
+        {"start_native_file_drag", R"({"path":"C:\\a"})",
+         R"("Native file drag is not configured.")"},
+        {"reveal_installed_app", "{}", R"("Installed apps are not configured.")"},
+        {"list_installed_apps", "{}", R"("Installed apps are not configured.")"},
+    };
+    for (const Case& c : cases) {
+        Reply reply;
+        ASSERT_TRUE(bare.dispatch(c.command, c.args, reply.done()));
+        std::optional<Answer> answer = reply.wait();
+        ASSERT_TRUE(answer.has_value()) << c.command;
+        EXPECT_EQ(answer->payload, c.payload) << c.command;
+    }
+    Reply reply;
+    bare.dispatch("update_desktop_settings", R"({"shortcutEnabled":false})", reply.done());
+    EXPECT_NE(reply.wait()->payload.find("`shortcut`"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kavo::commands

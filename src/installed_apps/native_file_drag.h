@@ -1,0 +1,39 @@
+// Dragging a result file out of the main window: checks on the command's thread, the drag
+// itself handed to the main thread, the command answering when the drop has ended.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "commands/drag_out.h"
+#include "base/result.h"
+
+namespace kavo::commands {
+
+class FileDragPerformer {
+public:
+    virtual ~FileDragPerformer() = default;
+    // Runs the desktop's drag of one file, offering a copy only, on the main thread; returns
+    // when the drop has ended (dropped or cancelled alike) or with the failure text.
+    // `page_path` is the path as the page sent it, for messages.
+    virtual Result<void> perform_native_file_drag(const std::string& page_path,
+                                                  const std::filesystem::path& file) = 0;
+};
+
+class NativeFileDrag final : public DragOut {
+public:
+    // Hands work to the main thread: runs it at once when called there, else posts it. Fails
+    // with the description of why it cannot. Work that is dropped without running makes the
+    // command fail as having received no result.
+    using RunOnMainThread = std::function<Result<void>(std::function<void()> work)>;
+
+    NativeFileDrag(FileDragPerformer& performer, RunOnMainThread run_on_main_thread);
+
+    Result<void> start_native_file_drag(const std::string& path) override;
+
+private:
+    FileDragPerformer& performer_;
+    RunOnMainThread run_on_main_thread_;
+};
+
+}  // namespace kavo::commands

@@ -1,0 +1,36 @@
+#include "installed_apps/qt/qt_file_drag.h"
+
+#include <QCoreApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QThread>
+#include <QUrl>
+
+namespace kavo::apps {
+
+QtFileDragPerformer::QtFileDragPerformer(std::function<QObject*()> window)
+    : window_(std::move(window)) {}
+
+QMimeData* file_drag_data(const std::filesystem::path& file) {
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    return data;
+}
+
+Result<void> QtFileDragPerformer::perform_native_file_drag(const std::string&,
+                                                           const std::filesystem::path& file) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        return Failure{"Failed to start the native file drag: not on the main thread"};
+    }
+    QObject* window = window_ ? window_() : nullptr;
+    if (!window)
+        return Failure{"Failed to access the native window handle: the window is not open"};
+    QDrag drag(window);
+    drag.setMimeData(file_drag_data(file));
+    // The chosen action is not used: dropped, dropped nowhere and cancelled all end the same.
+    drag.exec(Qt::CopyAction, Qt::CopyAction);
+    return {};
+}
+
+}  // namespace kavo::apps
