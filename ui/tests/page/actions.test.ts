@@ -84,7 +84,7 @@ describe('context menu', () => {
     });
     await rowNamed(open, 'Report Editor').waitFor();
     const menu = await menuOn(open, name);
-    expect(await menu.getByRole('menuitem').allTextContents()).toEqual(items);
+    await expect.poll(() => menu.getByRole('menuitem').allTextContents()).toEqual(items);
   });
 
   it('opens nothing while text is selected, and closes on Escape', async () => {
