@@ -1,14 +1,20 @@
-// Volume scan against a bare walk and the usual command-line tools, side by side in one run.
+// What a user waits for, side by side in one run: start -> ready of an indexing run in a fresh
+// process against a bare walk of the same tree and fdfind, with the memory the index keeps.
 //
-//   kavo_scan_bench [tree ...]      (default: /usr and /)
+//   kavo_scan_bench [tree ...]     (default: /usr and /) rounds of the three, interleaved
+//   kavo_scan_bench index TREE     one fresh process: kavo_start_indexing to kavo_is_index_ready
+//   kavo_scan_bench walk TREE      one fresh process: the bare 8-thread getdents64 walk
 //
-// Each tree is served as a drive and indexed by the master-file-table scan (enumeration,
-// directory map, paths); the same tree is walked by a bare 8-thread getdents64 walk that only
-// counts entries, and listed by `find -xdev` and `fdfind -u --one-file-system`. Every tool stays
-// on the tree's filesystem. One warm-up round, then the median of five rounds.
+// Each tree is served as drive B and indexed by the master-file-table scan. The bare walk opens,
+// fstats (to stay on the filesystem) and lists every folder with getdents64 on 8 threads and
+// keeps nothing. fdfind runs as `fdfind -u -j8 --one-file-system`. One warm-up round, then the
+// median of seven. The index process also reports its resident memory per record after the
+// run, in total and above what the process held before it started, beside the path text.
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,19 +23,27 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "src/scan/scanners.h"
+#include "include/kavo_engine.h"
+#include "src/index/index_store.h"
+
+extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 7;
 
-// The floor: open, one fstat to stay on the filesystem, getdents64, d_type, nothing kept.
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 uint64_t bare_walk(const std::string& root, dev_t device, unsigned threads) {
     std::mutex mutex;
     std::condition_variable ready;
@@ -79,65 +93,142 @@ uint64_t bare_walk(const std::string& root, dev_t device, unsigned threads) {
     return entries;
 }
 
-// The last scan is kept past the timed run, as an installed index would be.
-kavo::VolumeScan g_last_scan;
+size_t resident_bytes() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0, resident = 0;
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%lu %lu", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
 
-uint64_t engine_scan() {
-    kavo::VolumeScan& scan = g_last_scan;
-    bool cancelled = false;
-    std::string error;
-    if (!kavo::scan_volume_mft(u"B", scan, false, 0, cancelled, error)) {
-        std::fprintf(stderr, "scan failed: %s\n", error.c_str());
+// Prints "seconds records text-bytes-per-record resident-per-record resident-added-per-record".
+int index_main(const std::string& tree) {
+    ::setenv("KAVO_DRIVES", ("B=" + tree).c_str(), 1);
+    const size_t before = resident_bytes();
+    const auto start = Clock::now();
+    if (!kavo_start_indexing("B", false, false)) return 1;
+    while (!kavo_is_index_ready()) {
+        if (!kavo_is_indexing()) {
+            std::fprintf(stderr, "indexing failed: %s\n", kavo_last_error());
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double elapsed = seconds_since(start);
+    size_t records = 0, text = 0;
+    {
+        std::shared_lock hold(kavo::index_lock);
+        records = kavo::index_records.size();
+        for (const kavo::FileRecord& record : kavo::index_records) text += 2 * record.path.size();
+    }
+    const size_t after = resident_bytes();
+    const double per = records == 0 ? 0 : 1.0 / static_cast<double>(records);
+    std::printf("%.6f %zu %.1f %.1f %.1f\n", elapsed, records, text * per, after * per,
+                (after - std::min(after, before)) * per);
+    std::fflush(stdout);
+    std::_Exit(0);  // the live-update thread is still following the journal
+}
+
+int walk_main(const std::string& tree) {
+    struct stat st {};
+    if (::stat(tree.c_str(), &st) != 0) return 1;
+    const auto start = Clock::now();
+    const uint64_t entries = bare_walk(tree, st.st_dev, 8);
+    std::printf("%.6f %llu\n", seconds_since(start), static_cast<unsigned long long>(entries));
+    return 0;
+}
+
+// Runs argv as a fresh process; answers its whole wall time and, in `out`, what it printed.
+double run(const std::vector<std::string>& args, std::string* out) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out != nullptr) {
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
         std::exit(1);
     }
-    return scan.records.size() + scan.dirMap.size();
+    ::close(pipe_fds[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        if (out != nullptr) out->append(buffer, static_cast<size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double wall = seconds_since(start);
+    posix_spawn_file_actions_destroy(&actions);
+    return wall;
 }
 
-uint64_t run_command(const std::string& command) {
-    return static_cast<uint64_t>(std::system((command + " > /dev/null 2>&1").c_str()));
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-double median_seconds(const std::function<uint64_t()>& run, uint64_t& result) {
-    std::vector<double> times;
-    for (int round = 0; round < 5; ++round) {
-        g_last_scan = kavo::VolumeScan{};
-        const auto start = Clock::now();
-        result = run();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+void compare(const char* self, const std::string& tree) {
+    std::vector<double> walk, walk_wall, index, index_wall, fd, text, resident, added;
+    size_t records = 0;
+    unsigned long long entries = 0;
+    for (int round = 0; round <= kRounds; ++round) {
+        std::string walked, indexed;
+        const double w = run({self, "walk", tree}, &walked);
+        const double i = run({self, "index", tree}, &indexed);
+        const double f = run({"fdfind", "-u", "-j8", "--one-file-system", ".", tree}, nullptr);
+        double ws = 0, is = 0, t = 0, r = 0, a = 0;
+        if (std::sscanf(walked.c_str(), "%lf %llu", &ws, &entries) != 2 ||
+            std::sscanf(indexed.c_str(), "%lf %zu %lf %lf %lf", &is, &records, &t, &r, &a) != 5) {
+            std::fprintf(stderr, "a round over %s failed\n", tree.c_str());
+            std::exit(1);
+        }
+        if (round == 0) continue;  // warm-up
+        walk.push_back(ws);
+        walk_wall.push_back(w);
+        index.push_back(is);
+        index_wall.push_back(i);
+        fd.push_back(f);
+        text.push_back(t);
+        resident.push_back(r);
+        added.push_back(a);
     }
-    std::sort(times.begin(), times.end());
-    return times[2];
+    const double bare = median(walk);
+    std::printf("%s: %llu entries walked, %zu records indexed (medians of %d rounds)\n",
+                tree.c_str(), entries, records, kRounds);
+    std::printf("  %-40s %8.3f s   x%.2f of the walk\n", "start -> ready", median(index),
+                median(index) / bare);
+    std::printf("  %-40s %8.3f s\n", "bare 8-thread getdents64 walk", bare);
+    std::printf("  %-40s %8.3f s   x%.2f of the walk\n", "fdfind -u -j8 (whole process)",
+                median(fd), median(fd) / bare);
+    std::printf("  %-40s %8.3f s / %.3f s\n", "whole processes: index / walk", median(index_wall),
+                median(walk_wall));
+    std::printf("  per record: path text %.1f B, resident %.1f B (%.1f B above the start)\n",
+                median(text), median(resident), median(added));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "index") == 0) return index_main(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk_main(argv[2]);
     std::vector<std::string> trees(argv + 1, argv + argc);
     if (trees.empty()) trees = {"/usr", "/"};
-    for (const std::string& tree : trees) {
-        struct stat st {};
-        if (::stat(tree.c_str(), &st) != 0) continue;
-        ::setenv("KAVO_DRIVES", ("B=" + tree).c_str(), 1);
-        const std::string quoted = "'" + tree + "'";
-        struct Contender {
-            const char* name;
-            std::function<uint64_t()> run;
-            double seconds = 0;
-            uint64_t result = 0;
-        } contenders[] = {
-            {"bare 8-thread getdents64 walk", [&] { return bare_walk(tree, st.st_dev, 8); }},
-            {"engine master-file-table scan", engine_scan},
-            {"find -xdev", [&] { return run_command("find " + quoted + " -xdev"); }},
-            {"fdfind -u --one-file-system",
-             [&] { return run_command("fdfind -u --one-file-system . " + quoted); }},
-        };
-        for (Contender& c : contenders) c.run();  // warm the caches
-        for (Contender& c : contenders) c.seconds = median_seconds(c.run, c.result);
-        std::printf("%s (%llu entries in the bare walk)\n", tree.c_str(),
-                    static_cast<unsigned long long>(contenders[0].result));
-        for (const Contender& c : contenders)
-            std::printf("  %-32s %8.3f s   engine / this = %.2f\n", c.name, c.seconds,
-                        contenders[1].seconds / c.seconds);
-    }
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return 1;
+    self[length] = '\0';
+    for (const std::string& tree : trees) compare(self, tree);
     return 0;
 }

@@ -139,7 +139,7 @@ std::string run_capture(const std::string& command) {
     return out;
 }
 
-void install(std::vector<kavo::FileRecord>&& records) {
+void install(kavo::RecordStore&& records) {
     kavo::VolumeScan scan;
     scan.records = std::move(records);
     std::unique_lock<kavo::os::SrwLock> hold(kavo::index_lock);
@@ -213,8 +213,8 @@ void synthetic_section() {
         lowered += l;
         lowered += u'\n';
     }
-    std::vector<kavo::FileRecord> records;
-    records.reserve(paths.size());
+    kavo::RecordStore records;
+    records.reserve(paths.size(), 0);
     uint64_t frn = 1;
     for (const std::u16string& p : paths) records.push_back({frn++, 0, p, false});
     install(std::move(records));
@@ -253,8 +253,8 @@ void synthetic_section() {
 
 // ---- 2. the real / tree -------------------------------------------------------------------------
 
-std::vector<kavo::FileRecord> root_tree_records() {
-    std::vector<kavo::FileRecord> records;
+kavo::RecordStore root_tree_records() {
+    kavo::RecordStore records;
     struct stat root {};
     ::lstat("/", &root);
     std::error_code error;
@@ -279,7 +279,7 @@ std::vector<kavo::FileRecord> root_tree_records() {
 }
 
 void root_section() {
-    std::vector<kavo::FileRecord> records = root_tree_records();
+    kavo::RecordStore records = root_tree_records();
     const size_t count = records.size();
     install(std::move(records));
     const std::string db = "/tmp/kavo-search-bench.plocate.db";
@@ -326,7 +326,7 @@ void content_section(const fs::path& tree) {
     // The tree is reached through a drive whose folder links to it.
     fs::remove(drive.host_path());
     fs::create_directory_symlink(tree, drive.host_path());
-    std::vector<kavo::FileRecord> records;
+    kavo::RecordStore records;
     uint64_t frn = 1;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(tree, error);

@@ -233,6 +233,15 @@ inline constexpr int less_than = 1, equal = 2, greater_than = 3;
 int compare_string_ordinal(const char16_t* a, int a_length, const char16_t* b, int b_length,
                            bool ignore_case);
 
+// ---- Memory ----------------------------------------------------------------------------------
+
+// Hands the heap's free memory back to the system (after a large structure was freed).
+void release_free_memory();
+// Whole pages for one large array, in large pages where the system gives them (fewer page
+// faults); nullptr when there is no memory. Freed with free_pages and the same size.
+void* allocate_pages(size_t bytes);
+void free_pages(void* pages, size_t bytes);
+
 // ---- Locks -----------------------------------------------------------------------------------
 
 // A slim shared/exclusive lock; meets SharedLockable, so std::shared_lock and std::unique_lock

@@ -112,7 +112,7 @@ void install_index(const std::vector<std::pair<uint64_t, std::u16string>>& recor
 std::vector<std::u16string> indexed_paths() {
     std::shared_lock lock(index_lock);
     std::vector<std::u16string> paths;
-    for (const FileRecord& record : index_records) paths.push_back(record.path);
+    for (const FileRecord& record : index_records) paths.emplace_back(record.path);
     return paths;
 }
 

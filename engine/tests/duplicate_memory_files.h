@@ -130,7 +130,7 @@ protected:
         {
             std::shared_lock hold(index_lock);
             for (const FileRecord& record : index_records)
-                entries.push_back({record.path, record.isDirectory});
+                entries.push_back({std::u16string(record.path), record.isDirectory});
         }
         for (const auto& [path, bytes] : files) {
             memory_files[path] = bytes;

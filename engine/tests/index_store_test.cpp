@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 
 #include "src/index/index_store.h"
@@ -30,7 +31,7 @@ protected:
     }
     static std::vector<std::u16string> paths() {
         std::vector<std::u16string> out;
-        for (const FileRecord& r : index_records) out.push_back(r.path);
+        for (const FileRecord& r : index_records) out.emplace_back(r.path);
         return out;
     }
 
@@ -137,6 +138,90 @@ TEST_F(IndexStoreTest, InstallKeepsFoldersOnlyInTheDirectoryMap) {
     EXPECT_EQ(root_frn, 5u);
     EXPECT_EQ(volume_root, u"C:\\");
     EXPECT_EQ(frn_index.at(7), 2u);  // a later duplicate frn wins
+}
+
+// A chain of 40 folders C:\d0\...\d39 with a file in each, beside 300 unrelated files. A deep
+// folder is renamed, most records are removed (so the text store compacts), then the top of the
+// chain is renamed again: every record still has its own path, whatever moved in the store.
+TEST_F(IndexStoreTest, DeepRenamesAndManyDeletesThenCompactionKeepEveryPath) {
+    std::map<uint64_t, std::u16string> want;
+    const auto put = [&](uint64_t frn, const std::u16string& path, bool dir) {
+        add(frn, path.c_str(), dir);
+        want[frn] = path;
+    };
+    std::u16string folder = u"C:";
+    for (uint64_t level = 0; level < 40; ++level) {
+        folder += u"\\d" + std::u16string(1, u'0' + level % 10) + std::u16string(level / 10, u'x');
+        put(1000 + level, folder, true);
+        put(2000 + level, folder + u"\\f.txt", false);
+    }
+    for (uint64_t k = 0; k < 300; ++k)
+        put(3000 + k, u"C:\\other\\x" + std::u16string(1 + k % 7, u'y') + u".bin", false);
+    const auto rename = [&](const std::u16string& from, const std::u16string& to) {
+        rename_path_prefix(from, to, 0, 0);
+        for (auto& [frn, path] : want)
+            if (path_is_under(path, from)) path = to + path.substr(from.size());
+    };
+    const auto expect_every_path = [&] {
+        ASSERT_EQ(index_records.size(), want.size());
+        for (const FileRecord& record : index_records)
+            EXPECT_EQ(record.path, want.at(record.frn)) << record.frn;
+        expect_positions_consistent();
+    };
+
+    const std::u16string deep(index_records[frn_index.at(1000 + 19)].path);
+    rename(deep, u"C:\\moved\\deeper");
+    expect_every_path();
+
+    const size_t text_before = index_records.text_units();
+    for (uint64_t k = 0; k < 300; k += 10) {
+        for (uint64_t j = k; j < k + 9; ++j) {
+            remove_record_by_frn(3000 + j);
+            want.erase(3000 + j);
+        }
+    }
+    for (uint64_t level = 0; level < 40; level += 3) {
+        remove_record_by_frn(2000 + level);
+        want.erase(2000 + level);
+    }
+    expect_every_path();
+    EXPECT_LT(index_records.text_units(), text_before);  // compacted
+
+    rename(u"C:\\d0", u"C:\\top");
+    rename(u"C:\\moved", u"C:\\top\\again");
+    expect_every_path();
+}
+
+// In an index of all drives the frns of different drives repeat: frn_index names the last
+// record of each, and removing any record keeps the others' paths and positions right.
+TEST_F(IndexStoreTest, AllDrivesWithRepeatedFrns) {
+    RecordStore c{{1, 5, u"C:\\a", false}, {2, 5, u"C:\\b", false}, {3, 5, u"C:\\c", false}};
+    RecordStore d{{1, 5, u"D:\\a", false}, {2, 5, u"D:\\b", false}, {4, 5, u"D:\\e", false}};
+    RecordStore combined;
+    combined.append(c);
+    combined.append(d);
+    index_records = std::move(combined);
+    rebuild_frn_index();
+    EXPECT_EQ(frn_index.size(), 4u);
+    EXPECT_EQ(frn_index.at(1), 3u);
+    EXPECT_EQ(frn_index.at(2), 4u);
+
+    remove_record_at(0);  // C:\a: frn 1 stays named by D:\a; D:\e moves into the hole
+    EXPECT_EQ(paths(),
+              (std::vector<std::u16string>{u"D:\\e", u"C:\\b", u"C:\\c", u"D:\\a", u"D:\\b"}));
+    EXPECT_EQ(frn_index.at(1), 3u);
+    EXPECT_EQ(frn_index.at(4), 0u);
+
+    remove_record_by_frn(2);  // the record frn_index names: D:\b
+    EXPECT_EQ(paths(), (std::vector<std::u16string>{u"D:\\e", u"C:\\b", u"C:\\c", u"D:\\a"}));
+    EXPECT_FALSE(frn_index.contains(2));
+
+    remove_record_by_frn(4);  // D:\e at 0: the last record, D:\a, takes its place and its name
+    EXPECT_EQ(paths(), (std::vector<std::u16string>{u"D:\\a", u"C:\\b", u"C:\\c"}));
+    EXPECT_EQ(frn_index.at(1), 0u);
+    EXPECT_EQ(frn_index.at(3), 2u);
+    upsert_record(1, 5, u"D:\\a2", false);
+    EXPECT_EQ(index_records[0].path, u"D:\\a2");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ inline bool run_finished() {
 inline std::vector<std::u16string> index_paths() {
     std::shared_lock lock(index_lock);
     std::vector<std::u16string> paths;
-    for (const FileRecord& record : index_records) paths.push_back(record.path);
+    for (const FileRecord& record : index_records) paths.emplace_back(record.path);
     return paths;
 }
 

@@ -1,8 +1,12 @@
 // Batches of journal changes applied to a small installed index.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <shared_mutex>
+#include <thread>
 
+#include "include/kavo_engine.h"
 #include "src/core/state.h"
 #include "src/index/index_store.h"
 #include "src/indexing/usn_changes.h"
@@ -33,7 +37,7 @@ void install_fixture() {
 
 Paths paths() {
     Paths out;
-    for (const FileRecord& record : index_records) out.push_back(record.path);
+    for (const FileRecord& record : index_records) out.emplace_back(record.path);
     return out;
 }
 
@@ -143,6 +147,68 @@ TEST(LiveApplyChanges, AnIndexWithoutARootIsNotTouched) {
     apply_usn_changes({{1, 0, u"walked.txt", false, kDelete}});
     EXPECT_EQ(paths(), Paths{u"C:\\walked.txt"});
     install_volume_scan(VolumeScan{});
+}
+
+// Searches (the cheap pass on its worker threads) and readers under the shared lock while live
+// batches rename a folder of 300 files back and forth, which leaves most of the text store
+// unused and so compacts it again and again. Under ThreadSanitizer this shows the text store is
+// rewritten only under the exclusive lock; every path a reader sees is whole.
+TEST(LiveApplyChanges, SearchesReadWhileLiveBatchesCompact) {
+    {
+        std::unique_lock lock(index_lock);
+        VolumeScan scan;
+        scan.rootFrn = kRoot;
+        scan.rootPath = u"T:\\";
+        scan.dirMap[kRoot] = {kRoot, u"", true};
+        scan.dirMap[kDocs] = {kRoot, u"docs", true};
+        scan.records.push_back({kDocs, kRoot, u"T:\\docs", true});
+        for (uint64_t i = 0; i < 300; ++i)
+            scan.records.push_back({100 + i, kDocs,
+                                    u"T:\\docs\\f" + std::u16string(1, u'a' + i % 26) + u".txt",
+                                    false});
+        install_volume_scan(std::move(scan));
+        index_include_folders.store(true);
+    }
+    const auto whole = [](std::u16string_view path) {
+        for (const std::u16string_view folder : {u"T:\\docs", u"T:\\papers"})
+            if (path == folder || (path.starts_with(folder) && path.ends_with(u".txt") &&
+                                   path.size() == folder.size() + 7))
+                return true;
+        return false;
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> broken{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                char* answer =
+                    kavo_search_files_json("fb", nullptr, 0, UINT64_MAX, INT64_MIN, INT64_MAX, 20);
+                if (answer != nullptr) kavo_free_string(answer);
+            }
+        });
+    readers.emplace_back([&] {
+        while (!stop.load()) {
+            std::shared_lock lock(index_lock);
+            for (const FileRecord& record : index_records)
+                if (!whole(record.path)) broken.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 60; ++round) {
+        const std::u16string name = round % 2 == 0 ? u"papers" : u"docs";
+        std::unique_lock lock(index_lock);
+        apply_usn_changes({{kDocs, kRoot, name, true, kNewName},
+                           {900, kDocs, u"fz.txt", false, kCreate},
+                           {900, kDocs, u"fz.txt", false, kDelete}});
+    }
+    stop.store(true);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(broken.load(), 0u);
+    std::unique_lock lock(index_lock);
+    EXPECT_EQ(index_records.size(), 301u);
+    for (const FileRecord& record : index_records) EXPECT_TRUE(whole(record.path));
+    install_volume_scan(VolumeScan{});
+    index_include_folders.store(false);
 }
 
 }  // namespace

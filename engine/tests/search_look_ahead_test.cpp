@@ -22,10 +22,16 @@ using test::paths_of;
 using test::search_json;
 using test::TempDrive;
 
+RecordStore blank_records(size_t count) {
+    RecordStore records;
+    for (size_t i = 0; i < count; ++i) records.push_back({});
+    return records;
+}
+
 // Verdicts that finish out of order: a worker may take longer for an early candidate than others
 // for later ones.
 TEST(LookAhead, TakesVerdictsInIndexOrderWhateverOrderTheyFinishIn) {
-    const std::vector<FileRecord> records(500);
+    const RecordStore records = blank_records(500);
     const CheapTests every_record;
     for (const size_t window : {1, 3, 64}) {
         CheapPass pass(records, every_record, 0);
@@ -56,7 +62,7 @@ TEST(LookAhead, TakesVerdictsInIndexOrderWhateverOrderTheyFinishIn) {
 }
 
 TEST(LookAhead, ADecisionThatThrowsIsRethrownInItsTurn) {
-    const std::vector<FileRecord> records(100);
+    const RecordStore records = blank_records(100);
     const CheapTests every_record;
     CheapPass pass(records, every_record, 0);
     LookAhead ahead(

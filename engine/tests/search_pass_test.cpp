@@ -7,8 +7,8 @@
 namespace kavo {
 namespace {
 
-std::vector<FileRecord> numbered_records(size_t count) {
-    std::vector<FileRecord> records;
+RecordStore numbered_records(size_t count) {
+    RecordStore records;
     for (size_t i = 0; i < count; ++i)
         records.push_back({i + 1, 0,
                            u"C:\\data\\file" + std::u16string(1, u'0' + i % 10) +
@@ -23,8 +23,7 @@ CheapTests tests_for(const char* query) {
     return make_search_plan(arguments, false, 1).cheap;
 }
 
-std::vector<size_t> expected_positions(const std::vector<FileRecord>& records,
-                                       const CheapTests& tests) {
+std::vector<size_t> expected_positions(const RecordStore& records, const CheapTests& tests) {
     std::vector<size_t> out;
     for (size_t i = 0; i < records.size(); ++i)
         if (tests.passes(records[i])) out.push_back(i);
@@ -35,7 +34,7 @@ uint64_t new_generation() { return search_generation.fetch_add(1) + 1; }
 
 // Chunk sizes and worker counts that exercise the ring, one chunk, and no workers at all.
 TEST(CheapPass, HandsOutPassingPositionsInIndexOrder) {
-    const std::vector<FileRecord> records = numbered_records(2000);
+    const RecordStore records = numbered_records(2000);
     struct Case {
         const char* query;
         size_t chunk;
@@ -56,7 +55,7 @@ TEST(CheapPass, HandsOutPassingPositionsInIndexOrder) {
 }
 
 TEST(CheapPass, StopsEarlyWithWorkersAhead) {
-    const std::vector<FileRecord> records = numbered_records(5000);
+    const RecordStore records = numbered_records(5000);
     const CheapTests tests = tests_for("file");
     for (int round = 0; round < 20; ++round) {
         CheapPass pass(records, tests, new_generation(), 8, 4);
@@ -69,7 +68,7 @@ TEST(CheapPass, StopsEarlyWithWorkersAhead) {
 }
 
 TEST(CheapPass, GivesUpOnceSuperseded) {
-    const std::vector<FileRecord> records = numbered_records(5000);
+    const RecordStore records = numbered_records(5000);
     for (const char* query : {"file", ""}) {  // with workers, and with nothing to test
         const CheapTests tests = tests_for(query);
         CheapPass pass(records, tests, new_generation(), 16, 3);

@@ -67,7 +67,7 @@ struct FixtureTree {
 
 Paths paths_of(const VolumeScan& scan) {
     Paths paths;
-    for (const FileRecord& record : scan.records) paths.insert(record.path);
+    for (const FileRecord& record : scan.records) paths.emplace(record.path);
     return paths;
 }
 
@@ -108,7 +108,8 @@ TEST_P(VolumeScanners, FindEveryItemOnDisk) {
     all.insert(tree.folders.begin(), tree.folders.end());
     expect_same_paths(paths_of(scan), all);
     for (const FileRecord& record : scan.records)
-        EXPECT_EQ(record.isDirectory, tree.folders.contains(record.path)) << shown(record.path);
+        EXPECT_EQ(record.isDirectory, tree.folders.contains(std::u16string(record.path)))
+            << shown(std::u16string(record.path));
 }
 
 TEST_P(VolumeScanners, LeaveOutUnreadableFolders) {

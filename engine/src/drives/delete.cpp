@@ -44,25 +44,15 @@ void remove_record_of_path(const std::u16string& path) {
     const int length = static_cast<int>(path.size());
     size_t position = 0;
     for (; position < index_records.size(); ++position) {
-        const std::u16string& candidate = index_records[position].path;
+        const std::u16string_view candidate = index_records.path(position);
         if (candidate.size() == path.size() &&
             os::compare_string_ordinal(candidate.data(), length, path.data(), length, true) ==
                 os::cstr::equal)
             break;
     }
     if (position == index_records.size()) return;
-    const uint64_t frn = index_records[position].frn;
-    dir_map.erase(frn);
-    if (const auto entry = frn_index.find(frn);
-        entry != frn_index.end() && entry->second == position)
-        frn_index.erase(entry);
-    const size_t last = index_records.size() - 1;
-    if (position != last) {
-        index_records[position] = std::move(index_records[last]);
-        const auto moved = frn_index.find(index_records[position].frn);
-        if (moved != frn_index.end() && moved->second == last) moved->second = position;
-    }
-    index_records.pop_back();
+    dir_map.erase(index_records.row(position).frn);
+    remove_record_at(position);
 }
 
 }  // namespace

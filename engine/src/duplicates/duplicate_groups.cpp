@@ -82,7 +82,7 @@ std::vector<std::pair<uint64_t, const std::vector<DuplicateFileRecord>*>> visiti
 }
 
 void scan_groups(uint64_t minSize, const ContentAccess& access, GroupScan& scan) {
-    const std::vector<FileRecord> snapshot = snapshot_index();
+    const RecordStore snapshot = snapshot_index();
     add_scan_total(snapshot.size());
     WorkerPool pool(worker_count(snapshot.size()));
     const MetadataArrays arrays = run_metadata_stage(snapshot, minSize, access.read_metadata, pool);

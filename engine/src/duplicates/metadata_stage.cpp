@@ -11,14 +11,14 @@
 namespace kavo {
 namespace {
 
-void metadata_worker(std::atomic<size_t>& next, const std::vector<FileRecord>& snapshot,
-                     uint64_t minSize, MetadataArrays& arrays, MetadataFunction read_metadata) {
+void metadata_worker(std::atomic<size_t>& next, const RecordStore& snapshot, uint64_t minSize,
+                     MetadataArrays& arrays, MetadataFunction read_metadata) {
     while (!duplicate_cancel_requested()) {
         const size_t position = next.fetch_add(1, std::memory_order_relaxed);
         if (position >= snapshot.size()) return;
         const FileRecord& record = snapshot[position];
         FileMetadata metadata;
-        if (!record.isDirectory && read_metadata(record.path, metadata) &&
+        if (!record.isDirectory && read_metadata(std::u16string(record.path), metadata) &&
             metadata.size >= minSize) {
             arrays.size[position] = metadata.size;
             arrays.createdUnix[position] = metadata.createdUnix;
@@ -31,12 +31,12 @@ void metadata_worker(std::atomic<size_t>& next, const std::vector<FileRecord>& s
 
 }  // namespace
 
-std::vector<FileRecord> snapshot_index() {
+RecordStore snapshot_index() {
     std::shared_lock hold(index_lock);
     return index_records;
 }
 
-MetadataArrays run_metadata_stage(const std::vector<FileRecord>& snapshot, uint64_t minSize,
+MetadataArrays run_metadata_stage(const RecordStore& snapshot, uint64_t minSize,
                                   MetadataFunction read_metadata, WorkerPool& pool) {
     MetadataArrays arrays(snapshot.size());
     std::atomic<size_t> next{0};
@@ -44,15 +44,15 @@ MetadataArrays run_metadata_stage(const std::vector<FileRecord>& snapshot, uint6
     return arrays;
 }
 
-bool fill_size_buckets(const std::vector<FileRecord>& snapshot, const MetadataArrays& arrays,
+bool fill_size_buckets(const RecordStore& snapshot, const MetadataArrays& arrays,
                        SizeBuckets& buckets) {
     buckets.reserve(snapshot.size() / 4 + 1);
     for (size_t i = 0; i < snapshot.size(); ++i) {
         if (duplicate_cancel_requested()) return false;
         if (!arrays.eligible[i]) continue;
-        buckets[arrays.size[i]].push_back(
-            DuplicateFileRecord{std::u16string(record_name(snapshot[i].path)), snapshot[i].path,
-                                arrays.size[i], arrays.createdUnix[i], arrays.modifiedUnix[i]});
+        buckets[arrays.size[i]].push_back(DuplicateFileRecord{
+            std::u16string(record_name(snapshot.path(i))), std::u16string(snapshot.path(i)),
+            arrays.size[i], arrays.createdUnix[i], arrays.modifiedUnix[i]});
     }
     return true;
 }

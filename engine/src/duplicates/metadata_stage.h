@@ -25,16 +25,16 @@ struct MetadataArrays {
 using SizeBuckets = std::unordered_map<uint64_t, std::vector<DuplicateFileRecord>>;
 
 // A copy of index_records, taken under index_lock held shared.
-std::vector<FileRecord> snapshot_index();
+RecordStore snapshot_index();
 
 // Reads the metadata of every record on the pool's workers; each record taken counts once in
 // dup_scanned. Stops early when the scan is cancelled.
-MetadataArrays run_metadata_stage(const std::vector<FileRecord>& snapshot, uint64_t minSize,
+MetadataArrays run_metadata_stage(const RecordStore& snapshot, uint64_t minSize,
                                   MetadataFunction read_metadata, WorkerPool& pool);
 
 // Every eligible record, in index order, in the bucket of its size. False when the scan was
 // cancelled on the way.
-bool fill_size_buckets(const std::vector<FileRecord>& snapshot, const MetadataArrays& arrays,
+bool fill_size_buckets(const RecordStore& snapshot, const MetadataArrays& arrays,
                        SizeBuckets& buckets);
 
 }  // namespace kavo

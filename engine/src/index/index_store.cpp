@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace kavo {
 namespace {
@@ -13,6 +14,13 @@ bool equal_ignore_case(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
+void FrnIndex::set(size_t position) {
+    const auto [found, inserted] = positions_.insert(static_cast<uint32_t>(position));
+    if (inserted) return;
+    positions_.erase(found);
+    positions_.insert(static_cast<uint32_t>(position));
+}
+
 bool path_is_under(std::u16string_view path, std::u16string_view prefix) {
     if (prefix.empty() || path.size() < prefix.size()) return false;
     if (!equal_ignore_case(path.substr(0, prefix.size()), prefix)) return false;
@@ -21,8 +29,8 @@ bool path_is_under(std::u16string_view path, std::u16string_view prefix) {
 
 void rebuild_frn_index() {
     frn_index.clear();
-    frn_index.reserve(2 * index_records.size() + 1);
-    for (size_t i = 0; i < index_records.size(); ++i) frn_index[index_records[i].frn] = i;
+    frn_index.reserve(index_records.size());
+    for (size_t i = 0; i < index_records.size(); ++i) frn_index.set(i);
 }
 
 void install_volume_scan(VolumeScan&& scan) {
@@ -30,40 +38,48 @@ void install_volume_scan(VolumeScan&& scan) {
     dir_map = std::move(scan.dirMap);
     root_frn = scan.rootFrn;
     volume_root = std::move(scan.rootPath);
-    std::erase_if(dir_map, [](const auto& entry) { return !entry.second.isDirectory; });
+    boost::unordered::erase_if(dir_map,
+                               [](const auto& entry) { return !entry.second.isDirectory; });
     rebuild_frn_index();
 }
 
 void upsert_record(uint64_t frn, uint64_t parentFrn, std::u16string&& path, bool isDirectory) {
-    if (const auto found = frn_index.find(frn); found != frn_index.end()) {
-        index_records[found->second] = FileRecord{frn, parentFrn, std::move(path), isDirectory};
+    const FileRecord record{frn, parentFrn, path, isDirectory};
+    if (const size_t position = frn_index.find(frn); position != FrnIndex::npos) {
+        index_records.assign(position, record);
         return;
     }
-    frn_index[frn] = index_records.size();
-    index_records.push_back(FileRecord{frn, parentFrn, std::move(path), isDirectory});
+    index_records.push_back(record);
+    frn_index.set(index_records.size() - 1);
+}
+
+void remove_record_at(size_t position) {
+    const uint64_t frn = index_records.row(position).frn;
+    if (frn_index.find(frn) == position) frn_index.erase(frn);
+    const size_t last = index_records.size() - 1;
+    if (position == last) {
+        index_records.pop_back();
+        return;
+    }
+    // The last record's entry finds its frn in its row: drop the entry while the row is still
+    // there, and set it again once the row has moved.
+    const uint64_t moved = index_records.row(last).frn;
+    const bool named = frn_index.find(moved) == last;
+    if (named) frn_index.erase(moved);
+    index_records.move_last_to(position);
+    if (named) frn_index.set(position);
 }
 
 void remove_record_by_frn(uint64_t frn) {
-    const auto found = frn_index.find(frn);
-    if (found == frn_index.end()) return;
-    const size_t position = found->second;
-    const size_t last = index_records.size() - 1;
-    if (position != last) {
-        index_records[position] = std::move(index_records[last]);
-        frn_index[index_records[position].frn] = position;
-    }
-    index_records.pop_back();
-    frn_index.erase(found);
+    const size_t position = frn_index.find(frn);
+    if (position != FrnIndex::npos) remove_record_at(position);
 }
 
 void remove_records_under(const std::u16string& prefix) {
     if (prefix.empty()) return;
-    const auto kept_end = std::remove_if(
-        index_records.begin(), index_records.end(),
-        [&](const FileRecord& record) { return path_is_under(record.path, prefix); });
-    if (kept_end == index_records.end()) return;
-    index_records.erase(kept_end, index_records.end());
-    rebuild_frn_index();
+    const bool removed = index_records.keep_if(
+        [&](size_t i) { return !path_is_under(index_records.path(i), prefix); });
+    if (removed) rebuild_frn_index();
 }
 
 void remove_directory_nodes(uint64_t frn) {
@@ -85,10 +101,13 @@ void rename_path_prefix(const std::u16string& oldPath, const std::u16string& new
                         uint64_t parentFrn) {
     if (oldPath.empty() || newPath.empty()) return;
     if (oldPath.size() == newPath.size() && equal_ignore_case(oldPath, newPath)) return;
-    for (FileRecord& record : index_records) {
-        if (!path_is_under(record.path, oldPath)) continue;
-        record.path = newPath + record.path.substr(oldPath.size());
-        if (record.frn == frn) record.parentFrn = parentFrn;
+    std::u16string renamed;
+    for (size_t i = 0; i < index_records.size(); ++i) {
+        const std::u16string_view path = index_records.path(i);
+        if (!path_is_under(path, oldPath)) continue;
+        renamed.assign(newPath).append(path.substr(oldPath.size()));
+        index_records.set_path(i, renamed);
+        if (index_records.row(i).frn == frn) index_records.set_parent(i, parentFrn);
     }
 }
 

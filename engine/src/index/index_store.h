@@ -3,21 +3,18 @@
 // to read it.
 #pragma once
 
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
 
 #include "../../os/os.h"
+#include "page_memory.h"
+#include "record_store.h"
 
 namespace kavo {
-
-struct FileRecord {
-    uint64_t frn = 0;
-    uint64_t parentFrn = 0;
-    std::u16string path;
-    bool isDirectory = false;
-};
 
 struct DirectoryNode {
     uint64_t parentFrn = 0;
@@ -25,11 +22,14 @@ struct DirectoryNode {
     bool isDirectory = false;
 };
 
-using DirectoryMap = std::unordered_map<uint64_t, DirectoryNode>;
+using DirectoryMap =
+    boost::unordered_flat_map<uint64_t, DirectoryNode, boost::hash<uint64_t>,
+                              std::equal_to<uint64_t>,
+                              PageAllocator<std::pair<const uint64_t, DirectoryNode>>>;
 
 // The result of one volume scan (master file table or directory walk).
 struct VolumeScan {
-    std::vector<FileRecord> records;
+    RecordStore records;
     DirectoryMap dirMap;
     uint64_t rootFrn = 0;
     std::u16string rootPath;
@@ -38,8 +38,60 @@ struct VolumeScan {
     bool journalActive = false;
 };
 
-inline std::vector<FileRecord> index_records;
-inline std::unordered_map<uint64_t, size_t> frn_index;
+// The map from frn to the position of a record in a record store. It keeps only positions and
+// finds a position's frn in the store, so the store must hold every position it maps, with the
+// frn it was set for.
+class FrnIndex {
+public:
+    static constexpr size_t npos = SIZE_MAX;
+
+    explicit FrnIndex(const RecordStore& records)
+        : positions_(0, Hash{&records}, Equal{&records}, PageAllocator<uint32_t>()) {}
+
+    size_t size() const { return positions_.size(); }
+    bool empty() const { return positions_.empty(); }
+    void clear() { positions_.clear(); }
+    void reserve(size_t count) { positions_.reserve(count); }
+    bool contains(uint64_t frn) const { return positions_.contains(Frn{frn}); }
+    // The position of frn, or npos.
+    size_t find(uint64_t frn) const {
+        const auto found = positions_.find(Frn{frn});
+        return found == positions_.end() ? npos : *found;
+    }
+    size_t at(uint64_t frn) const {
+        const size_t position = find(frn);
+        if (position == npos) throw std::out_of_range("frn not indexed");
+        return position;
+    }
+    // Maps the frn of the record at `position` to it, in place of any earlier position.
+    void set(size_t position);
+    void erase(uint64_t frn) { positions_.erase(Frn{frn}); }
+
+private:
+    struct Frn {
+        uint64_t value;
+    };
+    struct Hash {
+        using is_transparent = void;
+        const RecordStore* records;
+        size_t operator()(Frn frn) const { return std::hash<uint64_t>{}(frn.value); }
+        size_t operator()(uint32_t position) const { return (*this)(Frn{frn_of(position)}); }
+        uint64_t frn_of(uint32_t position) const { return records->row(position).frn; }
+    };
+    struct Equal {
+        using is_transparent = void;
+        const RecordStore* records;
+        uint64_t frn_of(uint32_t position) const { return records->row(position).frn; }
+        bool operator()(uint32_t a, uint32_t b) const { return frn_of(a) == frn_of(b); }
+        bool operator()(Frn a, uint32_t b) const { return a.value == frn_of(b); }
+        bool operator()(uint32_t a, Frn b) const { return frn_of(a) == b.value; }
+    };
+
+    boost::unordered_flat_set<uint32_t, Hash, Equal, PageAllocator<uint32_t>> positions_;
+};
+
+inline RecordStore index_records;
+inline FrnIndex frn_index{index_records};
 inline DirectoryMap dir_map;
 inline uint64_t root_frn = 0;
 inline std::u16string volume_root;
@@ -49,6 +101,9 @@ void install_volume_scan(VolumeScan&& scan);
 void rebuild_frn_index();
 void upsert_record(uint64_t frn, uint64_t parentFrn, std::u16string&& path, bool isDirectory);
 void remove_record_by_frn(uint64_t frn);
+// Removes the record at `position` the way remove_record_by_frn does; its frn's entry goes only
+// when it names this position (frns repeat in an index of all drives).
+void remove_record_at(size_t position);
 void remove_records_under(const std::u16string& prefix);
 void remove_directory_nodes(uint64_t frn);
 bool path_is_under(std::u16string_view path, std::u16string_view prefix);

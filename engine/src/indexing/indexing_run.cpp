@@ -1,11 +1,11 @@
 #include "indexing_run.h"
 
 #include <exception>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "../../os/os.h"
 #include "../core/last_error.h"
 #include "../core/state.h"
 #include "../core/text.h"
@@ -69,6 +69,7 @@ void index_one_drive(const IndexingJob& job) {
         install_volume_scan(std::move(scan));
         count = index_records.size();
     }
+    os::release_free_memory();
     publish_installed(count);
     if (follow) {
         LiveUpdateJob named = live;
@@ -79,8 +80,8 @@ void index_one_drive(const IndexingJob& job) {
 }
 
 void index_all_drives(const IndexingJob& job) {
-    std::vector<FileRecord> combined;
-    combined.reserve(kCombinedCapacity);
+    RecordStore combined;
+    combined.reserve(kCombinedCapacity, 0);
     std::string errors;
     bool anySuccess = false;
     for (const std::u16string& letter : drives_to_index(job.letter, true)) {
@@ -92,8 +93,7 @@ void index_all_drives(const IndexingJob& job) {
         if (cancelled || run_superseded(job)) return;
         if (ok) {
             anySuccess = true;
-            combined.insert(combined.end(), std::make_move_iterator(scan.records.begin()),
-                            std::make_move_iterator(scan.records.end()));
+            combined.append(scan.records);
             indexed_count.store(combined.size());
         } else if (!errorText.empty()) {
             if (!errors.empty()) errors += " | ";
@@ -118,6 +118,7 @@ void index_all_drives(const IndexingJob& job) {
         rebuild_frn_index();
         count = index_records.size();
     }
+    os::release_free_memory();
     // The failures of the other drives are not reported.
     publish_installed(count);
     end_run(job);

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "../core/last_error.h"
 #include "../core/state.h"
 #include "../index/index_store.h"
+#include "../index/page_memory.h"
 #include "../scan/usn_records.h"
 #include "exit_gate.h"
 #include "usn_changes.h"
@@ -46,12 +46,12 @@ std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
 
 // Follows the journal until superseded or paused; leaves the reason in the last error.
 void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
-    const auto buffer = std::make_unique<unsigned char[]>(kBufferSize);
+    PageVector<unsigned char> buffer(kBufferSize);
     os::ReadUsnJournalData request{job.startUsn, 0xFFFFFFFFu, 0, 0, 0, job.journalId};
     while (current(job)) {
         uint32_t returned = 0;
         if (!os::device_io_control(volume, os::fsctl::read_usn_journal, &request, sizeof request,
-                                   buffer.get(), kBufferSize, &returned)) {
+                                   buffer.data(), kBufferSize, &returned)) {
             const uint32_t code = os::get_last_error();
             if (code == os::error::handle_eof && current(job)) {
                 std::this_thread::sleep_for(kPollInterval);
@@ -69,12 +69,12 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
             std::this_thread::sleep_for(kPollInterval);
             continue;
         }
-        std::memcpy(&request.start_usn, buffer.get(), sizeof(int64_t));
+        std::memcpy(&request.start_usn, buffer.data(), sizeof(int64_t));
         if (returned == sizeof(int64_t)) {
             std::this_thread::sleep_for(kPollInterval);
             continue;
         }
-        const std::vector<UsnChange> batch = changes_of(buffer.get(), returned);
+        const std::vector<UsnChange> batch = changes_of(buffer.data(), returned);
         const ExitGate gate;
         if (!gate.open()) return;
         if (!batch.empty() && current(job)) {

@@ -2,11 +2,12 @@
 // directory map.
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "../../os/os.h"
 #include "../core/last_error.h"
 #include "../core/state.h"
+#include "../index/page_memory.h"
+#include "entry_table.h"
 #include "scanners.h"
 #include "usn_records.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint32_t kEnumBufferBytes = 4194304;
 constexpr size_t kDirectoryMapHint = 500000;
+constexpr size_t kNameUnitsHint = 16 * kDirectoryMapHint;
 constexpr uint64_t kProgressEvery = 16384;
 constexpr uint64_t kJournalMaximumSize = 33554432;
 constexpr uint64_t kJournalAllocationDelta = 8388608;
@@ -107,9 +109,9 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
     }
 
     os::MftEnumData request{0, 0, journalActive ? journal.next_usn : INT64_MAX};
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kEnumBufferBytes]());
-    DirectoryMap dirMap;
-    dirMap.reserve(kDirectoryMapHint);
+    // Pages of its own: a block this large freed to the heap would raise its trim threshold.
+    PageVector<unsigned char> buffer(kEnumBufferBytes);
+    EntryTable entries(kDirectoryMapHint, kNameUnitsHint);
     uint64_t count = 0;
     for (;;) {
         if (is_superseded()) {
@@ -118,7 +120,7 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
         }
         uint32_t returned = 0;
         if (!os::device_io_control(volume.get(), os::fsctl::enum_usn_data, &request, sizeof request,
-                                   buffer.get(), kEnumBufferBytes, &returned)) {
+                                   buffer.data(), kEnumBufferBytes, &returned)) {
             const uint32_t error = os::get_last_error();
             if (error == os::error::handle_eof) break;
             errorText =
@@ -126,16 +128,13 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
             return false;
         }
         if (returned <= 8) break;
-        std::memcpy(&request.start_file_reference_number, buffer.get(), 8);
-        UsnRecordWalker walker(buffer.get(), returned);
+        std::memcpy(&request.start_file_reference_number, buffer.data(), 8);
+        UsnRecordWalker walker(buffer.data(), returned);
         for (UsnRecord record; walker.next(record);) {
             if (!record.has_name()) continue;
             const bool isDirectory = (record.attributes & os::attr::directory) != 0;
-            DirectoryNode& node = dirMap[record.frn];
-            node.parentFrn = record.parentFrn;
-            node.name.resize(record.nameLength / 2);
-            std::memcpy(node.name.data(), record.nameBytes, node.name.size() * 2);
-            node.isDirectory = isDirectory;
+            entries.add(record.frn, record.parentFrn, record.nameBytes, record.nameLength / 2,
+                        isDirectory);
             if (!isDirectory && ++count % kProgressEvery == 0) indexed_count.store(count);
         }
     }
@@ -145,35 +144,13 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
         return false;
     }
 
-    dirMap[rootFrn] = DirectoryNode{rootFrn, u"", true};
-    PathCache cache;
-    cache.reserve(dirMap.size() / 2 + 1);
-    cache[rootFrn] = rootPath;
-    std::vector<FileRecord> records;
-    records.reserve(dirMap.size() / 2 + 1);
-    FrnSet visiting;
-    std::u16string path;
-    for (const auto& [frn, node] : dirMap) {
-        if (is_superseded()) {
-            cancelled = true;
-            return false;
-        }
-        if (node.name.empty() || (node.isDirectory && !includeFolders)) continue;
-        visiting.clear();
-        // A file is its folder's path and its name; only folders go into the cache.
-        if (node.isDirectory) {
-            if (!resolve_frn_path(frn, rootFrn, rootPath, dirMap, cache, visiting, path)) continue;
-        } else {
-            if (!resolve_frn_path(node.parentFrn, rootFrn, rootPath, dirMap, cache, visiting, path))
-                continue;
-            if (!path.empty() && path.back() != u'\\') path.push_back(u'\\');
-            path += node.name;
-        }
-        if (path.empty()) continue;
-        records.push_back(FileRecord{frn, node.parentFrn, std::move(path), node.isDirectory});
-        path.clear();
+    entries.set_root(rootFrn);
+    RecordStore records;
+    if (!entries.build_records(rootFrn, rootPath, includeFolders, records, is_superseded)) {
+        cancelled = true;
+        return false;
     }
-    std::erase_if(dirMap, [](const auto& entry) { return !entry.second.isDirectory; });
+    DirectoryMap dirMap = entries.folder_map();
 
     scan.records = std::move(records);
     scan.dirMap = std::move(dirMap);

@@ -7,14 +7,14 @@
 
 namespace kavo {
 
-std::string scan_mft_json(const std::vector<FileRecord>& records) {
+std::string scan_mft_json(const RecordStore& records) {
     std::string json;
     json.reserve(112 * records.size() + 2);
     json.push_back('[');
     for (const FileRecord& record : records) {
         if (json.size() > 1) json.push_back(',');
-        const size_t slash = record.path.find_last_of(u"\\/");
         const std::u16string_view path = record.path;
+        const size_t slash = path.find_last_of(u"\\/");
         json.push_back('{');
         json_append_key(json, "name");
         json_append_string(json, slash == std::u16string::npos ? path : path.substr(slash + 1));

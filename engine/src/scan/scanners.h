@@ -33,6 +33,6 @@ bool resolve_frn_path(uint64_t frn, uint64_t rootFrn, const std::u16string& root
                       std::u16string& path);
 
 // The export's JSON: [{"name","path","isDirectory"}, ...].
-std::string scan_mft_json(const std::vector<FileRecord>& records);
+std::string scan_mft_json(const RecordStore& records);
 
 }  // namespace kavo

@@ -48,8 +48,8 @@ bool scan_volume_walk(const std::u16string& letter, VolumeScan& scan, bool inclu
         return false;
     }
 
-    std::vector<FileRecord> records;
-    records.reserve(kRecordHint);
+    RecordStore records;
+    records.reserve(kRecordHint, 0);
     std::vector<std::u16string> stack;
     stack.reserve(kStackHint);
     stack.push_back(rootPath);
@@ -77,7 +77,7 @@ bool scan_volume_walk(const std::u16string& letter, VolumeScan& scan, bool inclu
                 if ((entry.attributes & os::attr::reparse_point) == 0) stack.push_back(full);
                 if (!includeFolders) continue;
             }
-            records.push_back(FileRecord{next++, 0, std::move(full), isDirectory});
+            records.push_back(FileRecord{next++, 0, full, isDirectory});
             if (records.size() % kProgressEvery == 0) indexed_count.store(records.size());
         } while (os::find_next_file(search.get(), entry));
     }

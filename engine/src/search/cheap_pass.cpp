@@ -12,8 +12,8 @@ unsigned CheapPass::default_workers() {
     return cores == 0 ? 3 : cores - 1;  // the caller tests chunks too
 }
 
-CheapPass::CheapPass(const std::vector<FileRecord>& records, const CheapTests& tests,
-                     uint64_t generation, size_t chunk, unsigned workers)
+CheapPass::CheapPass(const RecordStore& records, const CheapTests& tests, uint64_t generation,
+                     size_t chunk, unsigned workers)
     : records_(records),
       tests_(tests),
       generation_(generation),

@@ -27,7 +27,7 @@ public:
 
     // `generation` names the search; every record is checked against search_generation before
     // it is tested.
-    CheapPass(const std::vector<FileRecord>& records, const CheapTests& tests, uint64_t generation,
+    CheapPass(const RecordStore& records, const CheapTests& tests, uint64_t generation,
               size_t chunk = kDefaultChunk, unsigned workers = default_workers());
     ~CheapPass();
     CheapPass(const CheapPass&) = delete;
@@ -49,7 +49,7 @@ private:
     void work();
     void stop_workers();
 
-    const std::vector<FileRecord>& records_;
+    const RecordStore& records_;
     const CheapTests& tests_;
     const uint64_t generation_;
     const size_t chunk_size_;

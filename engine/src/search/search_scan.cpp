@@ -26,9 +26,10 @@ constexpr size_t kMetadataEagerAfter = 32;
 Verdict settle_record(const FileRecord& record, const SearchPlan& plan, SearchHit& hit,
                       const std::atomic<bool>& stop) {
     if (superseded(search_generation, plan.generation)) return Verdict::Superseded;
+    std::u16string path(record.path);
     bool have_metadata = false;
     if (plan.filters()) {
-        if (!read_file_metadata(record.path, hit.size, hit.createdUnix, hit.modifiedUnix))
+        if (!read_file_metadata(path, hit.size, hit.createdUnix, hit.modifiedUnix))
             return Verdict::Skip;
         if (hit.size < plan.minSize || hit.size > plan.maxSize) return Verdict::Skip;
         if (hit.createdUnix < plan.minCreatedUnix || hit.createdUnix > plan.maxCreatedUnix)
@@ -37,20 +38,19 @@ Verdict settle_record(const FileRecord& record, const SearchPlan& plan, SearchHi
     }
     if (plan.query.hasContent) {
         if (record.isDirectory) return Verdict::Skip;
-        if (!content_matches(record.path, plan.content, plan.query.contentMode,
+        if (!content_matches(path, plan.content, plan.query.contentMode,
                              ContentStop{plan.generation, &stop}))
             return superseded(search_generation, plan.generation) ? Verdict::Superseded
                                                                   : Verdict::Skip;
     }
-    if (!have_metadata &&
-        !read_file_metadata(record.path, hit.size, hit.createdUnix, hit.modifiedUnix)) {
+    if (!have_metadata && !read_file_metadata(path, hit.size, hit.createdUnix, hit.modifiedUnix)) {
         if (metadata_error_drops_hit(os::get_last_error())) return Verdict::Skip;
         hit.size = 0;
         hit.createdUnix = 0;
         hit.modifiedUnix = 0;
     }
-    hit.name = record_name(record.path);
-    hit.path = record.path;
+    hit.name = record_name(path);
+    hit.path = std::move(path);
     hit.extension = record_extension(record);
     hit.isDirectory = record.isDirectory;
     return Verdict::Hit;

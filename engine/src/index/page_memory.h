@@ -1,0 +1,49 @@
+// Memory for the index's large arrays: from 1 MiB up in whole pages of their own (large pages
+// where the system gives them, so that filling them costs few page faults, and handed back to
+// the system when freed); smaller ones from the heap.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "../../os/os.h"
+
+namespace kavo {
+
+inline constexpr size_t kPagesFrom = size_t{1} << 20;
+
+inline void* allocate_block(size_t bytes) {
+    if (bytes < kPagesFrom) return ::operator new(bytes);
+    void* pages = os::allocate_pages(bytes);
+    if (pages == nullptr) throw std::bad_alloc();
+    return pages;
+}
+
+inline void free_block(void* block, size_t bytes) {
+    if (block == nullptr) return;
+    if (bytes < kPagesFrom) {
+        ::operator delete(block);
+    } else {
+        os::free_pages(block, bytes);
+    }
+}
+
+template <typename T>
+struct PageAllocator {
+    using value_type = T;
+    PageAllocator() = default;
+    template <typename U>
+    PageAllocator(const PageAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(allocate_block(count * sizeof(T))); }
+    void deallocate(T* block, size_t count) { free_block(block, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const PageAllocator<U>&) const {
+        return true;
+    }
+};
+
+template <typename T>
+using PageVector = std::vector<T, PageAllocator<T>>;
+
+}  // namespace kavo
