@@ -23,6 +23,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getVersion, invoke, listen, type WindowMode } from './api';
 import { AboutView } from './about/AboutView';
+import { useActionMessages } from './actions/useActionMessages';
 import { DuplicatesView } from './duplicates/DuplicatesView';
 import { RecentPanel } from './recent/RecentPanel';
 import type { RecentEntry, RecentItemEntry } from './recent/recentActivity';
@@ -30,10 +31,15 @@ import { useQueryRecording, useRecentActivity } from './recent/useRecentActivity
 import { Glyph } from './results/Glyph';
 import { resultIconKind } from './results/extensions';
 import { useDuplicates } from './duplicates/useDuplicates';
+import { safeIconUrl } from './previews/kind';
+import { QuickStage } from './previews/QuickStage';
+import { useResultTools } from './previews/useResultTools';
+import { resultRowKey } from './results/rows';
 import type { ResultItem } from './results/types';
 import type { RowHandlers } from './results/ResultRow';
 import { useInstalledApps } from './results/useInstalledApps';
-import { SearchView } from './search/SearchView';
+import { hasFilter } from './search/fields';
+import { SearchView, type SearchViewHandle } from './search/SearchView';
 import { useSearchState } from './search/useSearchState';
 import { DEFAULT_SHORTCUT } from './shell/desktopSettings';
 import { formatShortcutLabel } from './shell/format';
@@ -117,7 +123,7 @@ export function App() {
 
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
-  const [actionError, setActionError] = useState<string | null>(null);
+  const messages = useActionMessages();
   const saveRecent = useCallback((entries: RecentEntry[]) => setPreference('recentActivity', entries), [setPreference]);
   const recent = useRecentActivity(preferences.recentActivity, saveRecent, preferences.recentActivityEnabled);
   const recentItems = useMemo(
@@ -129,7 +135,7 @@ export function App() {
     onAppIcon: recent.attachIcon,
     defaultLimit: preferences.searchLimit,
     installedApps: preferences.includeInstalledApps ? installedApps.apps : null,
-    onCleared: () => setActionError(null),
+    onCleared: messages.clearActionError,
   });
   useQueryRecording(
     recent.recordQuery,
@@ -139,37 +145,32 @@ export function App() {
     search.fields.query.trim(),
   );
   const { recordItem } = recent;
-  const rowHandlers = useMemo<RowHandlers>(() => {
-    // Answers whether the action went through; a failure goes to the action line.
-    const act = (request: Promise<unknown>, words: string) =>
-      request.then(
-        () => {
-          setActionError(null);
-          return true;
-        },
-        (error: unknown) => {
-          setActionError(`${words}: ${errorText(error)}`);
-          return false;
-        },
-      );
-    const open = (row: ResultItem) =>
-      (row.resultKind === 'app'
-        ? act(
-            invoke('launch_installed_app', {
-              launchTarget: row.launchTarget ?? '',
-              revealPath: row.revealPath ?? null,
-              isFileSystem: row.isFileSystemApp ?? false,
-            }),
-            'Failed to launch app',
-          )
-        : act(invoke('open_file', { path: row.path }), 'Failed to open item')
-      ).then((opened) => opened && recordItem(row));
-    const reveal = (row: ResultItem) =>
-      row.resultKind === 'app'
-        ? act(invoke('reveal_installed_app', { revealPath: row.revealPath ?? null }), 'Failed to reveal app location')
-        : act(invoke('reveal_in_folder', { path: row.path }), 'Failed to reveal item in folder');
-    return { onSelect: search.setSelectedKey, onOpen: open, onReveal: reveal };
-  }, [search.setSelectedKey, recordItem]);
+  const searchViewRef = useRef<SearchViewHandle>(null);
+  const { fields } = search;
+  const tools = useResultTools<ResultItem>({
+    report: messages.report,
+    fileResults: search.fileResults,
+    setFileResults: search.setFileResults,
+    shownRows: search.shownRows,
+    shownKeys: search.shownKeys,
+    selectedKey: search.selectedKey,
+    selectedRow: search.selectedRow,
+    setSelectedKey: search.setSelectedKey,
+    rowKey: resultRowKey,
+    active: windowMode === 'quick' || view === 'search',
+    quickWindow: windowMode === 'quick',
+    previewsOn: preferences.showPreviews,
+    opened: recordItem,
+    iconOf: (row) => row.iconDataUrl ?? (row.appId ? search.appIcons.get(row.appId) : undefined),
+    glyphOf: (row) => <Glyph kind={resultIconKind(row)} />,
+    queryBox: () => queryInputRef.current,
+    scrollToRow: (key) => searchViewRef.current?.revealRow(key),
+    searchError: Boolean(search.searchError),
+    searching: search.searching,
+    hasQueryOrFilter: Boolean(fields.query.trim()) || hasFilter(fields),
+    appSearch: preferences.includeInstalledApps,
+  });
+  const rowHandlers: RowHandlers = { onSelect: search.setSelectedKey, ...tools.handlers };
 
   // A duplicate is opened as the result row with its path when the results hold one, so that
   // only then the open is recorded.
@@ -177,14 +178,14 @@ export function App() {
     const row = search.fileResults.find((result) => result.path === path);
     if (row) return rowHandlers.onOpen(row);
     invoke('open_file', { path }).then(
-      () => setActionError(null),
-      (error: unknown) => setActionError(`Failed to open item: ${errorText(error)}`),
+      () => messages.report.succeed(),
+      (error: unknown) => messages.report.fail(`Failed to open item: ${errorText(error)}`),
     );
   };
   const revealDuplicate = (path: string) =>
     invoke('reveal_in_folder', { path }).then(
-      () => setActionError(null),
-      (error: unknown) => setActionError(`Failed to reveal item in folder: ${errorText(error)}`),
+      () => messages.report.succeed(),
+      (error: unknown) => messages.report.fail(`Failed to reveal item in folder: ${errorText(error)}`),
     );
 
   const reuseQuery = (query: string) => {
@@ -198,7 +199,7 @@ export function App() {
   };
 
   const recentPicture = (entry: RecentItemEntry) => {
-    const icon = entry.resultKind === 'app' ? entry.iconDataUrl || search.appIcons.get(entry.appId ?? '') : undefined;
+    const icon = entry.resultKind === 'app' ? safeIconUrl(entry.iconDataUrl) || search.appIcons.get(entry.appId ?? '') : undefined;
     return (
       <>
         <Glyph kind={resultIconKind(entry)} />
@@ -259,11 +260,12 @@ export function App() {
       case 'search':
         return (
           <SearchView
+            ref={searchViewRef}
             search={search}
             status={indexing.status}
             driveError={indexing.driveError}
-            actionError={actionError}
-            infoLine={null}
+            actionError={messages.actionError}
+            infoLine={messages.info}
             windowMode={windowMode}
             queryInputRef={queryInputRef}
             compact={compactOn}
@@ -271,6 +273,16 @@ export function App() {
             showPreviews={preferences.showPreviews}
             onShowPreviews={(on) => setPreference('showPreviews', on)}
             handlers={rowHandlers}
+            quickLookOpen={tools.quickLookOpen}
+            quickStage={(column) => (
+              <QuickStage
+                ratio={preferences.quickResultsPaneRatio}
+                onRatio={(ratio) => setPreference('quickResultsPaneRatio', ratio)}
+                empty={search.shownRows.length === 0 && !(search.searching && (Boolean(fields.query.trim()) || hasFilter(fields)))}
+                list={column}
+                pane={tools.previewPane}
+              />
+            )}
             recentPanel={
               <RecentPanel
                 entries={recent.entries}
@@ -381,6 +393,7 @@ export function App() {
           {renderView()}
         </section>
       </main>
+      {tools.overlay}
     </div>
   );
 }

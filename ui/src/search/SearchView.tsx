@@ -42,8 +42,8 @@ interface SearchViewProps {
   handlers: RowHandlers;
   /** Recent activity, shown in place of the results in the full workspace with nothing typed. */
   recentPanel?: ReactNode;
-  /** The quick window's preview pane, beside or below the list. */
-  previewPane?: ReactNode;
+  /** In the quick window, the results stage around the list column: splitter and preview pane. */
+  quickStage?: (column: ReactNode) => ReactNode;
 }
 
 export const SearchView = forwardRef(function SearchView(props: SearchViewProps, ref: Ref<SearchViewHandle>) {
@@ -59,6 +59,27 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
 
   const showRecent = !quick && props.historyOn && !typed && props.recentPanel !== undefined;
   const noMatches = !quick && !search.searching && !search.searchError && search.shownRows.length === 0 && typed;
+
+  const column = (
+    <div className="results-column">
+      <ResultList
+        ref={list}
+        rows={search.shownRows}
+        rowKeys={search.shownKeys}
+        query={search.operatorFreeQuery}
+        selectedKey={search.selectedKey}
+        showSelection={quick || Boolean(props.quickLookOpen)}
+        appIcons={search.appIcons}
+        handlers={props.handlers}
+        endRoom={quick ? 80 : 0}
+      />
+      {search.showsLoadMore && (
+        <button type="button" className="load-more" onClick={search.loadMore}>
+          Load more (+{formatCount(search.defaultLimit)})
+        </button>
+      )}
+    </div>
+  );
 
   return (
     <div className={`search-view${quick ? ' is-quick' : ''}`}>
@@ -120,28 +141,10 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
 
       {showRecent ? (
         props.recentPanel
+      ) : quick && props.quickStage ? (
+        props.quickStage(column)
       ) : (
-        <div className="results-stage">
-          <div className="results-column">
-            <ResultList
-              ref={list}
-              rows={search.shownRows}
-              rowKeys={search.shownKeys}
-              query={search.operatorFreeQuery}
-              selectedKey={search.selectedKey}
-              showSelection={quick || Boolean(props.quickLookOpen)}
-              appIcons={search.appIcons}
-              handlers={props.handlers}
-              endRoom={quick ? 80 : 0}
-            />
-            {search.showsLoadMore && (
-              <button type="button" className="load-more" onClick={search.loadMore}>
-                Load more (+{formatCount(search.defaultLimit)})
-              </button>
-            )}
-          </div>
-          {quick && props.previewPane}
-        </div>
+        <div className="results-stage">{column}</div>
       )}
     </div>
   );

@@ -60,7 +60,10 @@ function contentPolicy(): string {
     `default-src 'self'`,
     `script-src 'self' ${hashes['script-src'].join(' ')}`,
     `style-src 'self' ${hashes['style-src'].join(' ')}`,
-    `img-src 'self' data: blob:`,
+    // Media as the program allows it; asset: URLs have no server here, so they fail to load.
+    `img-src 'self' asset: data: blob:`,
+    `media-src 'self' asset: data: blob:`,
+    `frame-src 'self' asset: data: blob:`,
     `base-uri 'none'`,
     `form-action 'none'`,
   ].join('; ');
@@ -137,7 +140,8 @@ export async function startHarness(): Promise<Harness> {
       open.push(context);
       const page = await context.newPage();
       page.on('console', (message) => {
-        if (message.type() === 'error') errors.push(message.text());
+        // A failed asset: load stands for a file the program would refuse; the page falls back.
+        if (message.type() === 'error' && !message.location().url.startsWith('asset:')) errors.push(message.text());
       });
       page.on('pageerror', (error) => errors.push(String(error)));
       const scenario = { replies: { ...DEFAULT_REPLIES, ...options.replies } };

@@ -1,0 +1,68 @@
+import { useEffect, useRef } from 'react';
+import { Dialog, DialogSubject } from './Dialog';
+
+export interface RenameState {
+  rowKey: string;
+  path: string;
+  currentName: string;
+  nextName: string;
+  isFolder: boolean;
+  busy: boolean;
+}
+
+interface Props {
+  state: RenameState;
+  onNameChange(name: string): void;
+  onConfirm(): void;
+  onClose(): void;
+}
+
+export function RenameDialog({ state, onNameChange, onConfirm, onClose }: Props) {
+  const field = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => {
+      field.current?.focus();
+      field.current?.select();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [state.rowKey]);
+
+  return (
+    <Dialog title={state.isFolder ? 'Rename folder' : 'Rename file'} busy={state.busy} onClose={onClose}>
+      <DialogSubject name={state.currentName} path={state.path} />
+      <label className="dialog-field">
+        <span className="dialog-field-label">New name</span>
+        <input
+          ref={field}
+          className="dialog-input"
+          type="text"
+          value={state.nextName}
+          disabled={state.busy}
+          autoComplete="off"
+          spellCheck={false}
+          autoCapitalize="off"
+          autoCorrect="off"
+          onChange={(event) => onNameChange(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === 'Enter') {
+              event.preventDefault();
+              onConfirm();
+            } else if (event.key === 'Escape' && !state.busy) {
+              event.preventDefault();
+              onClose();
+            }
+          }}
+        />
+      </label>
+      <div className="dialog-buttons">
+        <button type="button" className="button" disabled={state.busy} onClick={onClose}>
+          Cancel
+        </button>
+        <button type="button" className="button button-accent" disabled={state.busy} onClick={onConfirm}>
+          {state.busy ? 'Renaming...' : 'Rename'}
+        </button>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,3 @@
+import type { ResultItem } from '../results/types';
+
+export const isAppRow = (row: ResultItem) => row.resultKind === 'app';

@@ -1,0 +1,44 @@
+import type { ReactNode } from 'react';
+import { safeIconUrl } from './kind';
+import { PreviewMedia } from './PreviewMedia';
+import type { PreviewPlace, SelectedPreview } from './useSelectedPreview';
+
+interface Props {
+  place: PreviewPlace;
+  preview: SelectedPreview;
+  /** Media is drawn at all (the pane follows the previews switch, Quick Look does not). */
+  showMedia: boolean;
+  icon: string | null | undefined;
+  glyph: ReactNode;
+  placeholder: { title: string; line: string };
+}
+
+/** The selected row's large preview: its icon, its media, or a placeholder over the glyph. */
+export function PreviewStage({ place, preview, showMedia, icon, glyph, placeholder }: Props) {
+  const iconUrl = safeIconUrl(icon);
+  const { kind, source } = preview;
+  const mediaKind = !iconUrl && showMedia && source !== undefined && kind !== 'none' ? kind : null;
+  return (
+    <div className="preview-stage">
+      <div className="preview-stage-glyph">{glyph}</div>
+      {iconUrl && <img className="preview-icon" src={iconUrl} alt="" draggable={false} />}
+      {mediaKind && (
+        <PreviewMedia
+          key={preview.mediaKey(place)}
+          kind={mediaKind}
+          src={source!}
+          controls
+          ready={preview.ready(place)}
+          onLoad={() => preview.loaded(place)}
+          onError={preview.failed}
+        />
+      )}
+      {!iconUrl && !mediaKind && (
+        <div className="preview-placeholder">
+          <p className="preview-placeholder-title">{placeholder.title}</p>
+          <p className="preview-placeholder-line">{placeholder.line}</p>
+        </div>
+      )}
+    </div>
+  );
+}

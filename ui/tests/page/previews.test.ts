@@ -1,0 +1,134 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { startHarness, type Harness, type OpenPage, type PageOptions } from './harness';
+
+let harness: Harness;
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterEach(async () => {
+  await harness.closePages();
+});
+afterAll(async () => {
+  await harness?.close();
+});
+
+const READY = { indexing: false, ready: true, indexedCount: 4, lastError: null };
+const file = (name: string, extension: string, n = 0) => ({
+  name,
+  path: `C:\\media\\${name}`,
+  extension,
+  size: 4096,
+  createdUnix: 1_700_000_000,
+  modifiedUnix: 1_700_000_000 + n,
+  isDirectory: false,
+});
+const IMAGES = [file('shot-a.png', 'png', 3), file('shot-b.png', 'png', 2), file('shot-c.png', 'png', 1)];
+const videos = (count: number) => Array.from({ length: count }, (_, n) => file(`clip-${String(n).padStart(4, '0')}.mp4`, 'mp4', count - n));
+
+async function openQuick(results: unknown[], options: PageOptions = {}): Promise<OpenPage> {
+  const open = await harness.open({
+    viewport: { width: 1200, height: 800 },
+    ...options,
+    replies: {
+      index_status: { value: READY },
+      search_files: { value: results },
+      cancel_search: { value: true },
+      load_preview_data_url: { error: 'Preview skipped: file too large (99999999 bytes).' },
+      ...options.replies,
+    },
+  });
+  await open.emit('kavo-search://window-mode', { mode: 'quick' });
+  await open.page.getByPlaceholder('Type to search across indexed items...').fill('shot clip');
+  await open.page.locator('.result-row').first().waitFor();
+  return open;
+}
+
+const pane = (open: OpenPage) => open.page.getByRole('complementary', { name: 'Selected file preview' });
+
+describe('preview pane', () => {
+  it('says "Preview disabled" with previews off', async () => {
+    const open = await openQuick(IMAGES, { storage: { kavosearch_show_previews: '0' } });
+    await pane(open).getByText('Preview disabled').waitFor();
+    expect(await open.calls('load_preview_data_url')).toEqual([]);
+  });
+
+  it('says "Preview unavailable" when every source fails, and Quick Look says it could not load', async () => {
+    const open = await openQuick(IMAGES);
+    await pane(open).getByText('Preview unavailable').waitFor();
+    await expect.poll(async () => (await open.calls('load_preview_data_url')).map(({ args }) => args.path)).toEqual([
+      'C:\\media\\shot-a.png',
+    ]);
+    await open.page.locator('.result-row').first().press(' ');
+    await open.page.getByRole('dialog', { name: 'Quick Look: shot-a.png' }).getByText("Preview couldn't be loaded").waitFor();
+  });
+
+  it('draws media only for the rows in view', async () => {
+    const open = await openQuick(videos(5000));
+    await open.page.locator('.result-row').nth(3).waitFor();
+    expect(await open.page.locator('video').count()).toBeLessThan(60);
+  });
+});
+
+describe('splitter', () => {
+  it('shows and stores the ratio within the stage, by keys and double-click', async () => {
+    const open = await openQuick(IMAGES, { viewport: { width: 1000, height: 760 } });
+    await open.page.locator('.quick-stage').evaluate((stage) => (stage.style.width = '800px'));
+    const splitter = open.page.getByRole('separator', { name: 'Resize quick results and preview panels' });
+    const listWidth = () => open.page.locator('.results-column').evaluate((column) => Math.round(column.getBoundingClientRect().width));
+    await expect.poll(listWidth).toBe(336);
+    expect(await splitter.getAttribute('aria-valuenow')).toBe('42');
+    await splitter.focus();
+    await splitter.press('ArrowRight');
+    await splitter.press('ArrowRight');
+    expect((await open.storage()).kavosearch_quick_results_pane_ratio).toBe('0.46');
+    await splitter.press('End');
+    expect((await open.storage()).kavosearch_quick_results_pane_ratio).toBe('0.7');
+    expect(await splitter.getAttribute('aria-valuenow')).toBe('53');
+    await expect.poll(listWidth).toBe(424);
+    await splitter.press('Home');
+    expect((await open.storage()).kavosearch_quick_results_pane_ratio).toBe('0.3');
+    expect(await splitter.getAttribute('aria-valuenow')).toBe('40');
+    await splitter.dblclick();
+    expect((await open.storage()).kavosearch_quick_results_pane_ratio).toBe('0.42');
+  });
+});
+
+describe('Quick Look', () => {
+  it('opens on Space, moves with the arrows, stays on the last row, and gives focus back', async () => {
+    const open = await openQuick(IMAGES);
+    const first = open.page.locator('.result-row').first();
+    await first.focus();
+    await first.press(' ');
+    const dialog = open.page.getByRole('dialog', { name: 'Quick Look: shot-a.png' });
+    await dialog.waitFor();
+    await expect.poll(() => open.page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Quick Look: shot-a.png');
+    expect(await dialog.locator('.pill').textContent()).toBe('1 of 3');
+    await open.page.keyboard.press('End');
+    await open.page.getByRole('dialog', { name: 'Quick Look: shot-c.png' }).waitFor();
+    await open.page.keyboard.press('ArrowDown');
+    expect(await open.page.getByRole('dialog', { name: 'Quick Look: shot-c.png' }).locator('.pill').textContent()).toBe('3 of 3');
+    await open.page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(() => open.page.evaluate(() => document.activeElement?.getAttribute('data-result-key'))).toBe(
+      'C:\\media\\shot-a.png:1700000003',
+    );
+  });
+
+  it('keeps at most one data-URL request in flight while ArrowDown steps through 30 videos', async () => {
+    const open = await openQuick(videos(40), { replies: { load_preview_data_url: { hold: true } } });
+    await open.page.locator('.result-row').first().press(' ');
+    await open.page.getByRole('dialog', { name: /^Quick Look: clip-0000/ }).waitFor();
+    for (let n = 0; n < 30; n += 1) await open.page.keyboard.press('ArrowDown');
+    await open.page.getByRole('dialog', { name: 'Quick Look: clip-0030.mp4' }).waitFor();
+    await open.page.waitForTimeout(600);
+    const asked = (await open.calls('load_preview_data_url')).map(({ args }) => args.path);
+    expect(asked.length).toBeLessThanOrEqual(1);
+    if (asked.length === 1) {
+      await open.answer('load_preview_data_url', 0, { error: 'Preview skipped' });
+      await expect.poll(async () => (await open.calls('load_preview_data_url')).map(({ args }) => args.path)).toEqual([
+        asked[0],
+        ...(asked[0] === 'C:\\media\\clip-0030.mp4' ? [] : ['C:\\media\\clip-0030.mp4']),
+      ]);
+    }
+  });
+});
