@@ -1,0 +1,165 @@
+// Row actions and previews in the real window, on a drive of fixture files: media in the pane,
+// Quick Look, rename and delete through the menu and the dialogs, copy to the clipboard, and
+// the cost of stepping through video rows.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { copyFileSync, existsSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
+import { pollUntil, startApp } from './app.js';
+import { writePreviewFixtures } from './fixtures.js';
+import { startDisplay } from './x11.js';
+
+const run = promisify(execFile);
+const STEP_VIDEOS = 20;
+
+let x;
+let app;
+let drive;
+const errors = [];
+
+before(async () => {
+  x = await startDisplay();
+  app = await startApp({ QT_QPA_PLATFORM: 'xcb', DISPLAY: x.display }, { prepare: (home) => {
+    const dir = path.join(home.root, 'drive');
+    writePreviewFixtures(dir);
+    for (let n = 0; n < STEP_VIDEOS; n += 1) {
+      copyFileSync(path.join(dir, 'pane-clip.mp4'), path.join(dir, `step-${String(n).padStart(2, '0')}.mp4`));
+    }
+    writeFileSync(path.join(dir, 'rename-me.txt'), 'rename me\n');
+    writeFileSync(path.join(dir, 'delete-me.txt'), 'delete me\n');
+  } });
+  drive = path.join(app.home.root, 'drive');
+  // A data: frame inherits the page's content policy, so the web view's own PDF viewer inside it
+  // reports its inline styles as refused; the viewer still shows the document (checked below).
+  const pdfViewerStyle = (message) =>
+    message.location().url.startsWith('data:application/pdf') &&
+    message.text().startsWith('Refused to apply inline style');
+  app.page.on('console', (message) => {
+    if (message.type() === 'error' && !pdfViewerStyle(message)) errors.push(message.text());
+  });
+  app.page.on('pageerror', (error) => errors.push(String(error)));
+  await pollUntil('the index', async () => {
+    const status = await app.invoke('index_status');
+    return status.ok && status.value.ready && status.value.indexedCount >= STEP_VIDEOS + 6;
+  });
+  assert.deepEqual(await app.invoke('open_quick_window_command'), { ok: true, value: null });
+  await app.page.getByText('Quick Window').waitFor({ timeout: 30000 });
+});
+
+after(async () => {
+  await app?.stop();
+  await x?.stop();
+  assert.deepEqual(errors, [], 'the page logged errors');
+});
+
+const query = () => app.page.getByPlaceholder('Type to search across indexed items...');
+const row = (name) =>
+  app.page.locator('.result-row').filter({ has: app.page.locator('.result-name', { hasText: new RegExp(`^${name.replace('.', '\\.')}$`) }) });
+const pane = () => app.page.getByRole('complementary', { name: 'Selected file preview' });
+
+async function search(text, firstName) {
+  await query().fill(text);
+  await row(firstName).waitFor({ timeout: 30000 });
+}
+
+async function menuItem(name, item) {
+  await row(name).click({ button: 'right' });
+  await app.page.getByRole('menu').getByRole('menuitem', { name: item }).click();
+}
+
+/** An engine search through the page's channel, for what the index holds. */
+async function indexed(text) {
+  const answer = await app.invoke('search_files', { query: text, extension: '', limit: 50 });
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value.map((hit) => hit.name);
+}
+
+test('a PNG, an H.264 MP4, a WebM and a PDF load in the preview pane', async () => {
+  await search('pane-', 'pane-image.png');
+  await row('pane-image.png').click();
+  await pollUntil('the image', () => pane().locator('img.preview-media.ready').evaluate((image) => image.naturalWidth > 0));
+  for (const name of ['pane-clip.mp4', 'pane-clip.webm']) {
+    await row(name).click();
+    await pollUntil(name, () => pane().locator('video.preview-media.ready').evaluate((video) => video.readyState >= 1));
+  }
+  await row('pane-doc.pdf').click();
+  await pollUntil('the PDF viewer', async () => {
+    const frame = app.page.frames().find((candidate) => candidate.url().startsWith('data:application/pdf'));
+    return frame?.evaluate(() => document.querySelector('embed[type="application/pdf"]') !== null);
+  });
+});
+
+test('Space opens Quick Look on the row, Escape closes it', async () => {
+  await search('pane-', 'pane-image.png');
+  await row('pane-image.png').focus();
+  await app.page.keyboard.press(' ');
+  const dialog = app.page.getByRole('dialog', { name: 'Quick Look: pane-image.png' });
+  await dialog.waitFor();
+  await pollUntil('the large image', () => dialog.locator('img.preview-media.ready').evaluate((image) => image.naturalWidth > 0));
+  await app.page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+});
+
+test('rename through the menu and the dialog: the disk, the index and the rows follow', async () => {
+  await search('rename-me', 'rename-me.txt');
+  await menuItem('rename-me.txt', 'Rename');
+  const field = app.page.getByRole('dialog', { name: 'Rename file' }).getByLabel('New name');
+  await field.fill('renamed-now.md');
+  await field.press('Enter');
+  await row('renamed-now.md').waitFor();
+  assert.equal(existsSync(path.join(drive, 'renamed-now.md')), true);
+  assert.equal(existsSync(path.join(drive, 'rename-me.txt')), false);
+  assert.equal(await row('renamed-now.md').locator('.chip-kind').textContent(), '.md');
+  await pollUntil('the index to follow the rename', async () => {
+    const names = await indexed('renamed-now');
+    return names.includes('renamed-now.md') && !(await indexed('rename-me')).includes('rename-me.txt');
+  });
+});
+
+test('delete to the Recycle Bin through the menu and the dialog: the file lands in the Trash', async () => {
+  await search('delete-me', 'delete-me.txt');
+  await menuItem('delete-me.txt', 'Delete');
+  const dialog = app.page.getByRole('dialog', { name: 'Delete file?' });
+  await dialog.getByLabel('Move to Recycle Bin').check();
+  await dialog.getByRole('button', { name: 'Recycle' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  assert.equal(await row('delete-me.txt').count(), 0);
+  assert.equal(existsSync(path.join(drive, 'delete-me.txt')), false);
+  assert.equal(existsSync(path.join(app.home.root, 'data', 'Trash', 'files', 'delete-me.txt')), true);
+  assert.deepEqual(await indexed('delete-me'), []);
+});
+
+test('copy path puts the path on the clipboard', async () => {
+  await search('pane-image', 'pane-image.png');
+  const key = await row('pane-image.png').getAttribute('data-result-key');
+  await menuItem('pane-image.png', 'Copy path');
+  await app.page.getByText('path copied.').waitFor();
+  const { stdout } = await run('xclip', ['-o', '-selection', 'clipboard'], { env: { ...process.env, DISPLAY: x.display } });
+  assert.equal(stdout, key.slice(0, key.lastIndexOf(':')));
+});
+
+test('stepping through video rows in Quick Look blocks the page for no more than 200 ms at a time', async () => {
+  await search('step-', 'step-00.mp4');
+  await app.page.evaluate(() => {
+    window.__longTasks = [];
+    new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({
+      type: 'longtask',
+    });
+  });
+  await row('step-00.mp4').focus();
+  await app.page.keyboard.press(' ');
+  await app.page.getByRole('dialog', { name: 'Quick Look: step-00.mp4' }).waitFor();
+  const started = Date.now();
+  for (let n = 1; n < STEP_VIDEOS; n += 1) {
+    await app.page.keyboard.press('ArrowDown');
+    await app.page.getByRole('dialog', { name: `Quick Look: step-${String(n).padStart(2, '0')}.mp4` }).waitFor();
+  }
+  const stepping = Date.now() - started;
+  await app.page.waitForTimeout(1500);
+  const longTasks = await app.page.evaluate(() => window.__longTasks);
+  console.log(`# ${STEP_VIDEOS} video rows in ${stepping} ms; long tasks (ms): ${JSON.stringify(longTasks.map(Math.round))}`);
+  assert.ok(Math.max(0, ...longTasks) <= 200, `long tasks: ${longTasks}`);
+  await app.page.keyboard.press('Escape');
+});
