@@ -53,16 +53,18 @@ bool LookAhead::fill(Feed feed) {
         source_error_ = std::current_exception();
         source_done_ = true;
     }
-    if (source_done_) fed_all_.store(true);
+    // Read under the feed lock: another thread may end the source once it is released.
+    const bool source_done = source_done_;
+    if (source_done) fed_all_.store(true);
     feeding.unlock();
     if (idle_workers_.load() > 0) {
         { std::lock_guard<std::mutex> hold(mutex_); }
-        if (source_done_ || fed - before > 1)
+        if (source_done || fed - before > 1)
             work_ready_.notify_all();
         else
             work_ready_.notify_one();
     }
-    return fed != before || source_done_;
+    return fed != before || source_done;
 }
 
 bool LookAhead::try_claim(size_t& candidate) {
