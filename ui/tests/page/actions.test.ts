@@ -83,8 +83,10 @@ describe('context menu', () => {
       replies: { list_installed_apps: { value: [APP] }, load_installed_app_icon_data_url: { error: 'no icon' } },
     });
     await rowNamed(open, 'Report Editor').waitFor();
-    const menu = await menuOn(open, name);
-    await expect.poll(() => menu.getByRole('menuitem').allTextContents()).toEqual(items);
+    // A search that lands meanwhile (the index count moving) closes the menu: open it again.
+    await expect
+      .poll(async () => (await menuOn(open, name)).getByRole('menuitem').allTextContents())
+      .toEqual(items);
   });
 
   it('opens nothing while text is selected, and closes on Escape', async () => {
