@@ -1,14 +1,11 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { fake } from './api/fake';
 import { App } from './App';
-
-vi.mock('./api', () => import('./api/fake'));
 
 const IDLE = { indexing: false, ready: false, indexedCount: 0, lastError: null };
 
 beforeEach(() => {
-  fake.reset();
   fake.handle('sync_window_theme_command', () => null);
   fake.handle('app:version', () => '0.1.13');
   fake.handle('get_desktop_settings', () => ({

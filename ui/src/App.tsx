@@ -15,7 +15,7 @@
  * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
  * - Scrolling lists: mark an element `data-scroll-panel` and add what changes its rows to the
  *   dependencies of `useScrollState` below.
- * - Vitest: `vi.mock('../api', () => import('../api/fake'))`, then `fake.handle(command, fn)`,
+ * - Vitest: the api is the fake in every file (src/api/testSetup.ts): `fake.handle(command, fn)`,
  *   `fake.emit(event, payload)` and `fake.calls(command)`.
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
