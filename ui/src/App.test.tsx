@@ -31,7 +31,9 @@ describe('App', () => {
     render(<App />);
     // The whole page mounts here, which takes seconds on a loaded machine.
     await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1), { timeout: 15000 });
-    expect(fake.calls().map((call) => call.command)).toEqual([
+    // The status polls run on their own clock, which a slow mount lets in between.
+    const commands = fake.calls().map((call) => call.command).filter((command) => command !== 'index_status');
+    expect(commands).toEqual([
       'sync_window_theme_command',
       'app:version',
       'get_desktop_settings',

@@ -21,7 +21,7 @@ export function FullHeader(props: FullHeaderProps) {
       <h1 className="app-title">KavoSearch</h1>
       <div className="header-controls">
         <label className="field-inline">
-          <span className="field-label">Drive</span>
+          <span className="field-label narrow-hidden">Drive</span>
           <select
             className="select"
             value={props.chosenDrive}
@@ -39,6 +39,7 @@ export function FullHeader(props: FullHeaderProps) {
           type="button"
           role="switch"
           aria-checked={props.includeAllDrives}
+          aria-label="Scan all drives"
           className="switch"
           title="Scan all NTFS drives before search. Uses more time and resources."
           onClick={() => props.onIncludeAllDrives(!props.includeAllDrives)}
@@ -46,19 +47,22 @@ export function FullHeader(props: FullHeaderProps) {
           <span className="switch-track" aria-hidden="true">
             <span className="switch-thumb" />
           </span>
-          <span>Scan all drives</span>
+          <span className="label-long">Scan all drives</span>
+          <span className="label-short">All drives</span>
         </button>
         <label className="checkbox" title="Include folders in index.">
           <input
             type="checkbox"
+            aria-label="Include folders"
             checked={props.includeFolders}
             onChange={(event) => props.onIncludeFolders(event.target.checked)}
           />
-          <span>Include folders</span>
+          <span className="label-long">Include folders</span>
+          <span className="label-short">Folders</span>
         </label>
-        <button type="button" className="button" onClick={props.onReindex}>
+        <button type="button" className="button icon-when-narrow" title="Reindex" onClick={props.onReindex}>
           <RefreshIcon />
-          <span>Reindex</span>
+          <span className="narrow-hidden">Reindex</span>
         </button>
       </div>
     </header>
