@@ -269,7 +269,7 @@ describe('polish', () => {
 const wholeRows = (page: Page) =>
   page.locator('.results-list').evaluate((list) => {
     const frame = list.getBoundingClientRect();
-    return [...list.querySelectorAll('.result-row')].filter((row) => {
+    return Array.from(list.querySelectorAll('.result-row')).filter((row) => {
       const { top, bottom } = row.getBoundingClientRect();
       return top >= frame.top - 0.5 && bottom <= frame.bottom + 0.5;
     }).length;
