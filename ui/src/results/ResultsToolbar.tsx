@@ -47,12 +47,11 @@ export function ResultsToolbar(props: ResultsToolbarProps) {
         <label className="toggle">
           <input
             type="checkbox"
-            aria-label="Show previews"
             checked={props.showPreviews}
             onChange={(event) => props.onShowPreviews(event.target.checked)}
           />
           <span className="label-long">Show previews</span>
-          <span className="label-short">Previews</span>
+          <span className="label-short" aria-hidden="true">Previews</span>
         </label>
         <label className="sort-choice">
           <span className="sort-label">Sort</span>

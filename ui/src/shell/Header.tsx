@@ -39,7 +39,6 @@ export function FullHeader(props: FullHeaderProps) {
           type="button"
           role="switch"
           aria-checked={props.includeAllDrives}
-          aria-label="Scan all drives"
           className="switch"
           title="Scan all NTFS drives before search. Uses more time and resources."
           onClick={() => props.onIncludeAllDrives(!props.includeAllDrives)}
@@ -48,17 +47,16 @@ export function FullHeader(props: FullHeaderProps) {
             <span className="switch-thumb" />
           </span>
           <span className="label-long">Scan all drives</span>
-          <span className="label-short">All drives</span>
+          <span className="label-short" aria-hidden="true">All drives</span>
         </button>
         <label className="checkbox" title="Include folders in index.">
           <input
             type="checkbox"
-            aria-label="Include folders"
             checked={props.includeFolders}
             onChange={(event) => props.onIncludeFolders(event.target.checked)}
           />
           <span className="label-long">Include folders</span>
-          <span className="label-short">Folders</span>
+          <span className="label-short" aria-hidden="true">Folders</span>
         </label>
         <button type="button" className="button icon-when-narrow" title="Reindex" onClick={props.onReindex}>
           <RefreshIcon />

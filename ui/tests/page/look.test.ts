@@ -296,6 +296,7 @@ describe('small windows', () => {
     expect(await oneLine(page.locator('.app-header > *, .header-controls > *'))).toBe(true);
     const tabRow = page.getByRole('navigation', { name: 'Main sections' });
     expect(await oneLine(tabRow.locator('.tab, .icon-button, .button'))).toBe(true);
+    expect(await tabRow.locator('.tabs').evaluate((tabs) => tabs.scrollWidth <= tabs.clientWidth)).toBe(true);
     // The hotkey button ends the row, inside the window.
     const row = await box(tabRow);
     const hotkey = await box(tabRow.getByTitle('Open quick window'));
