@@ -13,8 +13,8 @@
  *   snake_case copies of multi-word keys. Errors reject with the command layer's text: show
  *   the page's words followed by `errorText(error)` (shell/indexing.ts).
  * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
- * - Scrolling lists: mark an element `data-scroll-panel` and add what changes its rows to the
- *   dependencies of `useScrollState` below.
+ * - Scrolling lists: mark an element `data-scroll-panel` and add what mounts it or changes its
+ *   rows to the dependencies of `useScrollState` below.
  * - Vitest: the api is the fake in every file (src/api/testSetup.ts): `fake.handle(command, fn)`,
  *   `fake.emit(event, payload)` and `fake.calls(command)`.
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
@@ -119,7 +119,6 @@ export function App() {
   );
   const setSearchLimit = useCallback((limit: number) => setPreference('searchLimit', limit), [setPreference]);
   const limitField = useLimitField(preferences.searchLimit, setSearchLimit);
-  useScrollState(rootRef, [view, duplicates.groups.length]);
 
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
@@ -171,6 +170,7 @@ export function App() {
     appSearch: preferences.includeInstalledApps,
   });
   const rowHandlers: RowHandlers = { onSelect: search.setSelectedKey, ...tools.handlers };
+  useScrollState(rootRef, [view, windowMode, duplicates.groups.length, search.fileResults.length]);
 
   // A duplicate is opened as the result row with its path when the results hold one, so that
   // only then the open is recorded.
