@@ -19,7 +19,8 @@ export const NO_APP_LOCATION = 'This app does not expose a file location.';
 
 const textOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-async function attempt(
+/** Runs `work`; reports its failure as "{failure}: {error}", or its success. Answers whether it did. */
+export async function attempt(
   report: ActionReport,
   failure: string,
   work: () => Promise<unknown>,
