@@ -11,7 +11,7 @@
  * - Commands and events: import `invoke` and `listen` from '../api'. `invoke` is typed by the
  *   one command map in api/commands.ts (names, arguments, answers); the bridge adds the
  *   snake_case copies of multi-word keys. Errors reject with the command layer's text: show
- *   the page's words followed by `errorText(error)` (shell/indexing.ts).
+ *   the page's words followed by `errorText(error)` (common/errors.ts).
  * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
  * - Scrolling lists: mark an element `data-scroll-panel` and add what mounts it or changes its
  *   rows to the dependencies of `useScrollState` below.
@@ -28,23 +28,24 @@ import { DuplicatesView } from './duplicates/DuplicatesView';
 import { RecentPanel } from './recent/RecentPanel';
 import type { RecentEntry, RecentItemEntry } from './recent/recentActivity';
 import { useQueryRecording, useRecentActivity } from './recent/useRecentActivity';
-import { Glyph } from './results/Glyph';
-import { resultIconKind } from './results/extensions';
+import { Glyph } from './common/Glyph';
+import { resultIconKind } from './common/extensions';
 import { useDuplicates } from './duplicates/useDuplicates';
 import { safeIconUrl } from './previews/kind';
 import { QuickStage } from './previews/QuickStage';
 import { useResultTools } from './previews/useResultTools';
 import { resultRowKey } from './results/rows';
-import type { ResultItem } from './results/types';
+import type { ResultItem } from './common/types';
 import type { RowHandlers } from './results/ResultRow';
 import { useInstalledApps } from './results/useInstalledApps';
 import { hasFilter } from './search/fields';
 import { SearchView, type SearchViewHandle } from './search/SearchView';
 import { useSearchState } from './search/useSearchState';
-import { DEFAULT_SHORTCUT } from './shell/desktopSettings';
-import { formatShortcutLabel } from './shell/format';
+import { DEFAULT_SHORTCUT } from './settings/desktopSettings';
+import { formatShortcutLabel } from './settings/shortcut';
 import { FullHeader, QuickHeader } from './shell/Header';
-import { errorText, scopeKey } from './shell/indexing';
+import { scopeKey } from './shell/indexing';
+import { errorText } from './common/errors';
 import { isSmallWindow, windowModeOf } from './shell/layout';
 import { TabRow } from './shell/TabRow';
 import { useIndexing } from './shell/useIndexing';

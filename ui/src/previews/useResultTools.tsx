@@ -1,8 +1,8 @@
 // The row actions and previews of the Search view, gathered for the root component: what rows
 // do, the quick window's preview pane and the layers over the page.
 import { useCallback, type DragEvent, type MouseEvent, type ReactNode } from 'react';
-import type { ResultItem } from '../results/types';
-import type { ActionReport } from '../actions/actions';
+import type { ResultItem } from '../common/types';
+import type { ActionReport } from '../common/errors';
 import { useRowActions } from '../actions/useRowActions';
 import { paneEmptyMessage } from './details';
 import { PreviewPane } from './PreviewPane';
