@@ -11,7 +11,7 @@
  * - Commands and events: import `invoke` and `listen` from '../api'. `invoke` is typed by the
  *   one command map in api/commands.ts (names, arguments, answers); the bridge adds the
  *   snake_case copies of multi-word keys. Errors reject with the command layer's text: show
- *   the page's words followed by `errorText(error)` (shell/indexing.ts).
+ *   the page's words followed by `errorText(error)` (common/errors.ts).
  * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
  * - Scrolling lists: mark an element `data-scroll-panel` and add what mounts it or changes its
  *   rows to the dependencies of `useScrollState` below.
@@ -24,7 +24,9 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { invoke } from './api';
 import { AboutView } from './about/AboutView';
 import { useVersion } from './about/useVersion';
-import { attempt } from './actions/actions';
+import { attempt } from './common/errors';
+import { resultIconKind } from './common/extensions';
+import { Glyph } from './common/Glyph';
 import { useActionMessages } from './actions/useActionMessages';
 import { DuplicatesView } from './duplicates/DuplicatesView';
 import { useDuplicates } from './duplicates/useDuplicates';
@@ -34,16 +36,14 @@ import { RecentPanel } from './recent/RecentPanel';
 import type { RecentEntry, RecentItemEntry } from './recent/recentActivity';
 import { useQueryRecording, useRecentActivity } from './recent/useRecentActivity';
 import { ResultLayers, SelectedPreviewPane, useResultTools } from './resultTools';
-import { resultIconKind } from './results/extensions';
-import { Glyph } from './results/Glyph';
 import { useInstalledApps } from './results/useInstalledApps';
 import { SearchView, type SearchViewHandle } from './search/SearchView';
 import { useSearchState } from './search/useSearchState';
 import { SettingsView } from './settings/SettingsView';
 import { useDesktopSettings } from './settings/useDesktopSettings';
 import { useLimitField } from './settings/useLimitField';
-import { DEFAULT_SHORTCUT } from './shell/desktopSettings';
-import { formatShortcutLabel } from './shell/format';
+import { DEFAULT_SHORTCUT } from './settings/desktopSettings';
+import { formatShortcutLabel } from './settings/shortcut';
 import { FullHeader, QuickHeader } from './shell/Header';
 import { scopeKey } from './shell/indexing';
 import { isSmallWindow } from './shell/layout';

@@ -2,7 +2,6 @@
 // rows do, the state behind Quick Look and the quick window's preview pane, and the components
 // that draw them over the page.
 import { useCallback, type DragEvent, type MouseEvent } from 'react';
-import type { ActionReport } from './actions/actions';
 import { RowActionLayer, useRowActions } from './actions/useRowActions';
 import { paneEmptyMessage } from './previews/details';
 import { PreviewPane } from './previews/PreviewPane';
@@ -10,11 +9,12 @@ import { QuickLook } from './previews/QuickLook';
 import { RowThumbnail } from './previews/RowThumbnail';
 import { useQuickLook } from './previews/useQuickLook';
 import { useSelectedPreview } from './previews/useSelectedPreview';
-import { resultIconKind } from './results/extensions';
-import { Glyph } from './results/Glyph';
+import type { ActionReport } from './common/errors';
+import { resultIconKind } from './common/extensions';
+import { Glyph } from './common/Glyph';
+import type { ResultItem } from './common/types';
 import type { RowHandlers } from './results/ResultRow';
 import { resultRowKey } from './results/rows';
-import type { ResultItem } from './results/types';
 import type { SearchState } from './search/useSearchState';
 
 export interface ResultToolsOptions {

@@ -9,15 +9,15 @@ import {
   openOrLaunch,
   reveal,
   startDragOut,
-  type ActionReport,
 } from './actions';
+import { errorText, type ActionReport } from '../common/errors';
 import { ContextMenu } from './ContextMenu';
 import { DeleteDialog, type DeleteState } from './DeleteDialog';
 import { deletedRows, renamedRows } from './edits';
 import type { MenuAction } from './menu';
 import { resultDisplayName } from './names';
 import { RenameDialog, type RenameState } from './RenameDialog';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 
 interface MenuState<T> {
   x: number;
@@ -41,8 +41,6 @@ export interface RowActionsOptions<T extends ResultItem> {
 }
 
 const textIsSelected = () => (window.getSelection()?.toString().trim() ?? '') !== '';
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T>) {
   const { fileResults, setFileResults, rowKey, select, opened, report, active, quickWindow } =
@@ -136,7 +134,7 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
       setRename((current) => (current && current.rowKey === dialog.rowKey ? null : current));
       report.succeed();
     } catch (error) {
-      report.fail(`Failed to rename item: ${messageOf(error)}`);
+      report.fail(`Failed to rename item: ${errorText(error)}`);
       setRename((current) =>
         current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
       );
@@ -166,7 +164,7 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
         );
       }
     } catch (error) {
-      report.fail(`Failed to delete item: ${messageOf(error)}`);
+      report.fail(`Failed to delete item: ${errorText(error)}`);
       setRemove((current) =>
         current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
       );

@@ -1,6 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { fileNameOfPath } from '../results/apps';
-import { formatBytes, formatDate } from '../results/format';
+import { formatBytes, formatDate } from '../common/format';
 import {
   duplicateFileDisplay,
   hiddenFileCount,
@@ -10,6 +9,7 @@ import {
 } from './duplicates';
 import { layoutGroupRows, visibleRange, type GroupRow } from './groupRows';
 import type { DeleteTarget } from './useDuplicates';
+import { fileNameOfPath } from '../common/paths';
 
 const OVERSCAN_PX = 600;
 

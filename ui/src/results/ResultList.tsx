@@ -8,7 +8,7 @@ import {
 } from 'react';
 import { flushSync } from 'react-dom';
 import { ResultRow, type RowHandlers } from './ResultRow';
-import type { ResultItem } from './types';
+import type { ResultItem } from '../common/types';
 import { mountedIndexes, scrollTopToReveal, visibleWindow } from './windowing';
 
 /** Space between rows, in pixels. */

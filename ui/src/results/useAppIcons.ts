@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke } from '../api';
-import type { ResultItem } from './types';
+import type { ResultItem } from '../common/types';
 
 /** Icons are asked for only for this many rows from the top of the list. */
 export const ICON_ROWS = 16;

@@ -1,5 +1,5 @@
 import { useRef, type MouseEvent } from 'react';
-import { Glyph } from '../results/Glyph';
+import { Glyph } from '../common/Glyph';
 import type { SearchFields } from './fields';
 
 const TEXT_FIELD = {

@@ -1,7 +1,8 @@
 // The query box and the five filter fields, and what a search sends for them.
 import type { CommandArgs } from '../api';
 import type { RowFilter } from '../results/rows';
-import { localDayEndUnix, localDayStartUnix, megabytesToBytes } from './conversions';
+import { localDayEndUnix, localDayStartUnix, megabytesToBytes } from '../common/conversions';
+import { DEFAULT_SEARCH_LIMIT, MAX_SEARCH_LIMIT } from '../common/limits';
 
 export interface SearchFields {
   query: string;
@@ -22,9 +23,6 @@ export const EMPTY_FIELDS: SearchFields = {
   createdAfter: '',
   createdBefore: '',
 };
-
-export const MAX_LIMIT = 5000;
-export const LIMIT_STEP = 200;
 
 export function hasSizeOrDateFilter(fields: SearchFields): boolean {
   return Boolean(
@@ -96,7 +94,7 @@ export function searchFilesArgs(fields: SearchFields, limit: number): CommandArg
 
 /** The limit after "Load more". */
 export function loadMoreLimit(active: number, defaultLimit: number): number {
-  return Math.min(MAX_LIMIT, active + Math.max(defaultLimit, LIMIT_STEP));
+  return Math.min(MAX_SEARCH_LIMIT, active + Math.max(defaultLimit, DEFAULT_SEARCH_LIMIT));
 }
 
 export interface LoadMoreState {
@@ -115,6 +113,6 @@ export function showsLoadMore(state: LoadMoreState): boolean {
     !searchError &&
     fileResultCount > 0 &&
     fileResultCount >= activeLimit &&
-    activeLimit < MAX_LIMIT
+    activeLimit < MAX_SEARCH_LIMIT
   );
 }

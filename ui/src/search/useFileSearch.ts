@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
-import { errorText } from '../shell/indexing';
-import type { ResultItem } from '../results/types';
+import { errorText } from '../common/errors';
+import type { ResultItem } from '../common/types';
 import {
   hasQueryOrFilter,
   hasSizeOrDateFilter,

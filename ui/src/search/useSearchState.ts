@@ -9,7 +9,7 @@ import {
   tabCounts,
   type TabCounts,
 } from '../results/rows';
-import type { InstalledApp, KindTab, ResultItem, SortChoice } from '../results/types';
+import type { InstalledApp, KindTab, ResultItem, SortChoice } from '../common/types';
 import { iconCandidates, ICON_ROWS, useAppIcons, useIconCache } from '../results/useAppIcons';
 import {
   EMPTY_FIELDS,

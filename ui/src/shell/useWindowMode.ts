@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { invoke, listen, type WindowMode } from '../api';
-import { errorText } from './indexing';
+import { errorText } from '../common/errors';
 import { windowModeOf } from './layout';
 
 /**

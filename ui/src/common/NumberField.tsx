@@ -1,5 +1,5 @@
 import { useRef, type MouseEvent } from 'react';
-import { Glyph } from '../results/Glyph';
+import { Glyph } from './Glyph';
 import './NumberField.css';
 
 export interface NumberFieldProps {
