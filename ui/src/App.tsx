@@ -14,7 +14,7 @@
  *   the page's words followed by `errorText(error)` (common/errors.ts).
  * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
  * - Scrolling lists: mark an element `data-scroll-panel` and add what mounts it or changes its
- *   rows to the dependencies of `useScrollState` below.
+ *   rows to the values `useScrollState` below renews on.
  * - Vitest: the api is the fake in every file (src/api/testSetup.ts): `fake.handle(command, fn)`,
  *   `fake.emit(event, payload)` and `fake.calls(command)`.
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
