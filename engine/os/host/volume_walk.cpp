@@ -17,9 +17,11 @@
 namespace kavo::os::host {
 namespace {
 
-constexpr size_t kChunkBytes = 256 * 1024;
 // A record of the longest name: 255 UTF-8 bytes give at most 255 UTF-16 units.
 constexpr size_t kLongestRecord = 1024;
+// A chunk fills one large page.
+constexpr size_t kChunkCapacity = size_t{2} << 20;
+constexpr size_t kChunkBytes = kChunkCapacity - kLongestRecord;
 constexpr size_t kListingBytes = 64 * 1024;
 
 void put_u16(unsigned char* at, uint16_t v) { std::memcpy(at, &v, 2); }
@@ -139,7 +141,7 @@ VolumeWalk::~VolumeWalk() {
 }
 
 void VolumeWalk::work() {
-    PageBytes chunk(kChunkBytes + kLongestRecord);
+    PageBytes chunk(kChunkCapacity);
     PageBytes subfolders;
     PageBytes listing(kListingBytes);
     std::string path;
@@ -227,7 +229,7 @@ void VolumeWalk::publish(PageBytes& chunk) {
         }
     }
     chunks_ready_.notify_one();
-    if (next.capacity() == 0) next = PageBytes(kChunkBytes + kLongestRecord);
+    if (next.capacity() == 0) next = PageBytes(kChunkCapacity);
     chunk = std::move(next);
 }
 
