@@ -22,6 +22,9 @@ constexpr size_t kLongestRecord = 1024;
 // A chunk fills one large page.
 constexpr size_t kChunkCapacity = size_t{2} << 20;
 constexpr size_t kChunkBytes = kChunkCapacity - kLongestRecord;
+// Chunks ahead of the reader at most, so that the walk reuses chunks already touched rather than
+// faulting in fresh ones.
+constexpr size_t kChunksAhead = 8;
 constexpr size_t kListingBytes = 64 * 1024;
 
 void put_u16(unsigned char* at, uint16_t v) { std::memcpy(at, &v, 2); }
@@ -137,6 +140,11 @@ VolumeWalk::~VolumeWalk() {
         stop_ = true;
     }
     folders_ready_.notify_all();
+    {
+        std::lock_guard lock(chunks_mutex_);
+        closing_ = true;
+    }
+    chunk_taken_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
@@ -221,7 +229,12 @@ void VolumeWalk::publish(PageBytes& chunk) {
     if (chunk.empty()) return;
     PageBytes next;
     {
-        std::lock_guard lock(chunks_mutex_);
+        std::unique_lock lock(chunks_mutex_);
+        chunk_taken_.wait(lock, [&] { return closing_ || chunks_.size() < kChunksAhead; });
+        if (closing_) {
+            chunk.clear();
+            return;
+        }
         chunks_.push_back(std::move(chunk));
         if (!spare_.empty()) {
             next = std::move(spare_.back());
@@ -258,6 +271,7 @@ size_t VolumeWalk::read(unsigned char* out, size_t size) {
         spare_.back().clear();
         chunks_.pop_front();
         front_offset_ = 0;
+        chunk_taken_.notify_all();
     }
 }
 

@@ -47,6 +47,8 @@ private:
 
     std::mutex chunks_mutex_;
     std::condition_variable chunks_ready_;
+    std::condition_variable chunk_taken_;
+    bool closing_ = false;  // the reader has gone: chunks are dropped
     std::deque<PageBytes> chunks_;
     std::vector<PageBytes> spare_;  // handed out, for reuse
     size_t front_offset_ = 0;       // bytes of chunks_.front() already handed out
