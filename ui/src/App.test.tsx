@@ -1,14 +1,11 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { fake } from './api/fake';
 import { App } from './App';
-
-vi.mock('./api', () => import('./api/fake'));
 
 const IDLE = { indexing: false, ready: false, indexedCount: 0, lastError: null };
 
 beforeEach(() => {
-  fake.reset();
   fake.handle('sync_window_theme_command', () => null);
   fake.handle('app:version', () => '0.1.13');
   fake.handle('get_desktop_settings', () => ({
@@ -18,7 +15,14 @@ beforeEach(() => {
     rememberWindowBounds: true,
   }));
   fake.handle('list_drives', () => [
-    { letter: 'C', path: 'C:\\', filesystem: '', driveType: 'fixed', isNtfs: true, canOpenVolume: true },
+    {
+      letter: 'C',
+      path: 'C:\\',
+      filesystem: '',
+      driveType: 'fixed',
+      isNtfs: true,
+      canOpenVolume: true,
+    },
   ]);
   fake.handle('start_indexing', () => ({ ...IDLE, indexing: true }));
   fake.handle('index_status', () => IDLE);
@@ -31,7 +35,12 @@ describe('App', () => {
     render(<App />);
     // The whole page mounts here, which takes seconds on a loaded machine.
     await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1), { timeout: 15000 });
-    expect(fake.calls().map((call) => call.command)).toEqual([
+    // The status poll runs on its own timer and may fire while a loaded machine mounts the page.
+    const startCalls = fake
+      .calls()
+      .map((call) => call.command)
+      .filter((c) => c !== 'index_status');
+    expect(startCalls).toEqual([
       'sync_window_theme_command',
       'app:version',
       'get_desktop_settings',
@@ -41,5 +50,4 @@ describe('App', () => {
     expect(screen.getByRole('button', { name: 'Hotkey off' })).toBeTruthy();
     expect(screen.getByRole('option', { name: 'C: (Unknown)' })).toBeTruthy();
   }, 30000);
-
 });

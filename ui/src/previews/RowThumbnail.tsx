@@ -3,6 +3,9 @@ import type { ResultItem } from '../results/types';
 import { previewKind, previewSources } from './kind';
 import { PreviewMedia } from './PreviewMedia';
 
+/** The leading square of a row (`.result-icon`), in CSS pixels. */
+const THUMBNAIL_BOX = 36;
+
 interface Props {
   row: ResultItem;
   rowKey: string;
@@ -13,7 +16,10 @@ interface Props {
 /** A row's thumbnail with previews on: the row's media, drawn over its glyph once loaded. */
 export function RowThumbnail({ row, rowKey, epoch }: Props) {
   const [state, setState] = useState({ rowKey, epoch, index: 0, ready: false });
-  const current = state.rowKey === rowKey && state.epoch === epoch ? state : { rowKey, epoch, index: 0, ready: false };
+  const current =
+    state.rowKey === rowKey && state.epoch === epoch
+      ? state
+      : { rowKey, epoch, index: 0, ready: false };
   if (current !== state) setState(current);
 
   const kind = previewKind(row);
@@ -27,6 +33,7 @@ export function RowThumbnail({ row, rowKey, epoch }: Props) {
           key={`${rowKey}|${current.index}|${kind}|${epoch}`}
           kind={kind}
           src={src}
+          box={THUMBNAIL_BOX}
           ready={current.ready}
           onLoad={() => setState((s) => (s.rowKey === rowKey ? { ...s, ready: true } : s))}
           onError={() =>

@@ -32,18 +32,31 @@ export interface ResultToolsOptions<T extends ResultItem> {
   iconOf(row: T): string | null | undefined;
   glyphOf(row: T): ReactNode;
   queryBox(): HTMLElement | null;
-  /** Brings the list row of a key into view. */
-  scrollToRow(key: string): void;
+  /** Brings the list row of a key into view, mounting it; answers its element. */
+  scrollToRow(key: string): HTMLElement | null | undefined;
   /** For the pane's message without a selected row. */
   searchError: boolean;
-  searching: boolean;
+  awaitingAnswer: boolean;
   hasQueryOrFilter: boolean;
   appSearch: boolean;
 }
 
 export function useResultTools<T extends ResultItem>(options: ResultToolsOptions<T>) {
-  const { fileResults, shownKeys, selectedKey, selectedRow, setSelectedKey, active, quickWindow, previewsOn } = options;
-  const quickLook = useQuickLook({ available: active && selectedRow !== null, queryBox: options.queryBox });
+  const {
+    fileResults,
+    shownKeys,
+    selectedKey,
+    selectedRow,
+    setSelectedKey,
+    active,
+    quickWindow,
+    previewsOn,
+  } = options;
+  const quickLook = useQuickLook({
+    available: active && selectedRow !== null,
+    queryBox: options.queryBox,
+    revealRow: options.scrollToRow,
+  });
   const preview = useSelectedPreview({
     row: selectedRow,
     rowKey: selectedKey,
@@ -82,7 +95,9 @@ export function useResultTools<T extends ResultItem>(options: ResultToolsOptions
     onContextMenu: (event: MouseEvent<HTMLElement>, row: T) => actions.openMenu(event, row),
     onDragStart: (event: DragEvent<HTMLElement>, row: T) => actions.dragStart(row, event),
     thumbnail: (row: T) =>
-      previewsOn ? <RowThumbnail row={row} rowKey={options.rowKey(row)} epoch={preview.epoch} /> : null,
+      previewsOn ? (
+        <RowThumbnail row={row} rowKey={options.rowKey(row)} epoch={preview.epoch} />
+      ) : null,
   };
 
   const previewPane = quickWindow ? (
@@ -95,7 +110,7 @@ export function useResultTools<T extends ResultItem>(options: ResultToolsOptions
       empty={paneEmptyMessage({
         searchError: options.searchError,
         listEmpty: options.shownRows.length === 0,
-        searching: options.searching,
+        awaitingAnswer: options.awaitingAnswer,
         hasQueryOrFilter: options.hasQueryOrFilter,
         appSearch: options.appSearch,
       })}

@@ -1,4 +1,11 @@
-import { forwardRef, useCallback, useImperativeHandle, useLayoutEffect, useRef, useState } from 'react';
+import {
+  forwardRef,
+  useCallback,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+} from 'react';
 import { flushSync } from 'react-dom';
 import { ResultRow, type RowHandlers } from './ResultRow';
 import type { ResultItem } from './types';
@@ -8,6 +15,15 @@ import { mountedIndexes, scrollTopToReveal, visibleWindow } from './windowing';
 const ROW_GAP = 4;
 /** Row height until the first row is measured. */
 const FIRST_GUESS_HEIGHT = 58;
+
+/**
+ * What a row shows beside its name, by the list's width: everything on one line when wide;
+ * narrower, the size and date stack and the buttons shrink to icons, then go (the quick
+ * window's pane has them), then the kind chip goes, so that the name keeps its room.
+ */
+type RowLayout = 'wide' | 'medium' | 'narrow' | 'tiny';
+const rowLayoutFor = (width: number): RowLayout =>
+  width >= 680 ? 'wide' : width >= 520 ? 'medium' : width >= 400 ? 'narrow' : 'tiny';
 
 export interface ResultListHandle {
   /** Scrolls the row of `key` into view with the least movement; it is mounted on return. */
@@ -39,6 +55,7 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
   const [viewHeight, setViewHeight] = useState(0);
   const [rowHeight, setRowHeight] = useState(FIRST_GUESS_HEIGHT);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
+  const [layout, setLayout] = useState<RowLayout>('wide');
   const pitch = rowHeight + ROW_GAP;
 
   useLayoutEffect(() => {
@@ -46,6 +63,7 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     if (!element) return;
     const measure = () => {
       setViewHeight(element.clientHeight);
+      setLayout(rowLayoutFor(element.clientWidth));
       const row = element.querySelector<HTMLElement>('.result-row');
       if (row && row.offsetHeight > 0) setRowHeight(row.offsetHeight);
     };
@@ -63,7 +81,8 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
   // Rows change height with the layout (their chips wrap in narrow windows).
   useLayoutEffect(() => {
     const row = scroller.current?.querySelector<HTMLElement>('.result-row');
-    if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight) setRowHeight(row.offsetHeight);
+    if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight)
+      setRowHeight(row.offsetHeight);
   });
 
   const span = visibleWindow(rows.length, pitch, scrollTop, viewHeight);
@@ -75,7 +94,13 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
       const element = scroller.current;
       const index = rowKeys.indexOf(key);
       if (!element || index < 0) return null;
-      const top = scrollTopToReveal(index, pitch, rowHeight, element.scrollTop, element.clientHeight);
+      const top = scrollTopToReveal(
+        index,
+        pitch,
+        rowHeight,
+        element.scrollTop,
+        element.clientHeight,
+      );
       element.scrollTop = top;
       flushSync(() => setScrollTop(top));
       return element.querySelector<HTMLElement>(`[data-result-key="${CSS.escape(key)}"]`);
@@ -88,6 +113,8 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     <div
       ref={scroller}
       className="results-list"
+      data-scroll-panel=""
+      data-row-layout={layout}
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
       onFocus={(event) => {
         const row = (event.target as HTMLElement).closest<HTMLElement>('[data-result-key]');
@@ -101,7 +128,10 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
         {indexes.map((index) => {
           const row = rows[index];
           const key = rowKeys[index];
-          const icon = row.resultKind === 'app' ? row.iconDataUrl || appIcons.get(row.appId ?? '') || null : null;
+          const icon =
+            row.resultKind === 'app'
+              ? row.iconDataUrl || appIcons.get(row.appId ?? '') || null
+              : null;
           return (
             <ResultRow
               key={key}

@@ -1,11 +1,12 @@
 // From the merged rows to the shown list: the page's re-filter, kind tabs, selection.
-import { formatCount } from './format';
+import { formatBytes, formatCount } from './format';
 import { parseExtensionFilter, resultCategory, resultExtension } from './extensions';
 import type { KindTab, ResultItem } from './types';
 
 /** The key a row is known by across renders, sorts and replies. */
 export function resultRowKey(row: ResultItem): string {
-  if (row.resultKind === 'app') return `app:${row.appId || row.launchTarget || row.name.toLowerCase()}`;
+  if (row.resultKind === 'app')
+    return `app:${row.appId || row.launchTarget || row.name.toLowerCase()}`;
   return `${row.path}:${row.modifiedUnix}`;
 }
 
@@ -25,7 +26,10 @@ export function refilterRows(rows: readonly ResultItem[], filter: RowFilter): Re
   const bySize = minSize !== undefined || maxSize !== undefined;
   const byDate = minCreatedUnix !== undefined || maxCreatedUnix !== undefined;
   return rows.filter((row) => {
-    if (extension && (extension.folders ? !row.isDirectory : resultExtension(row) !== extension.extension)) {
+    if (
+      extension &&
+      (extension.folders ? !row.isDirectory : resultExtension(row) !== extension.extension)
+    ) {
       return false;
     }
     if (bySize) {
@@ -58,10 +62,19 @@ export function rowsOfTab(rows: readonly ResultItem[], tab: KindTab): readonly R
 }
 
 /** The selected key after the shown list changed: kept while its row is shown, else the first row. */
-export function followSelection(shownKeys: readonly string[], selected: string | null): string | null {
+export function followSelection(
+  shownKeys: readonly string[],
+  selected: string | null,
+): string | null {
   if (shownKeys.length === 0) return null;
   if (selected !== null && shownKeys.includes(selected)) return selected;
   return shownKeys[0];
+}
+
+/** The total size of the rows shown; none while no row is shown, so no lone "-" follows the summary. */
+export function totalSizeText(shown: readonly ResultItem[]): string | null {
+  if (shown.length === 0) return null;
+  return formatBytes(shown.reduce((sum, row) => sum + row.size, 0));
 }
 
 /** "{shown} shown / {filtered} (limit {limit})", the middle part only when the tab hides rows. */

@@ -1,12 +1,10 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { fake } from '../api/fake';
 import { installedAppToResult } from './apps';
 import { installedApp } from './fixtures';
 import type { ResultItem } from './types';
 import { iconCandidates, useAppIcons, useIconCache } from './useAppIcons';
-
-vi.mock('../api', () => import('../api/fake'));
 
 const row = (name: string, changes: Partial<ResultItem> = {}) => ({
   ...installedAppToResult(installedApp(name), null),
@@ -15,10 +13,14 @@ const row = (name: string, changes: Partial<ResultItem> = {}) => ({
 
 /** Icon requests that the test answers itself. */
 function deferredIcons() {
-  const pending: { target: string; resolve: (v: string) => void; reject: (e: Error) => void }[] = [];
+  const pending: { target: string; resolve: (v: string) => void; reject: (e: Error) => void }[] =
+    [];
   fake.handle(
     'load_installed_app_icon_data_url',
-    (args) => new Promise((resolve, reject) => pending.push({ target: String(args.launchTarget), resolve, reject })),
+    (args) =>
+      new Promise((resolve, reject) =>
+        pending.push({ target: String(args.launchTarget), resolve, reject }),
+      ),
   );
   return pending;
 }
@@ -35,15 +37,22 @@ function setup(initial: ResultItem[]) {
 }
 
 const settle = () => act(async () => {});
-const targets = (pending: { target: string }[]) => pending.map((p) => p.target.replace('C:\\Apps\\', ''));
+const targets = (pending: { target: string }[]) =>
+  pending.map((p) => p.target.replace('C:\\Apps\\', ''));
 
-beforeEach(() => fake.reset());
 afterEach(cleanup);
 
 describe('iconCandidates', () => {
   it('keeps application rows without an icon, each once, in order', () => {
     const a = row('A');
-    const rows = [a, null, { ...row('B'), iconDataUrl: 'data:x' }, row('C'), { ...a }, { ...row('F'), resultKind: 'file' as const }];
+    const rows = [
+      a,
+      null,
+      { ...row('B'), iconDataUrl: 'data:x' },
+      row('C'),
+      { ...a },
+      { ...row('F'), resultKind: 'file' as const },
+    ];
     expect(iconCandidates(rows).map((r) => r.name)).toEqual(['A', 'C']);
   });
 });

@@ -2,7 +2,13 @@ import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
 import { errorText } from '../shell/indexing';
 import type { ResultItem } from '../results/types';
-import { hasFilter, hasSizeOrDateFilter, searchFilesArgs, searchInputsKey, type SearchFields } from './fields';
+import {
+  hasFilter,
+  hasSizeOrDateFilter,
+  searchFilesArgs,
+  searchInputsKey,
+  type SearchFields,
+} from './fields';
 import { searchPauseMs, stripQueryOperators } from './query';
 
 export interface FileSearch {
@@ -11,6 +17,11 @@ export interface FileSearch {
   setFileResults: (update: (results: ResultItem[]) => ResultItem[]) => void;
   searching: boolean;
   searchError: string | null;
+  /**
+   * The results and the error are the answer to the current inputs. Off from any change until
+   * that answer comes, the pause included: an empty list means "no match" only once answered.
+   */
+  answered: boolean;
 }
 
 /** Sends `cancel_search` without waiting; its reply and any failure are ignored. */
@@ -23,11 +34,16 @@ export const cancelSearch = () => {
  * the search already sent stale (its reply is dropped whole) and sends `cancel_search`; emptied
  * inputs clear the results instead. `onCleared` runs when the inputs empty.
  */
-export function useFileSearch(fields: SearchFields, limit: number, onCleared: () => void): FileSearch {
+export function useFileSearch(
+  fields: SearchFields,
+  limit: number,
+  onCleared: () => void,
+): FileSearch {
   const [fileResults, setFileResults] = useState<ResultItem[]>([]);
   const [searching, setSearching] = useState(false);
   const [searchError, setSearchError] = useState<string | null>(null);
   const key = searchInputsKey(fields, limit);
+  const [answeredKey, setAnsweredKey] = useState(key);
   const lastKey = useRef(key);
   const generation = useRef(0);
   const latest = useRef({ fields, limit, onCleared });
@@ -44,10 +60,14 @@ export function useFileSearch(fields: SearchFields, limit: number, onCleared: ()
       setFileResults([]);
       setSearchError(null);
       setSearching(false);
+      setAnsweredKey(key);
       latest.current.onCleared();
       return;
     }
-    const pause = searchPauseMs(stripQueryOperators(now.query).hasContentOperator, hasSizeOrDateFilter(now));
+    const pause = searchPauseMs(
+      stripQueryOperators(now.query).hasContentOperator,
+      hasSizeOrDateFilter(now),
+    );
     const timer = setTimeout(() => {
       setSearching(true);
       const args = searchFilesArgs(latest.current.fields, latest.current.limit);
@@ -58,17 +78,19 @@ export function useFileSearch(fields: SearchFields, limit: number, onCleared: ()
           setFileResults(reply.map((hit) => ({ ...hit, resultKind: 'file' })));
           setSearchError(null);
           setSearching(false);
+          setAnsweredKey(key);
         },
         (error: unknown) => {
           if (search !== generation.current) return;
           setFileResults([]);
           setSearchError(errorText(error));
           setSearching(false);
+          setAnsweredKey(key);
         },
       );
     }, pause);
     return () => clearTimeout(timer);
   }, [key]);
 
-  return { fileResults, setFileResults, searching, searchError };
+  return { fileResults, setFileResults, searching, searchError, answered: answeredKey === key };
 }

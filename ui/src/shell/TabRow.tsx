@@ -14,7 +14,8 @@ export interface TabRowProps {
 }
 
 function compactTooltip({ compactAutomatic, compactChosen }: TabRowProps): string {
-  if (compactAutomatic) return 'Compact search layout is on automatically while the window is small';
+  if (compactAutomatic)
+    return 'Compact search layout is on automatically while the window is small';
   return compactChosen ? 'Show full search layout' : 'Switch to compact search layout';
 }
 
@@ -28,6 +29,7 @@ export function TabRow(props: TabRowProps) {
             key={view.id}
             type="button"
             className="tab"
+            data-label={view.tab}
             aria-current={props.view === view.id ? 'page' : undefined}
             onClick={() => props.onView(view.id)}
           >
@@ -48,13 +50,18 @@ export function TabRow(props: TabRowProps) {
       </button>
       <span className="header-spacer" />
       {props.hotkeyError && (
-        <span className="inline-error" role="alert">
+        <span className="inline-error" role="alert" title={props.hotkeyError}>
           {props.hotkeyError}
         </span>
       )}
-      <button type="button" className="button button-quiet" title="Open quick window" onClick={props.onHotkey}>
+      <button
+        type="button"
+        className="button button-quiet icon-when-narrow"
+        title="Open quick window"
+        onClick={props.onHotkey}
+      >
         <KeyboardIcon />
-        <span>{props.hotkeyLabel}</span>
+        <span className="narrow-hidden">{props.hotkeyLabel}</span>
       </button>
     </nav>
   );

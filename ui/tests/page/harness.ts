@@ -1,14 +1,16 @@
-// Page tests: the built page (ui/dist) served from a loopback server with the program's content
-// policy, in Debian's chromium driven by playwright-core, talking to the fake channel.
+// Page tests: the built page (where build/outDir.ts says) served from a loopback server with the
+// program's content policy, in Debian's chromium driven by playwright-core, talking to the fake
+// channel.
 import { readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll } from 'vitest';
+import { pageOutDir as dist } from '../../build/outDir';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const dist = path.resolve(here, '../../dist');
 
 export type Reply = { value: unknown } | { error: string } | { hold: true };
 export type Replies = Record<string, Reply | Reply[]>;
@@ -19,6 +21,7 @@ export interface Call {
 }
 
 export const IDLE = { indexing: false, ready: false, indexedCount: 0, lastError: null };
+export const READY = { ...IDLE, ready: true, indexedCount: 42 };
 
 export const NTFS_C = {
   letter: 'C',
@@ -36,7 +39,12 @@ export const DEFAULT_REPLIES: Replies = {
   index_status: { value: IDLE },
   start_indexing: { value: { ...IDLE, indexing: true } },
   get_desktop_settings: {
-    value: { backgroundModeEnabled: true, shortcutEnabled: true, shortcut: 'Alt+Shift+S', rememberWindowBounds: true },
+    value: {
+      backgroundModeEnabled: true,
+      shortcutEnabled: true,
+      shortcut: 'Alt+Shift+S',
+      rememberWindowBounds: true,
+    },
   },
   sync_window_theme_command: { value: null },
   open_full_window_command: { value: null },
@@ -55,7 +63,10 @@ const TYPES: Record<string, string> = {
 
 /** The content policy the program gives the page, over the hashes the build wrote. */
 function contentPolicy(): string {
-  const hashes = JSON.parse(readFileSync(path.join(dist, 'csp-hashes.json'), 'utf8')) as Record<string, string[]>;
+  const hashes = JSON.parse(readFileSync(path.join(dist, 'csp-hashes.json'), 'utf8')) as Record<
+    string,
+    string[]
+  >;
   return [
     `default-src 'self'`,
     `script-src 'self' ${hashes['script-src'].join(' ')}`,
@@ -73,7 +84,10 @@ function serve(): Promise<Server> {
   const policy = contentPolicy();
   const server = createServer((request, response) => {
     const url = new URL(request.url ?? '/', 'http://localhost');
-    const file = path.join(dist, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
+    const file = path.join(
+      dist,
+      url.pathname === '/' ? 'index.html' : path.normalize(url.pathname),
+    );
     if (!file.startsWith(dist)) {
       response.writeHead(403).end();
       return;
@@ -136,12 +150,15 @@ export async function startHarness(): Promise<Harness> {
 
   return {
     async open(options = {}) {
-      const context = await browser.newContext({ viewport: options.viewport ?? { width: 1100, height: 760 } });
+      const context = await browser.newContext({
+        viewport: options.viewport ?? { width: 1100, height: 760 },
+      });
       open.push(context);
       const page = await context.newPage();
       page.on('console', (message) => {
         // A failed asset: load stands for a file the program would refuse; the page falls back.
-        if (message.type() === 'error' && !message.location().url.startsWith('asset:')) errors.push(message.text());
+        if (message.type() === 'error' && !message.location().url.startsWith('asset:'))
+          errors.push(message.text());
       });
       page.on('pageerror', (error) => errors.push(String(error)));
       const scenario = { replies: { ...DEFAULT_REPLIES, ...options.replies } };
@@ -163,14 +180,24 @@ export async function startHarness(): Promise<Harness> {
         page,
         async calls(command) {
           const all = await page.evaluate(() =>
-            (window as unknown as FakeWindow).__fake.calls.map(({ command, args }) => ({ command, args })),
+            (window as unknown as FakeWindow).__fake.calls.map(({ command, args }) => ({
+              command,
+              args,
+            })),
           );
           return command ? all.filter((call) => call.command === command) : all;
         },
         answer: (command, index, reply) =>
-          page.evaluate(([c, i, r]) => (window as unknown as FakeWindow).__fake.answer(c, i, r), [command, index, reply] as const),
+          page.evaluate(([c, i, r]) => (window as unknown as FakeWindow).__fake.answer(c, i, r), [
+            command,
+            index,
+            reply,
+          ] as const),
         emit: (event, payload) =>
-          page.evaluate(([e, p]) => (window as unknown as FakeWindow).__fake.emit(e, p), [event, payload] as const),
+          page.evaluate(([e, p]) => (window as unknown as FakeWindow).__fake.emit(e, p), [
+            event,
+            payload,
+          ] as const),
         storage: () => page.evaluate(() => ({ ...localStorage })),
       };
     },
@@ -185,5 +212,31 @@ export async function startHarness(): Promise<Harness> {
       await browser.close();
       await new Promise((resolve) => server.close(resolve));
     },
+  };
+}
+
+/**
+ * The harness of one test file: started before its tests, its pages closed (and their errors
+ * reported) after each test, stopped after all.
+ */
+export function setUpHarness(): Harness {
+  let harness: Harness | undefined;
+  const started = () => {
+    if (!harness) throw new Error('the harness is used before the tests start');
+    return harness;
+  };
+  beforeAll(async () => {
+    harness = await startHarness();
+  });
+  afterEach(async () => {
+    await harness?.closePages();
+  });
+  afterAll(async () => {
+    await harness?.close();
+  });
+  return {
+    open: (options) => started().open(options),
+    closePages: () => started().closePages(),
+    close: () => started().close(),
   };
 }

@@ -1,16 +1,7 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from './harness';
+import { describe, expect, it } from 'vitest';
+import { setUpHarness } from './harness';
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterEach(async () => {
-  await harness.closePages();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
 const WM = 'kavo-search://window-mode';
 
@@ -25,7 +16,9 @@ describe('window mode', () => {
     await expect
       .poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')))
       .toBe('Type to search across indexed items...');
-    await expect(page.getByTitle('Current index scope: Index: C:').textContent()).resolves.toBe('Index: C:');
+    await expect(page.getByTitle('Current index scope: Index: C:').textContent()).resolves.toBe(
+      'Index: C:',
+    );
   });
 
   it.each([
@@ -46,7 +39,9 @@ describe('window mode', () => {
     });
     await emit(WM, { mode: 'quick' });
     await page.getByRole('button', { name: 'Full workspace' }).click();
-    await page.getByText('Failed to open the full workspace: Main window is not available').waitFor();
+    await page
+      .getByText('Failed to open the full workspace: Main window is not available')
+      .waitFor();
     await page.getByText('Quick Window').waitFor();
     expect(await calls('open_full_window_command')).toHaveLength(1);
   });
@@ -65,7 +60,9 @@ describe('compact layout', () => {
     if (mode === 'quick') await emit(WM, { mode: 'quick' });
     else await page.getByRole('navigation', { name: 'Main sections' }).waitFor();
     const panel = page.getByRole('region', { name: 'Search files' });
-    await expect.poll(async () => (await panel.getAttribute('class'))?.includes('compact-layout')).toBe(automatic);
+    await expect
+      .poll(async () => (await panel.getAttribute('class'))?.includes('compact-layout'))
+      .toBe(automatic);
     if (mode === 'full') {
       const toggle = page.locator('.tab-row .icon-button');
       expect(await toggle.isDisabled()).toBe(automatic);
