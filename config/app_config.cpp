@@ -44,7 +44,7 @@ framework::AppContext build_app_context(framework::EmbeddedAssets assets) {
     context.command_window = kMainWindowLabel;
     context.framework_commands.assign(kFrameworkCommands.begin(), kFrameworkCommands.end());
     context.opener_url_schemes.assign(kOpenerUrlSchemes.begin(), kOpenerUrlSchemes.end());
-    context.default_window_icon = framework::Icon{
+    context.default_window_icon = windowing::Icon{
         16, 16, std::vector<uint8_t>(std::begin(kWindowIcon), std::end(kWindowIcon))};
     context.assets = assets;
     return context;

@@ -17,6 +17,10 @@ const FEATURE_EDGES: FeatureEdges = {
   '*': ['api', 'common'],
   common: ['api'],
   api: [],
+  // The Search view lists, filters and sorts the result rows.
+  search: ['api', 'common', 'results'],
+  // The frame's header carries the theme-mode toggle, and its preferences the chosen preset.
+  shell: ['api', 'common', 'themes'],
 };
 
 export default defineConfig(

@@ -2,10 +2,6 @@
 // the window-state service, exit and the global hotkeys.
 #pragma once
 
-#include <map>
-#include <memory>
-#include <mutex>
-
 #include "desktop/desktop_app.h"
 #include "framework/app.h"
 
@@ -22,7 +18,7 @@ public:
 
     desktop::DesktopRuntimeState& desktop_state() override { return state_; }
     Result<std::filesystem::path> app_data_folder() override;
-    desktop::DesktopWindow* find_window(std::string_view label) override;
+    windowing::Window* find_window(std::string_view label) override;
     Result<> emit_event(std::string_view event, std::string_view payload_json) override;
     Result<> save_window_state() override;
     Result<> restore_window_state() override;
@@ -35,8 +31,6 @@ private:
     desktop::DesktopRuntimeState& state_;
     desktop::GlobalHotkeys& hotkeys_;
     framework::App* app_ = nullptr;
-    std::mutex windows_lock_;
-    std::map<framework::Window*, std::unique_ptr<desktop::DesktopWindow>> windows_;
 };
 
 }  // namespace kavo::app

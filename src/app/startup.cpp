@@ -87,14 +87,14 @@ framework::AppContext build_context_on_thread() {
 }
 
 Result<> setup_desktop_runtime(desktop::DesktopApp& app, framework::App& framework) {
-    framework::TraySpec tray;
+    windowing::TraySpec tray;
     tray.id = desktop::kTrayId;
     tray.tooltip = config::kProductName;
     tray.icon = framework.context().default_window_icon;
     for (const auto& item : desktop::kTrayMenu) tray.menu.push_back({item.id, item.label, true});
     tray.menu_on_left_click = false;
     tray.on_menu_item = [&app](const std::string& id) { desktop::handle_tray_menu_event(app, id); };
-    tray.on_event = [&app](const framework::TrayEvent& event) {
+    tray.on_event = [&app](const windowing::TrayEvent& event) {
         desktop::handle_tray_event(app, event);
     };
     if (auto done = framework.create_tray(std::move(tray)); !done) return done;
@@ -123,7 +123,7 @@ Result<> setup_desktop_runtime(desktop::DesktopApp& app, framework::App& framewo
                                                 desktop::WindowMode::quick);
     }
 
-    if (desktop::DesktopWindow* window = app.find_window(desktop::kMainWindowLabel)) {
+    if (windowing::Window* window = app.find_window(desktop::kMainWindowLabel)) {
         log_failure("apply the initial full window layout",
                     desktop::apply_window_layout(app, *window, desktop::WindowMode::full));
         if (auto shown = window->show(); !shown) {
@@ -179,8 +179,8 @@ void run(int& argc, char** argv) {
     });
     builder.setup([](framework::App& app) { return setup_desktop_runtime(host, app); });
     builder.on_window_event(
-        [](framework::App&, framework::Window& window, framework::WindowEvent& event) {
-            if (event.kind != framework::WindowEvent::Kind::close_requested) return;
+        [](framework::App&, windowing::Window& window, windowing::WindowEvent& event) {
+            if (event.kind != windowing::WindowEvent::Kind::close_requested) return;
             desktop::on_main_window_event(
                 host, {window.label(), [&event] { event.prevent_close = true; }});
         });

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/json_read.h"
-#include "commands/json_strict.h"
+#include "json/record_reader.h"
+#include "json/parser.h"
 
 namespace kavo::commands {
 
@@ -62,10 +62,12 @@ private:
 
     template <typename T>
     bool read(std::string_view key, const JsonValue& v, T& value) {
-        Result<void> r = read_value(document_->value(), v, value);
+        Result<void> r = read_value(Reading{document_->value(), kStrict}, v, value);
         if (!r) fail(key, r.error());
         return r.ok();
     }
+
+    static constexpr ReadPolicy kStrict{};
 
     std::string command_;
     std::string_view args_json_;

@@ -8,7 +8,7 @@
 #include "commands/engine_bridge.h"
 #include "commands/file_ops.h"
 #include "commands/host_shell_ops.h"
-#include "commands/json_write.h"
+#include "json/record_writer.h"
 #include "commands/previews.h"
 
 namespace kavo::commands {

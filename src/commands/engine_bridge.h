@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/json_read.h"
+#include "json/record_reader.h"
 #include "commands/records.h"
 #include "base/result.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "commands/page_paths.h"
+#include "base/page_paths.h"
 #include "base/text.h"
 
 namespace kavo::commands {

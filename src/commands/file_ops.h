@@ -1,5 +1,5 @@
 // The commands that act on a path or a link the page holds. Paths are page paths (see
-// page_paths.h), used unchanged; a path holding U+0000 counts as absent.
+// base/page_paths.h), used unchanged; a path holding U+0000 counts as absent.
 #pragma once
 
 #include <string>

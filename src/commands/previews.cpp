@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "commands/base64.h"
-#include "commands/page_paths.h"
+#include "base/base64.h"
+#include "base/page_paths.h"
 #include "base/text.h"
 
 namespace kavo::commands {

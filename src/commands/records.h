@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "commands/json_read.h"
+#include "json/record_reader.h"
 
 namespace kavo::commands {
 
@@ -63,11 +63,15 @@ struct IndexStatus {
     std::optional<std::string> lastError;
 };
 
+}  // namespace kavo::commands
+
+namespace kavo {
+
 template <>
-struct RecordTraits<SearchResult> {
+struct RecordTraits<commands::SearchResult> {
     static constexpr std::string_view name = "SearchResult";
     static constexpr auto fields() {
-        using R = SearchResult;
+        using R = commands::SearchResult;
         return std::make_tuple(
             Field<R, std::string>{"name", &R::name}, Field<R, std::string>{"path", &R::path},
             Field<R, std::string>{"extension", &R::extension}, Field<R, uint64_t>{"size", &R::size},
@@ -78,10 +82,10 @@ struct RecordTraits<SearchResult> {
 };
 
 template <>
-struct RecordTraits<DriveInfo> {
+struct RecordTraits<commands::DriveInfo> {
     static constexpr std::string_view name = "DriveInfo";
     static constexpr auto fields() {
-        using R = DriveInfo;
+        using R = commands::DriveInfo;
         return std::make_tuple(
             Field<R, std::string>{"letter", &R::letter}, Field<R, std::string>{"path", &R::path},
             Field<R, std::string>{"filesystem", &R::filesystem},
@@ -91,10 +95,10 @@ struct RecordTraits<DriveInfo> {
 };
 
 template <>
-struct RecordTraits<DuplicateFile> {
+struct RecordTraits<commands::DuplicateFile> {
     static constexpr std::string_view name = "DuplicateFile";
     static constexpr auto fields() {
-        using R = DuplicateFile;
+        using R = commands::DuplicateFile;
         return std::make_tuple(
             Field<R, std::string>{"name", &R::name}, Field<R, std::string>{"path", &R::path},
             Field<R, uint64_t>{"size", &R::size}, Field<R, int64_t>{"createdUnix", &R::createdUnix},
@@ -103,23 +107,23 @@ struct RecordTraits<DuplicateFile> {
 };
 
 template <>
-struct RecordTraits<DuplicateGroup> {
+struct RecordTraits<commands::DuplicateGroup> {
     static constexpr std::string_view name = "DuplicateGroup";
     static constexpr auto fields() {
-        using R = DuplicateGroup;
+        using R = commands::DuplicateGroup;
         return std::make_tuple(Field<R, std::string>{"groupId", &R::groupId},
                                Field<R, uint64_t>{"size", &R::size},
                                Field<R, uint64_t>{"totalBytes", &R::totalBytes},
                                Field<R, uint32_t>{"fileCount", &R::fileCount},
-                               Field<R, std::vector<DuplicateFile>>{"files", &R::files});
+                               Field<R, std::vector<commands::DuplicateFile>>{"files", &R::files});
     }
 };
 
 template <>
-struct RecordTraits<DuplicateScanStatus> {
+struct RecordTraits<commands::DuplicateScanStatus> {
     static constexpr std::string_view name = "DuplicateScanStatus";
     static constexpr auto fields() {
-        using R = DuplicateScanStatus;
+        using R = commands::DuplicateScanStatus;
         return std::make_tuple(Field<R, bool>{"running", &R::running},
                                Field<R, bool>{"cancelRequested", &R::cancelRequested},
                                Field<R, uint64_t>{"scannedFiles", &R::scannedFiles},
@@ -130,10 +134,10 @@ struct RecordTraits<DuplicateScanStatus> {
 };
 
 template <>
-struct RecordTraits<IndexStatus> {
+struct RecordTraits<commands::IndexStatus> {
     static constexpr std::string_view name = "IndexStatus";
     static constexpr auto fields() {
-        using R = IndexStatus;
+        using R = commands::IndexStatus;
         return std::make_tuple(Field<R, bool>{"indexing", &R::indexing},
                                Field<R, bool>{"ready", &R::ready},
                                Field<R, uint64_t>{"indexedCount", &R::indexedCount},
@@ -141,4 +145,4 @@ struct RecordTraits<IndexStatus> {
     }
 };
 
-}  // namespace kavo::commands
+}  // namespace kavo

@@ -1,6 +1,6 @@
-// What the desktop shell needs of the application and its one window. The framework implements
-// these interfaces over Qt; tests implement them with fakes. Every operation that can fail
-// answers the failure's display text.
+// What the desktop shell needs of the application and its one window. Start-up implements
+// these interfaces over the framework; tests implement them with fakes. Every operation that can
+// fail answers the failure's display text.
 #pragma once
 
 #include <cstdint>
@@ -11,47 +11,20 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "framework/window.h"
+#include "windowing/window.h"
 
 namespace kavo::desktop {
 
 struct DesktopRuntimeState;
 struct Shortcut;
 
-// Window geometry and colours are the framework's own types.
-using framework::LogicalSize;
-using framework::PhysicalPosition;
-using framework::PhysicalSize;
-using framework::Rgba;
-enum class WindowTheme { light, dark };
-
-class DesktopWindow {
-public:
-    virtual ~DesktopWindow() = default;
-    virtual Result<bool> is_visible() = 0;
-    virtual Result<bool> is_minimized() = 0;
-    virtual Result<bool> is_maximized() = 0;
-    virtual Result<PhysicalPosition> outer_position() = 0;
-    virtual Result<PhysicalSize> inner_size() = 0;
-    virtual Result<> set_min_size(LogicalSize size) = 0;
-    virtual Result<> set_size(LogicalSize size) = 0;
-    virtual Result<> set_size(PhysicalSize size) = 0;
-    virtual Result<> set_position(PhysicalPosition position) = 0;
-    virtual Result<bool> is_on_screen(PhysicalPosition position) = 0;
-    virtual Result<> center() = 0;
-    virtual Result<> maximize() = 0;
-    virtual Result<> unmaximize() = 0;
-    virtual Result<> unminimize() = 0;
-    virtual Result<> show() = 0;
-    virtual Result<> hide() = 0;
-    virtual Result<> set_always_on_top(bool on_top) = 0;
-    virtual Result<> set_focus() = 0;
-    virtual Result<> set_theme(WindowTheme theme) = 0;
-    virtual Result<> set_background_color(Rgba color) = 0;
-    // Sets the title bar's and title text's colours where the platform draws them for us;
-    // false when it cannot (the colours are then skipped).
-    virtual bool set_title_bar_colors(std::optional<Rgba> caption, std::optional<Rgba> text) = 0;
-};
+// The window and its geometry and colours are the plain windowing types.
+using windowing::LogicalSize;
+using windowing::PhysicalPosition;
+using windowing::PhysicalSize;
+using windowing::Rgba;
+using windowing::Window;
+using windowing::WindowTheme;
 
 // The system-wide hotkey service. Handlers run on the main thread.
 class GlobalHotkeys {
@@ -72,7 +45,7 @@ public:
     virtual Result<std::filesystem::path> app_data_folder() = 0;
 
     // The window with this label, or null.
-    virtual DesktopWindow* find_window(std::string_view label) = 0;
+    virtual Window* find_window(std::string_view label) = 0;
     virtual Result<> emit_event(std::string_view event, std::string_view payload_json) = 0;
     // The window-state service: size, position and maximized state of the window "main".
     virtual Result<> save_window_state() = 0;

@@ -1,146 +1,106 @@
 #include "desktop/desktop_settings.h"
 
-#include <algorithm>
-#include <functional>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <vector>
+#include <cctype>
 
 #include "base/text.h"
-#include "commands/json_strict.h"
 #include "desktop/shortcut_text.h"
+#include "json/record_reader.h"
+#include "json/record_writer.h"
+
+namespace kavo {
+
+template <>
+struct RecordTraits<desktop::DesktopSettings> {
+    static constexpr std::string_view name = "DesktopSettings";
+    static constexpr auto fields() {
+        using R = desktop::DesktopSettings;
+        return std::make_tuple(Field<R, bool>{"backgroundModeEnabled", &R::backgroundModeEnabled},
+                               Field<R, bool>{"shortcutEnabled", &R::shortcutEnabled},
+                               Field<R, std::string>{"shortcut", &R::shortcut},
+                               Field<R, bool>{"rememberWindowBounds", &R::rememberWindowBounds});
+    }
+};
+
+template <>
+struct RecordTraits<desktop::FullWindowLayoutSnapshot> {
+    static constexpr std::string_view name = "FullWindowLayoutSnapshot";
+    static constexpr auto fields() {
+        using R = desktop::FullWindowLayoutSnapshot;
+        return std::make_tuple(Field<R, int32_t>{"x", &R::x, true},
+                               Field<R, int32_t>{"y", &R::y, true},
+                               Field<R, uint32_t>{"width", &R::width, true},
+                               Field<R, uint32_t>{"height", &R::height, true},
+                               Field<R, bool>{"maximized", &R::maximized, true});
+    }
+};
+
+template <>
+struct RecordTraits<desktop::PersistedDesktopState> {
+    static constexpr std::string_view name = "PersistedDesktopState";
+    static constexpr auto fields() {
+        using R = desktop::PersistedDesktopState;
+        return std::make_tuple(
+            Field<R, desktop::DesktopSettings>{"settings", &R::settings, true},
+            Field<R, std::optional<desktop::FullWindowLayoutSnapshot>>{"lastFullWindowLayout",
+                                                                       &R::lastFullWindowLayout},
+            Field<R, std::optional<desktop::WindowMode>>{"lastWindowMode", &R::lastWindowMode});
+    }
+};
+
+}  // namespace kavo
 
 namespace kavo::desktop {
-namespace {
 
-using commands::JsonDocument;
-using commands::JsonValue;
-using Kind = JsonValue::Kind;
-
-struct ReadError {
-    std::string text;
-};
-
-// One field of a record: its name and how to read its value.
-struct Field {
-    const char* name;
-    std::function<void(const JsonValue&)> read;
-};
-
-void expect(const JsonValue& value, Kind kind, const char* field, const char* wanted) {
-    if (value.kind != kind)
-        throw ReadError{std::string("invalid type for ") + field + ": " + value.describe() +
-                        ", expected " + wanted};
-}
-
-// Reads a record in object or array form; `required` fields must all be present.
-void read_record(const JsonValue& value, const char* record, const std::vector<Field>& fields,
-                 bool required) {
-    if (value.kind == Kind::array) {
-        if (value.items.size() > fields.size() || (required && value.items.size() != fields.size()))
-            throw ReadError{std::string("invalid length ") + std::to_string(value.items.size()) +
-                            " for " + record + ", expected " + std::to_string(fields.size()) +
-                            " fields"};
-        for (size_t i = 0; i < value.items.size(); ++i) fields[i].read(value.items[i]);
-        return;
-    }
-    if (value.kind != Kind::object)
-        throw ReadError{std::string("invalid type: ") + value.describe() + ", expected " + record};
-    std::set<std::string> seen;
-    for (const auto& [key, member] : value.members) {
-        for (const Field& field : fields) {
-            if (key != field.name) continue;
-            if (!seen.insert(key).second) throw ReadError{"duplicate field `" + key + "`"};
-            field.read(member);
-        }
-    }
-    if (required)
-        for (const Field& field : fields)
-            if (!seen.contains(field.name))
-                throw ReadError{std::string("missing field `") + field.name + "`"};
-}
-
-Field bool_field(const char* name, bool& out) {
-    return {name, [name, &out](const JsonValue& v) {
-                expect(v, Kind::boolean, name, "a boolean");
-                out = v.boolean;
-            }};
-}
-
-template <typename T>
-Field integer_field(const char* name, T& out) {
-    return {name, [name, &out](const JsonValue& v) {
-                using Number = JsonValue::Number;
-                const bool negative = v.number == Number::negative_integer;
-                if (v.kind != Kind::number || !v.integer_literal || v.number == Number::other)
-                    throw ReadError{std::string("invalid type for ") + name + ": " + v.describe() +
-                                    ", expected an integer"};
-                const bool fits =
-                    negative
-                        ? v.signed_value >= static_cast<int64_t>(std::numeric_limits<T>::min())
-                        : v.unsigned_value <= static_cast<uint64_t>(std::numeric_limits<T>::max());
-                if (!fits)
-                    throw ReadError{std::string("invalid value for ") + name + ": out of range"};
-                out = negative ? static_cast<T>(v.signed_value) : static_cast<T>(v.unsigned_value);
-            }};
-}
-
-DesktopSettings read_settings(const JsonValue& value) {
-    DesktopSettings settings;
-    read_record(value, "struct DesktopSettings",
-                {bool_field("backgroundModeEnabled", settings.backgroundModeEnabled),
-                 bool_field("shortcutEnabled", settings.shortcutEnabled),
-                 {"shortcut",
-                  [&](const JsonValue& v) {
-                      expect(v, Kind::string, "shortcut", "a string");
-                      settings.shortcut = v.text;
-                  }},
-                 bool_field("rememberWindowBounds", settings.rememberWindowBounds)},
-                false);
-    return settings;
-}
-
-FullWindowLayoutSnapshot read_snapshot(const JsonValue& value) {
-    FullWindowLayoutSnapshot s;
-    read_record(value, "struct FullWindowLayoutSnapshot",
-                {integer_field("x", s.x), integer_field("y", s.y), integer_field("width", s.width),
-                 integer_field("height", s.height), bool_field("maximized", s.maximized)},
-                true);
-    return s;
-}
-
-WindowMode read_mode(const JsonValue& value) {
+// "full" or "quick", or an object of that one key with a null value.
+Result<void> read_value(const Reading&, const JsonValue& value, WindowMode& out) {
     const auto mode_of = [](const std::string& text) -> std::optional<WindowMode> {
         if (text == "full") return WindowMode::full;
         if (text == "quick") return WindowMode::quick;
         return std::nullopt;
     };
-    if (value.kind == Kind::string)
-        if (auto mode = mode_of(value.text)) return *mode;
-    if (value.kind == Kind::object && value.members.size() == 1 &&
-        value.members[0].second.kind == Kind::null)
-        if (auto mode = mode_of(value.members[0].first)) return *mode;
-    throw ReadError{"unknown variant for WindowMode, expected `full` or `quick`"};
+    std::optional<WindowMode> mode;
+    if (value.kind == JsonValue::Kind::string) mode = mode_of(value.text);
+    if (value.kind == JsonValue::Kind::object && value.members.size() == 1 &&
+        value.members[0].second.kind == JsonValue::Kind::null)
+        mode = mode_of(value.members[0].first);
+    if (!mode) return Failure{"unknown variant for WindowMode, expected `full` or `quick`"};
+    out = *mode;
+    return {};
 }
 
-template <typename Record, typename Read>
-Result<Record> read_text(std::string_view text, Read read) {
-    auto document = JsonDocument::parse(text);
-    if (!document) return Failure{document.error()};
-    try {
-        return read(document.value().root());
-    } catch (const ReadError& error) {
-        return Failure{error.text};
+Json to_json_value(WindowMode mode) { return window_mode_text(mode); }
+
+namespace {
+
+// The settings file's fault texts: they name the field and carry no position.
+std::string word_fault(const JsonDocument&, const ReadFault& fault) {
+    const std::string field(fault.field);
+    const std::string expected(fault.expected);
+    const std::string found = fault.value.describe();
+    switch (fault.kind) {
+        case ReadFault::Kind::wrong_type:
+            if (fault.integer)
+                return "invalid type for " + field + ": " + found + ", expected an integer";
+            // A record of another kind is named by its type alone, unless it is null.
+            if (expected.starts_with("struct ") &&
+                (field.empty() || fault.value.kind != JsonValue::Kind::null))
+                return "invalid type: " + found + ", expected " + expected;
+            return "invalid type for " + field + ": " + found + ", expected " + expected;
+        case ReadFault::Kind::out_of_range:
+            if (fault.value.number == JsonValue::Number::other)
+                return "invalid type for " + field + ": " + found + ", expected an integer";
+            return "invalid value for " + field + ": out of range";
+        case ReadFault::Kind::missing_field: return "missing field `" + field + "`";
+        case ReadFault::Kind::too_short:
+        case ReadFault::Kind::too_long:
+            return "invalid length " + std::to_string(fault.value.items.size()) + " for " +
+                   expected + ", expected " + std::to_string(fault.fields) + " fields";
     }
+    return "invalid value for " + field;
 }
 
-nlohmann::ordered_json settings_value(const DesktopSettings& s) {
-    return {{"backgroundModeEnabled", s.backgroundModeEnabled},
-            {"shortcutEnabled", s.shortcutEnabled},
-            {"shortcut", s.shortcut},
-            {"rememberWindowBounds", s.rememberWindowBounds}};
-}
+// Every settings field and both optional fields of the state may be left out.
+constexpr ReadPolicy kSettingsFile{true, word_fault};
 
 bool is_alt_space(std::string_view trimmed) {
     std::string lower(trimmed);
@@ -155,58 +115,17 @@ const char* window_mode_text(WindowMode mode) {
 }
 
 Result<PersistedDesktopState> read_persisted_desktop_state(std::string_view text) {
-    return read_text<PersistedDesktopState>(text, [](const JsonValue& value) {
-        PersistedDesktopState state;
-        read_record(value, "struct PersistedDesktopState",
-                    {{"settings",
-                      [&](const JsonValue& v) {
-                          if (v.kind == Kind::null)
-                              throw ReadError{
-                                  "invalid type for settings: null, expected struct "
-                                  "DesktopSettings"};
-                          state.settings = read_settings(v);
-                      }},
-                     {"lastFullWindowLayout",
-                      [&](const JsonValue& v) {
-                          if (v.kind != Kind::null) state.lastFullWindowLayout = read_snapshot(v);
-                      }},
-                     {"lastWindowMode",
-                      [&](const JsonValue& v) {
-                          if (v.kind != Kind::null) state.lastWindowMode = read_mode(v);
-                      }}},
-                    false);
-        // `settings` is required: a bare settings object is read by the bare form instead.
-        if (value.kind == Kind::object &&
-            std::none_of(value.members.begin(), value.members.end(),
-                         [](const auto& member) { return member.first == "settings"; }))
-            throw ReadError{"missing field `settings`"};
-        if (value.kind == Kind::array && value.items.empty())
-            throw ReadError{"invalid length 0 for struct PersistedDesktopState"};
-        return state;
-    });
+    return read_json<PersistedDesktopState>(text, kSettingsFile);
 }
 
 Result<DesktopSettings> read_desktop_settings_json(std::string_view text) {
-    return read_text<DesktopSettings>(text, read_settings);
+    return read_json<DesktopSettings>(text, kSettingsFile);
 }
 
-std::string desktop_settings_json(const DesktopSettings& settings) {
-    return settings_value(settings).dump();
-}
+std::string desktop_settings_json(const DesktopSettings& settings) { return write_json(settings); }
 
 std::string persisted_desktop_state_json(const PersistedDesktopState& state) {
-    nlohmann::ordered_json out;
-    out["settings"] = settings_value(state.settings);
-    out["lastFullWindowLayout"] = nullptr;
-    if (const auto& s = state.lastFullWindowLayout)
-        out["lastFullWindowLayout"] = {{"x", s->x},
-                                       {"y", s->y},
-                                       {"width", s->width},
-                                       {"height", s->height},
-                                       {"maximized", s->maximized}};
-    out["lastWindowMode"] = nullptr;
-    if (state.lastWindowMode) out["lastWindowMode"] = window_mode_text(*state.lastWindowMode);
-    return out.dump(2);
+    return write_json_pretty(state);
 }
 
 DesktopSettings normalize_desktop_settings(DesktopSettings settings) {

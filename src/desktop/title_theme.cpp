@@ -53,7 +53,7 @@ Result<Rgba> parse_hex_color(std::string_view text) {
 
 Result<> sync_window_theme_command(DesktopApp& app, const WindowThemeRequest& request) {
     const std::string& mode_text = request.themeMode;
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     std::string mode(trim_white_space(mode_text));
     for (char& c : mode)

@@ -11,7 +11,7 @@ struct Visibility {
     bool minimized = false;
 };
 
-Result<Visibility> visibility_of(DesktopWindow& window) {
+Result<Visibility> visibility_of(Window& window) {
     const auto visible = window.is_visible();
     if (!visible) return Failure{visible.error()};
     const auto minimized = window.is_minimized();
@@ -25,7 +25,7 @@ void log_failure(std::string_view context, const Result<>& done) {
 
 // Shows the window again in the mode it is in, laid out afresh.
 Result<> show_in_current_mode(DesktopApp& app) {
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     KAVO_TRY(apply_window_layout(app, *window, current_window_mode(app)));
     const auto minimized = window->is_minimized();
@@ -39,7 +39,7 @@ Result<> show_in_current_mode(DesktopApp& app) {
 }  // namespace
 
 Result<> hide_app(DesktopApp& app) {
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     KAVO_TRY(persist_desktop_layout(app));
     if (current_window_mode(app) == WindowMode::full)
@@ -50,7 +50,7 @@ Result<> hide_app(DesktopApp& app) {
 }
 
 Result<> toggle_app_visibility(DesktopApp& app) {
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     const auto seen = visibility_of(*window);
     if (!seen) return Failure{seen.error()};
@@ -60,7 +60,7 @@ Result<> toggle_app_visibility(DesktopApp& app) {
 }
 
 Result<> toggle_quick_window(DesktopApp& app) {
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     const auto seen = visibility_of(*window);
     if (!seen) return Failure{seen.error()};

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "desktop/desktop_state.h"
-#include "framework/tray.h"
+#include "windowing/tray.h"
 
 namespace kavo::desktop {
 
@@ -23,7 +23,7 @@ inline constexpr TrayMenuItem kTrayMenu[] = {
     {"quit-app", "Quit"},
 };
 
-using framework::TrayEvent;
+using windowing::TrayEvent;
 
 // A close request of a window: `prevent_close` keeps the window open.
 struct CloseRequest {

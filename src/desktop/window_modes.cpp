@@ -28,7 +28,7 @@ void set_tracking(DesktopApp& app, bool on) {
 
 // Steps 1 to 3 of the full layout: a pending restore, then the remembered layout. Answers
 // whether the window is laid out.
-Result<bool> apply_remembered_full_layout(DesktopApp& app, DesktopWindow& window) {
+Result<bool> apply_remembered_full_layout(DesktopApp& app, Window& window) {
     DesktopRuntimeState& state = app.desktop_state();
     if (state.pending_full_layout_restore.load()) {
         const auto live = state.live_full_window_layout.copy();
@@ -56,7 +56,7 @@ Result<bool> apply_remembered_full_layout(DesktopApp& app, DesktopWindow& window
     return false;
 }
 
-Result<> apply_full_layout(DesktopApp& app, DesktopWindow& window) {
+Result<> apply_full_layout(DesktopApp& app, Window& window) {
     const auto remembered = apply_remembered_full_layout(app, window);
     if (!remembered) return Failure{remembered.error()};
     if (remembered.value()) return {};
@@ -89,7 +89,7 @@ Result<> emit_window_mode(DesktopApp& app, WindowMode mode) {
 }
 
 Result<> open_window_in_mode(DesktopApp& app, WindowMode mode) {
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     const auto visible = window->is_visible();
     if (!visible) return Failure{visible.error()};
@@ -121,12 +121,12 @@ Result<> open_window_in_mode(DesktopApp& app, WindowMode mode) {
     return window->set_focus();
 }
 
-Result<> apply_window_layout(DesktopApp& app, DesktopWindow& window, WindowMode mode) {
+Result<> apply_window_layout(DesktopApp& app, Window& window, WindowMode mode) {
     if (mode == WindowMode::quick) return apply_default_window_size(window, WindowMode::quick);
     return apply_full_layout(app, window);
 }
 
-Result<> apply_default_window_size(DesktopWindow& window, WindowMode mode) {
+Result<> apply_default_window_size(Window& window, WindowMode mode) {
     const bool quick = mode == WindowMode::quick;
     KAVO_TRY(window.set_min_size(quick ? kQuickMinSize : kFullMinSize));
     const auto maximized = window.is_maximized();
@@ -136,7 +136,7 @@ Result<> apply_default_window_size(DesktopWindow& window, WindowMode mode) {
     return window.center();
 }
 
-Result<> apply_full_window_layout(DesktopWindow& window, const FullWindowLayoutSnapshot& snapshot) {
+Result<> apply_full_window_layout(Window& window, const FullWindowLayoutSnapshot& snapshot) {
     KAVO_TRY(window.set_min_size(kFullMinSize));
     const auto maximized = window.is_maximized();
     if (!maximized) return Failure{maximized.error()};
@@ -151,7 +151,7 @@ Result<> apply_full_window_layout(DesktopWindow& window, const FullWindowLayoutS
     return {};
 }
 
-Result<FullWindowLayoutSnapshot> read_full_window_layout(DesktopWindow& window) {
+Result<FullWindowLayoutSnapshot> read_full_window_layout(Window& window) {
     const auto position = window.outer_position();
     if (!position) return Failure{position.error()};
     const auto size = window.inner_size();
@@ -163,7 +163,7 @@ Result<FullWindowLayoutSnapshot> read_full_window_layout(DesktopWindow& window) 
     return FullWindowLayoutSnapshot{p.x, p.y, s.width, s.height, maximized.value()};
 }
 
-Result<> capture_full_window_layout(DesktopApp& app, DesktopWindow& window) {
+Result<> capture_full_window_layout(DesktopApp& app, Window& window) {
     const auto layout = read_full_window_layout(window);
     if (!layout) return Failure{layout.error()};
     return store_live_layout(app, layout.value());
@@ -180,7 +180,7 @@ Result<> persist_desktop_layout(DesktopApp& app) {
         return persist_desktop_state(app);
     }
     if (!remember_window_bounds_enabled(app)) return persist_desktop_state(app);
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     KAVO_TRY(capture_full_window_layout(app, *window));
     KAVO_TRY(save_tracked_window_state(app));
@@ -197,7 +197,7 @@ Result<> open_quick_window_command(DesktopApp& app) {
 
 Result<> reset_window_layout_command(DesktopApp& app) {
     if (current_window_mode(app) == WindowMode::quick) return persist_desktop_state(app);
-    DesktopWindow* window = app.find_window(kMainWindowLabel);
+    Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) return Failure{kMainWindowMissing};
     KAVO_TRY(apply_default_window_size(*window, WindowMode::full));
     KAVO_TRY(capture_full_window_layout(app, *window));

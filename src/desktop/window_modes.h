@@ -13,11 +13,11 @@ inline constexpr LogicalSize kQuickMinSize{960, 620}, kQuickSize{1140, 730};
 
 Result<> emit_window_mode(DesktopApp& app, WindowMode mode);
 Result<> open_window_in_mode(DesktopApp& app, WindowMode mode);
-Result<> apply_window_layout(DesktopApp& app, DesktopWindow& window, WindowMode mode);
-Result<> apply_default_window_size(DesktopWindow& window, WindowMode mode);
-Result<> apply_full_window_layout(DesktopWindow& window, const FullWindowLayoutSnapshot& snapshot);
-Result<FullWindowLayoutSnapshot> read_full_window_layout(DesktopWindow& window);
-Result<> capture_full_window_layout(DesktopApp& app, DesktopWindow& window);
+Result<> apply_window_layout(DesktopApp& app, Window& window, WindowMode mode);
+Result<> apply_default_window_size(Window& window, WindowMode mode);
+Result<> apply_full_window_layout(Window& window, const FullWindowLayoutSnapshot& snapshot);
+Result<FullWindowLayoutSnapshot> read_full_window_layout(Window& window);
+Result<> capture_full_window_layout(DesktopApp& app, Window& window);
 void sync_window_state_tracking(DesktopApp& app);
 Result<> persist_desktop_layout(DesktopApp& app);
 

@@ -23,7 +23,7 @@ namespace kavo::framework {
 
 namespace {
 
-QIcon to_qicon(const Icon& icon) {
+QIcon to_qicon(const windowing::Icon& icon) {
     QImage image(icon.rgba.data(), int(icon.width), int(icon.height), int(icon.width * 4),
                  QImage::Format_RGBA8888);
     return QIcon(QPixmap::fromImage(image.copy()));
@@ -58,7 +58,7 @@ Result<std::filesystem::path> App::app_data_folder() const {
     return *roaming / context_.identifier;
 }
 
-Window* App::window(std::string_view label) const {
+windowing::Window* App::window(std::string_view label) const {
     for (const auto& window : windows_) {
         if (window->label() == label && window->is_open()) return window.get();
     }
@@ -88,7 +88,7 @@ void App::dispatch(const std::string& command, const std::string& args_json, Rep
 
 bool App::tray_available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-Result<> App::create_tray(TraySpec spec) {
+Result<> App::create_tray(windowing::TraySpec spec) {
     auto tray = std::make_unique<Tray>();
     tray->menu = std::make_unique<QMenu>();
     for (const auto& item : spec.menu) {
@@ -107,20 +107,20 @@ Result<> App::create_tray(TraySpec spec) {
     QSystemTrayIcon* icon = tray->icon.get();
     QObject::connect(icon, &QSystemTrayIcon::activated, icon,
                      [spec = std::move(spec), menu, icon](QSystemTrayIcon::ActivationReason why) {
-                         TrayEvent event;
+                         windowing::TrayEvent event;
                          switch (why) {
                              case QSystemTrayIcon::Trigger:
                                  if (spec.menu_on_left_click)
                                      menu->popup(icon->geometry().center());
                                  break;
                              case QSystemTrayIcon::DoubleClick:
-                                 event.kind = TrayEvent::Kind::double_click;
+                                 event.kind = windowing::TrayEvent::Kind::double_click;
                                  break;
                              case QSystemTrayIcon::MiddleClick:
-                                 event.button = TrayEvent::Button::middle;
+                                 event.button = windowing::TrayEvent::Button::middle;
                                  break;
                              case QSystemTrayIcon::Context:
-                                 event.button = TrayEvent::Button::right;
+                                 event.button = windowing::TrayEvent::Button::right;
                                  break;
                              default: return;
                          }
@@ -143,7 +143,7 @@ void App::create_windows() {
                 dispatch(command, args, std::move(reply));
             },
             opener_.get(),
-            [this](Window& window, WindowEvent& event) {
+            [this](windowing::Window& window, windowing::WindowEvent& event) {
                 if (on_window_event_) on_window_event_(*this, window, event);
             });
         windows_.push_back(std::move(window));
@@ -190,7 +190,8 @@ AppBuilder& AppBuilder::setup(std::function<Result<>(App&)> setup) {
     setup_ = std::move(setup);
     return *this;
 }
-AppBuilder& AppBuilder::on_window_event(std::function<void(App&, Window&, WindowEvent&)> handler) {
+AppBuilder& AppBuilder::on_window_event(
+    std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> handler) {
     on_window_event_ = std::move(handler);
     return *this;
 }

@@ -16,8 +16,8 @@
 #include "framework/opener.h"
 #include "base/result.h"
 #include "framework/single_instance.h"
-#include "framework/tray.h"
-#include "framework/window.h"
+#include "windowing/tray.h"
+#include "windowing/window.h"
 #include "framework/window_state.h"
 
 class QApplication;
@@ -55,7 +55,7 @@ public:
     Result<std::filesystem::path> app_data_folder() const;
 
     // The open window of that label, or null.
-    Window* window(std::string_view label) const;
+    windowing::Window* window(std::string_view label) const;
     // The Qt object of that open window, or null; main thread only.
     QObject* native_window(std::string_view label) const;
     // An event to the pages of every open window.
@@ -63,7 +63,7 @@ public:
 
     WindowStateService& window_state() { return *window_state_; }
     const Opener& opener() const { return *opener_; }
-    Result<> create_tray(TraySpec spec);
+    Result<> create_tray(windowing::TraySpec spec);
     // Whether the desktop has a system tray to show icons in, now.
     bool tray_available() const;
 
@@ -83,7 +83,7 @@ private:
     CommandHandler commands_;
     CallPolicy policy_;
     std::function<Result<>(App&)> setup_;
-    std::function<void(App&, Window&, WindowEvent&)> on_window_event_;
+    std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> on_window_event_;
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<SingleInstance> instance_;
     QWebEngineProfile* profile_ = nullptr;
@@ -111,7 +111,8 @@ public:
     AppBuilder& window_state(WindowStateOptions options);
     AppBuilder& commands(CommandHandler table);
     AppBuilder& setup(std::function<Result<>(App&)> setup);
-    AppBuilder& on_window_event(std::function<void(App&, Window&, WindowEvent&)> handler);
+    AppBuilder& on_window_event(
+        std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> handler);
 
     // Starts the toolkit and the services. A launch that finds an instance running hands over
     // to it and ends the process here with exit code 0.
@@ -125,7 +126,7 @@ private:
     WindowStateOptions window_state_;
     CommandHandler commands_;
     std::function<Result<>(App&)> setup_;
-    std::function<void(App&, Window&, WindowEvent&)> on_window_event_;
+    std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> on_window_event_;
 };
 
 }  // namespace kavo::framework

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "framework/embedded.h"
+#include "windowing/window.h"
 
 namespace kavo::framework {
-
-struct Rgba {
-    uint8_t red = 0, green = 0, blue = 0, alpha = 255;
-    bool operator==(const Rgba&) const = default;
-};
 
 struct WindowConfig {
     std::string label;
@@ -23,12 +19,7 @@ struct WindowConfig {
     double min_width = 0, min_height = 0;
     bool center = true;
     bool visible = true;
-    Rgba background;
-};
-
-struct Icon {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes, row by row
+    windowing::Rgba background;
 };
 
 struct AppContext {
@@ -42,7 +33,7 @@ struct AppContext {
     std::string command_window;
     std::vector<std::string> framework_commands;
     std::vector<std::string> opener_url_schemes;  // schemes that open_url and links may open
-    std::optional<Icon> default_window_icon;
+    std::optional<windowing::Icon> default_window_icon;
     EmbeddedAssets assets;
 };
 

@@ -67,16 +67,17 @@ private:
 
 class View : public QWebEngineView {
 public:
-    View(WebWindow* window, std::function<void(Window&, WindowEvent&)> on_event)
+    View(WebWindow* window,
+         std::function<void(windowing::Window&, windowing::WindowEvent&)> on_event)
         : window_(window), on_event_(std::move(on_event)) {
         setAttribute(Qt::WA_DeleteOnClose);
         setContextMenuPolicy(Qt::NoContextMenu);
     }
-    ~View() override { deliver(WindowEvent::Kind::destroyed); }
+    ~View() override { deliver(windowing::WindowEvent::Kind::destroyed); }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        WindowEvent request{WindowEvent::Kind::close_requested};
+        windowing::WindowEvent request{windowing::WindowEvent::Kind::close_requested};
         if (on_event_) on_event_(*window_, request);
         if (request.prevent_close) {
             event->ignore();
@@ -86,29 +87,29 @@ protected:
     }
     void moveEvent(QMoveEvent* event) override {
         QWebEngineView::moveEvent(event);
-        deliver(WindowEvent::Kind::moved);
+        deliver(windowing::WindowEvent::Kind::moved);
     }
     void resizeEvent(QResizeEvent* event) override {
         QWebEngineView::resizeEvent(event);
-        deliver(WindowEvent::Kind::resized);
+        deliver(windowing::WindowEvent::Kind::resized);
     }
     void focusInEvent(QFocusEvent* event) override {
         QWebEngineView::focusInEvent(event);
-        deliver(WindowEvent::Kind::focused);
+        deliver(windowing::WindowEvent::Kind::focused);
     }
     void focusOutEvent(QFocusEvent* event) override {
         QWebEngineView::focusOutEvent(event);
-        deliver(WindowEvent::Kind::unfocused);
+        deliver(windowing::WindowEvent::Kind::unfocused);
     }
 
 private:
-    void deliver(WindowEvent::Kind kind) {
-        WindowEvent event{kind};
+    void deliver(windowing::WindowEvent::Kind kind) {
+        windowing::WindowEvent event{kind};
         if (on_event_) on_event_(*window_, event);
     }
 
     WebWindow* window_;
-    std::function<void(Window&, WindowEvent&)> on_event_;
+    std::function<void(windowing::Window&, windowing::WindowEvent&)> on_event_;
 };
 
 double ratio(QWidget* view) { return view->devicePixelRatioF(); }
@@ -117,7 +118,7 @@ double ratio(QWidget* view) { return view->devicePixelRatioF(); }
 
 WebWindow::WebWindow(const WindowConfig& config, QWebEngineProfile* profile,
                      const CallPolicy* policy, Dispatch dispatch, const Opener* opener,
-                     std::function<void(Window&, WindowEvent&)> on_event)
+                     std::function<void(windowing::Window&, windowing::WindowEvent&)> on_event)
     : label_(config.label) {
     auto* view = new View(this, std::move(on_event));
     view_ = view;
@@ -210,40 +211,40 @@ Result<double> WebWindow::scale_factor() {
     return on_view<double>([](QWebEngineView* v) { return ratio(v); });
 }
 
-Result<PhysicalPosition> WebWindow::outer_position() {
-    return on_view<PhysicalPosition>([](QWebEngineView* v) {
+Result<windowing::PhysicalPosition> WebWindow::outer_position() {
+    return on_view<windowing::PhysicalPosition>([](QWebEngineView* v) {
         QPoint corner = v->frameGeometry().topLeft();
-        return PhysicalPosition{int32_t(std::lround(corner.x() * ratio(v))),
-                                int32_t(std::lround(corner.y() * ratio(v)))};
+        return windowing::PhysicalPosition{int32_t(std::lround(corner.x() * ratio(v))),
+                                           int32_t(std::lround(corner.y() * ratio(v)))};
     });
 }
 
-Result<PhysicalSize> WebWindow::inner_size() {
-    return on_view<PhysicalSize>([](QWebEngineView* v) {
-        return PhysicalSize{uint32_t(std::lround(v->width() * ratio(v))),
-                            uint32_t(std::lround(v->height() * ratio(v)))};
+Result<windowing::PhysicalSize> WebWindow::inner_size() {
+    return on_view<windowing::PhysicalSize>([](QWebEngineView* v) {
+        return windowing::PhysicalSize{uint32_t(std::lround(v->width() * ratio(v))),
+                                       uint32_t(std::lround(v->height() * ratio(v)))};
     });
 }
 
-Result<> WebWindow::set_min_size(LogicalSize size) {
+Result<> WebWindow::set_min_size(windowing::LogicalSize size) {
     return on_view_status([&](QWebEngineView* v) {
         v->setMinimumSize(int(std::lround(size.width)), int(std::lround(size.height)));
     });
 }
 
-Result<> WebWindow::set_size(WindowSize size) {
+Result<> WebWindow::set_size(windowing::WindowSize size) {
     return on_view_status([&](QWebEngineView* v) {
-        if (auto* logical = std::get_if<LogicalSize>(&size)) {
+        if (auto* logical = std::get_if<windowing::LogicalSize>(&size)) {
             v->resize(int(std::lround(logical->width)), int(std::lround(logical->height)));
         } else {
-            auto physical = std::get<PhysicalSize>(size);
+            auto physical = std::get<windowing::PhysicalSize>(size);
             v->resize(int(std::lround(physical.width / ratio(v))),
                       int(std::lround(physical.height / ratio(v))));
         }
     });
 }
 
-Result<bool> WebWindow::is_on_screen(PhysicalPosition position) {
+Result<bool> WebWindow::is_on_screen(windowing::PhysicalPosition position) {
     return on_view<bool>([&](QWebEngineView* v) {
         const QPoint corner(int(std::lround(position.x / ratio(v))),
                             int(std::lround(position.y / ratio(v))));
@@ -253,7 +254,7 @@ Result<bool> WebWindow::is_on_screen(PhysicalPosition position) {
     });
 }
 
-Result<> WebWindow::set_position(PhysicalPosition position) {
+Result<> WebWindow::set_position(windowing::PhysicalPosition position) {
     return on_view_status([&](QWebEngineView* v) {
         v->move(int(std::lround(position.x / ratio(v))), int(std::lround(position.y / ratio(v))));
     });
@@ -306,7 +307,7 @@ Result<> WebWindow::set_focus() {
         v->setFocus();
     });
 }
-Result<> WebWindow::set_background_color(Rgba color) {
+Result<> WebWindow::set_background_color(windowing::Rgba color) {
     return on_view_status([color](QWebEngineView* v) {
         QColor background(color.red, color.green, color.blue, color.alpha);
         v->page()->setBackgroundColor(background);

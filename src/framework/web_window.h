@@ -12,18 +12,18 @@
 #include "framework/context.h"
 #include "framework/main_thread.h"
 #include "framework/opener.h"
-#include "framework/window.h"
+#include "windowing/window.h"
 
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace kavo::framework {
 
-class WebWindow final : public Window {
+class WebWindow final : public windowing::Window {
 public:
     WebWindow(const WindowConfig& config, QWebEngineProfile* profile, const CallPolicy* policy,
               Dispatch dispatch, const Opener* opener,
-              std::function<void(Window&, WindowEvent&)> on_event);
+              std::function<void(windowing::Window&, windowing::WindowEvent&)> on_event);
     ~WebWindow() override;
 
     const std::string& label() const override { return label_; }
@@ -34,13 +34,13 @@ public:
     Result<bool> is_visible() override;
     Result<bool> is_minimized() override;
     Result<bool> is_maximized() override;
-    Result<PhysicalPosition> outer_position() override;
-    Result<PhysicalSize> inner_size() override;
+    Result<windowing::PhysicalPosition> outer_position() override;
+    Result<windowing::PhysicalSize> inner_size() override;
     Result<double> scale_factor() override;
-    Result<bool> is_on_screen(PhysicalPosition position) override;
-    Result<> set_min_size(LogicalSize size) override;
-    Result<> set_size(WindowSize size) override;
-    Result<> set_position(PhysicalPosition position) override;
+    Result<bool> is_on_screen(windowing::PhysicalPosition position) override;
+    Result<> set_min_size(windowing::LogicalSize size) override;
+    Result<> set_size(windowing::WindowSize size) override;
+    Result<> set_position(windowing::PhysicalPosition position) override;
     Result<> center() override;
     Result<> maximize() override;
     Result<> unmaximize() override;
@@ -49,7 +49,13 @@ public:
     Result<> hide() override;
     Result<> set_always_on_top(bool on_top) override;
     Result<> set_focus() override;
-    Result<> set_background_color(Rgba color) override;
+    // The window manager draws the title bar here, in its own theme and colours.
+    Result<> set_theme(windowing::WindowTheme) override { return {}; }
+    Result<> set_background_color(windowing::Rgba color) override;
+    bool set_title_bar_colors(std::optional<windowing::Rgba>,
+                              std::optional<windowing::Rgba>) override {
+        return false;
+    }
     Result<> close() override;
     Result<> emit_event(const std::string& event, const std::string& payload_json) override;
 

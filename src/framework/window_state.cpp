@@ -6,6 +6,24 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "json/record_reader.h"
+
+namespace kavo {
+
+template <>
+struct RecordTraits<framework::SavedWindowState> {
+    static constexpr std::string_view name = "SavedWindowState";
+    static constexpr auto fields() {
+        using R = framework::SavedWindowState;
+        return std::make_tuple(Field<R, int32_t>{"x", &R::x}, Field<R, int32_t>{"y", &R::y},
+                               Field<R, uint32_t>{"width", &R::width},
+                               Field<R, uint32_t>{"height", &R::height},
+                               Field<R, bool>{"maximized", &R::maximized});
+    }
+};
+
+}  // namespace kavo
+
 namespace kavo::framework {
 
 using nlohmann::json;
@@ -14,7 +32,7 @@ WindowStateService::WindowStateService(std::filesystem::path file, WindowStateOp
                                        FindWindow find)
     : file_(std::move(file)), options_(std::move(options)), find_(std::move(find)) {}
 
-void WindowStateService::window_created(Window& window) {
+void WindowStateService::window_created(windowing::Window& window) {
     if (options_.filter && !options_.filter(window.label())) return;
     tracked_.insert(window.label());
     if (!options_.no_restore_on_create.contains(window.label())) (void)restore(window);
@@ -26,16 +44,15 @@ Result<std::map<std::string, SavedWindowState>> WindowStateService::read() const
     if (!in) return states;
     std::stringstream text;
     text << in.rdbuf();
-    json root = json::parse(text.str(), nullptr, false);
-    if (!root.is_object()) return Failure{"The window-state file is not a JSON object"};
-    for (const auto& [label, entry] : root.items()) {
-        try {
-            states[label] = {entry.at("x").get<int32_t>(), entry.at("y").get<int32_t>(),
-                             entry.at("width").get<uint32_t>(), entry.at("height").get<uint32_t>(),
-                             entry.at("maximized").get<bool>()};
-        } catch (const json::exception&) {
-            // An entry of another form is not ours to read; it is left out.
-        }
+    const Result<JsonDocument> document = JsonDocument::parse(text.str());
+    if (!document || document.value().root().kind != JsonValue::Kind::object)
+        return Failure{"The window-state file is not a JSON object"};
+    const ReadPolicy strict;
+    const Reading reading{document.value(), strict};
+    for (const auto& [label, entry] : document.value().root().members) {
+        // An entry of another form is not ours to read; it is left out.
+        SavedWindowState state;
+        if (read_value(reading, entry, state)) states[label] = state;
     }
     return states;
 }
@@ -44,7 +61,7 @@ Result<> WindowStateService::save() {
     auto states = read();
     std::map<std::string, SavedWindowState> merged = states ? states.value() : decltype(merged){};
     for (const auto& label : tracked_) {
-        Window* window = find_(label);
+        windowing::Window* window = find_(label);
         if (!window) continue;
         auto maximized = window->is_maximized();
         if (!maximized) return Failure{maximized.error()};
@@ -83,7 +100,7 @@ Result<> WindowStateService::save() {
     return {};
 }
 
-Result<> WindowStateService::restore(Window& window) {
+Result<> WindowStateService::restore(windowing::Window& window) {
     auto states = read();
     if (!states) return Failure{states.error()};
     auto it = states.value().find(window.label());
@@ -93,9 +110,10 @@ Result<> WindowStateService::restore(Window& window) {
         if (auto done = window.unmaximize(); !done) return done;
     }
     if (s.width > 0 && s.height > 0) {
-        if (auto done = window.set_size(PhysicalSize{s.width, s.height}); !done) return done;
+        if (auto done = window.set_size(windowing::PhysicalSize{s.width, s.height}); !done)
+            return done;
     }
-    if (auto done = window.set_position(PhysicalPosition{s.x, s.y}); !done) return done;
+    if (auto done = window.set_position(windowing::PhysicalPosition{s.x, s.y}); !done) return done;
     if (s.maximized) return window.maximize();
     return {};
 }

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "framework/window.h"
+#include "windowing/window.h"
 
 namespace kavo::framework {
 
@@ -27,20 +27,20 @@ struct SavedWindowState {
 
 class WindowStateService {
 public:
-    using FindWindow = std::function<Window*(const std::string& label)>;
+    using FindWindow = std::function<windowing::Window*(const std::string& label)>;
 
     WindowStateService(std::filesystem::path file, WindowStateOptions options, FindWindow find);
 
     const std::filesystem::path& file() const { return file_; }
 
     // Consults the filter; restores the window unless its label is in no_restore_on_create.
-    void window_created(Window& window);
+    void window_created(windowing::Window& window);
     bool tracks(const std::string& label) const { return tracked_.contains(label); }
 
     // Writes the state of every tracked window that is open (the file's other entries stay).
     Result<> save();
     // Puts the saved state back on the window; an error when none is saved for it.
-    Result<> restore(Window& window);
+    Result<> restore(windowing::Window& window);
 
 private:
     Result<std::map<std::string, SavedWindowState>> read() const;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "commands/page_paths.h"
+#include "base/page_paths.h"
 #include "base/process_launcher.h"
 #include "base/text.h"
 

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "commands/json_read.h"
+#include "json/record_reader.h"
 #include "base/result.h"
 
 namespace kavo::commands {
@@ -36,11 +36,15 @@ struct InstalledApp {
     uint64_t modifiedUnix = 0;
 };
 
+}  // namespace kavo::commands
+
+namespace kavo {
+
 template <>
-struct RecordTraits<RawInstalledApp> {
+struct RecordTraits<commands::RawInstalledApp> {
     static constexpr std::string_view name = "RawInstalledApp";
     static constexpr auto fields() {
-        using R = RawInstalledApp;
+        using R = commands::RawInstalledApp;
         return std::make_tuple(Field<R, std::string>{"name", &R::name},
                                Field<R, std::string>{"path", &R::path},
                                Field<R, bool>{"isFileSystem", &R::isFileSystem});
@@ -48,10 +52,10 @@ struct RecordTraits<RawInstalledApp> {
 };
 
 template <>
-struct RecordTraits<InstalledApp> {
+struct RecordTraits<commands::InstalledApp> {
     static constexpr std::string_view name = "InstalledApp";
     static constexpr auto fields() {
-        using R = InstalledApp;
+        using R = commands::InstalledApp;
         return std::make_tuple(Field<R, std::string>{"id", &R::id},
                                Field<R, std::string>{"name", &R::name},
                                Field<R, std::string>{"launchTarget", &R::launchTarget},
@@ -63,6 +67,10 @@ struct RecordTraits<InstalledApp> {
                                Field<R, uint64_t>{"modifiedUnix", &R::modifiedUnix});
     }
 };
+
+}  // namespace kavo
+
+namespace kavo::commands {
 
 // Whether a page path names a launchable file: its extension, without case, is "desktop".
 bool is_launchable_extension(std::string_view page_path);

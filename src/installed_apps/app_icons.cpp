@@ -1,7 +1,7 @@
 #include "installed_apps/app_icons.h"
 
-#include "commands/base64.h"
-#include "commands/page_paths.h"
+#include "base/base64.h"
+#include "base/page_paths.h"
 
 namespace kavo::commands {
 

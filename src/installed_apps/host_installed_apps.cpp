@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "installed_apps/app_discovery.h"
-#include "commands/json_write.h"
-#include "commands/page_paths.h"
+#include "json/record_writer.h"
+#include "base/page_paths.h"
 #include "base/text.h"
 
 namespace kavo::commands {

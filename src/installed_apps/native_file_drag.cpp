@@ -5,7 +5,7 @@
 #include <future>
 #include <memory>
 
-#include "commands/page_paths.h"
+#include "base/page_paths.h"
 
 namespace kavo::commands {
 

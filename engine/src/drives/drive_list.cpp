@@ -55,33 +55,20 @@ std::vector<DriveRecord> enumerate_drives() {
 }
 
 std::string write_drives_json(const std::vector<DriveRecord>& drives) {
-    std::string json;
-    json.reserve(120 * drives.size() + 2);
-    json.push_back('[');
+    JsonWriter json(120 * drives.size() + 2);
+    json.begin_array();
     for (const DriveRecord& drive : drives) {
-        if (json.size() > 1) json.push_back(',');
-        json.push_back('{');
-        json_append_key(json, "letter");
-        json_append_string(json, drive.letter);
-        json.push_back(',');
-        json_append_key(json, "path");
-        json_append_string(json, drive.path);
-        json.push_back(',');
-        json_append_key(json, "filesystem");
-        json_append_string(json, drive.filesystem);
-        json.push_back(',');
-        json_append_key(json, "driveType");
-        json_append_string(json, drive.driveType);
-        json.push_back(',');
-        json_append_key(json, "isNtfs");
-        json_append_bool(json, drive.isNtfs);
-        json.push_back(',');
-        json_append_key(json, "canOpenVolume");
-        json_append_bool(json, drive.canOpenVolume);
-        json.push_back('}');
+        json.begin_object();
+        json.key("letter").string(drive.letter);
+        json.key("path").string(drive.path);
+        json.key("filesystem").string(drive.filesystem);
+        json.key("driveType").string(drive.driveType);
+        json.key("isNtfs").boolean(drive.isNtfs);
+        json.key("canOpenVolume").boolean(drive.canOpenVolume);
+        json.end_object();
     }
-    json.push_back(']');
-    return json;
+    json.end_array();
+    return json.take();
 }
 
 }  // namespace kavo

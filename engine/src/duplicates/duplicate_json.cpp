@@ -1,7 +1,6 @@
 #include "duplicate_json.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "../core/json.h"
 #include "../core/state.h"
@@ -9,68 +8,35 @@
 namespace kavo {
 namespace {
 
-void append_file(std::string& out, const DuplicateFileRecord& file) {
-    out += '{';
-    json_append_key(out, "name");
-    json_append_string(out, file.name);
-    out += ',';
-    json_append_key(out, "path");
-    json_append_string(out, file.path);
-    out += ',';
-    json_append_key(out, "size");
-    json_append_uint(out, file.size);
-    out += ',';
-    json_append_key(out, "createdUnix");
-    json_append_int(out, file.createdUnix);
-    out += ',';
-    json_append_key(out, "modifiedUnix");
-    json_append_int(out, file.modifiedUnix);
-    out += '}';
+void write_file(JsonWriter& json, const DuplicateFileRecord& file) {
+    json.begin_object();
+    json.key("name").string(file.name);
+    json.key("path").string(file.path);
+    json.key("size").unsigned_number(file.size);
+    json.key("createdUnix").signed_number(file.createdUnix);
+    json.key("modifiedUnix").signed_number(file.modifiedUnix);
+    json.end_object();
 }
 
-void append_group(std::string& out, const DuplicateGroupRecord& group) {
-    out += '{';
-    json_append_key(out, "groupId");
-    json_append_string_utf8(out, group.groupId);
-    out += ',';
-    json_append_key(out, "size");
-    json_append_uint(out, group.size);
-    out += ',';
-    json_append_key(out, "totalBytes");
-    json_append_uint(out, group.totalBytes);
-    out += ',';
-    json_append_key(out, "fileCount");
-    json_append_uint(out, group.fileCount);
-    out += ',';
-    json_append_key(out, "files");
-    out += '[';
-    for (size_t i = 0; i < group.files.size(); ++i) {
-        if (i != 0) out += ',';
-        append_file(out, group.files[i]);
-    }
-    out += "]}";
-}
-
-// "%.2f" with a point whatever the process locale.
-void append_percent(std::string& out, double percent) {
-    char text[32];
-    const auto written =
-        std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 2);
-    out.append(text, written.ptr);
+void write_group(JsonWriter& json, const DuplicateGroupRecord& group) {
+    json.begin_object();
+    json.key("groupId").string_utf8(group.groupId);
+    json.key("size").unsigned_number(group.size);
+    json.key("totalBytes").unsigned_number(group.totalBytes);
+    json.key("fileCount").unsigned_number(group.fileCount);
+    json.key("files").begin_array();
+    for (const DuplicateFileRecord& file : group.files) write_file(json, file);
+    json.end_array().end_object();
 }
 
 }  // namespace
 
 std::string write_duplicate_groups_json(const std::vector<DuplicateGroupRecord>& groups) {
-    std::string out;
-    out.reserve(320 * groups.size() + 2);
-    out += '[';
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (i != 0) out += ',';
-        append_group(out, groups[i]);
-    }
-    out += ']';
-    return out;
+    JsonWriter json(320 * groups.size() + 2);
+    json.begin_array();
+    for (const DuplicateGroupRecord& group : groups) write_group(json, group);
+    json.end_array();
+    return json.take();
 }
 
 std::string write_duplicate_status_json() {
@@ -84,27 +50,16 @@ std::string write_duplicate_status_json() {
             ? 0.0
             : std::min(100.0, static_cast<double>(scanned) * 100.0 / static_cast<double>(total));
 
-    std::string out;
-    out += '{';
-    json_append_key(out, "running");
-    json_append_bool(out, running);
-    out += ',';
-    json_append_key(out, "cancelRequested");
-    json_append_bool(out, cancel);
-    out += ',';
-    json_append_key(out, "scannedFiles");
-    json_append_uint(out, scanned);
-    out += ',';
-    json_append_key(out, "totalFiles");
-    json_append_uint(out, total);
-    out += ',';
-    json_append_key(out, "groupsFound");
-    json_append_uint(out, groups);
-    out += ',';
-    json_append_key(out, "progressPercent");
-    append_percent(out, percent);
-    out += '}';
-    return out;
+    JsonWriter json;
+    json.begin_object();
+    json.key("running").boolean(running);
+    json.key("cancelRequested").boolean(cancel);
+    json.key("scannedFiles").unsigned_number(scanned);
+    json.key("totalFiles").unsigned_number(total);
+    json.key("groupsFound").unsigned_number(groups);
+    json.key("progressPercent").fixed_number(percent, 2);  // as "%.2f"
+    json.end_object();
+    return json.take();
 }
 
 }  // namespace kavo

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/base64.h"
+#include "base/base64.h"
 #include "commands/previews.h"
 #include "temp_drive.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/json_write.h"
+#include "json/record_writer.h"
 #include "commands/records.h"
 
 namespace kavo::commands {

@@ -16,9 +16,11 @@ namespace kavo::desktop::test {
 // One shared journal of calls, so tests can assert their order across fakes.
 using CallLog = std::vector<std::string>;
 
-class FakeWindow : public DesktopWindow {
+class FakeWindow : public Window {
 public:
     explicit FakeWindow(CallLog& log) : log_(log) {}
+
+    const std::string& label() const override { return label_; }
 
     bool visible = false, minimized = false, maximized = false;
     PhysicalPosition position{100, 50};
@@ -33,15 +35,17 @@ public:
     Result<bool> is_maximized() override { return query("is_maximized", maximized); }
     Result<PhysicalPosition> outer_position() override { return query("outer_position", position); }
     Result<PhysicalSize> inner_size() override { return query("inner_size", size); }
+    Result<double> scale_factor() override { return 2.0; }
     Result<> set_min_size(LogicalSize s) override { return act("set_min_size " + text(s)); }
-    Result<> set_size(LogicalSize s) override {
-        return act("set_size " + text(s), [&] {
-            size = {uint32_t(s.width * 2), uint32_t(s.height * 2)};
-        });
-    }
-    Result<> set_size(PhysicalSize s) override {
-        return act("set_size_physical " + std::to_string(s.width) + "x" + std::to_string(s.height),
-                   [&] { size = s; });
+    Result<> set_size(windowing::WindowSize s) override {
+        if (const auto* logical = std::get_if<LogicalSize>(&s))
+            return act("set_size " + text(*logical), [&, l = *logical] {
+                size = {uint32_t(l.width * 2), uint32_t(l.height * 2)};
+            });
+        const auto physical = std::get<PhysicalSize>(s);
+        return act("set_size_physical " + std::to_string(physical.width) + "x" +
+                       std::to_string(physical.height),
+                   [&] { size = physical; });
     }
     Result<> set_position(PhysicalPosition p) override {
         return act("set_position " + std::to_string(p.x) + "," + std::to_string(p.y),
@@ -82,6 +86,10 @@ public:
         if (t) caption_text = t;
         return true;
     }
+    Result<> close() override { return act("close"); }
+    Result<> emit_event(const std::string& event, const std::string& payload) override {
+        return act("window_emit " + event + " " + payload);
+    }
 
 private:
     static std::string text(LogicalSize s) {
@@ -101,6 +109,7 @@ private:
         return {};
     }
     CallLog& log_;
+    std::string label_ = "main";
 };
 
 class FakeHotkeys : public GlobalHotkeys {
@@ -158,7 +167,7 @@ public:
         if (resolver_error) return Failure{*resolver_error};
         return folder_ / "com.velde-onnika.kavo-search";
     }
-    DesktopWindow* find_window(std::string_view label) override {
+    Window* find_window(std::string_view label) override {
         return has_window && label == "main" ? &window : nullptr;
     }
     Result<> emit_event(std::string_view event, std::string_view payload) override {

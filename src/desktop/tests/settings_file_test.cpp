@@ -138,6 +138,44 @@ TEST(LoadDesktopSettings, FilesAndWhatTheyYield) {
     }
 }
 
+TEST(LoadDesktopSettings, ParseFailureLinesNameTheFullFormsFault) {
+    struct Case {
+        std::string file;
+        std::string fault;
+    };
+    // Each file fails as a bare settings record too, through a bad top-level settings key.
+    const std::string bad_bare = R"(,"shortcut":[])";
+    const Case cases[] = {
+        {"42", "invalid type: integer `42`, expected struct PersistedDesktopState"},
+        {"[null]", "invalid type for settings: null, expected struct DesktopSettings"},
+        {"[5]", "invalid type: integer `5`, expected struct DesktopSettings"},
+        {R"([true,true,"F5",true,1])",
+         "invalid length 5 for struct PersistedDesktopState, expected 3 fields"},
+        {R"({"shortcutEnabled":null})", "missing field `settings`"},
+        {R"({"settings":{"shortcut":5})" + bad_bare + "}",
+         "invalid type for shortcut: integer `5`, expected a string"},
+        {R"({"settings":{},"lastFullWindowLayout":[1,2,3,4])" + bad_bare + "}",
+         "invalid length 4 for struct FullWindowLayoutSnapshot, expected 5 fields"},
+        {R"({"settings":{},"lastFullWindowLayout":{"x":1.5,"y":2,"width":3,"height":4,"maximized":true})" +
+             bad_bare + "}",
+         "invalid type for x: number `1.5`, expected an integer"},
+        {R"({"settings":{},"lastFullWindowLayout":{"x":1,"y":2,"width":-3,"height":4,"maximized":true})" +
+             bad_bare + "}",
+         "invalid value for width: out of range"},
+        {R"({"settings":{},"lastWindowMode":5)" + bad_bare + "}",
+         "unknown variant for WindowMode, expected `full` or `quick`"},
+    };
+    for (const Case& c : cases) {
+        FakeApp app;
+        app.write_file(c.file);
+        EXPECT_EQ(load_with(app).log,
+                  "KavoSearch desktop action failed while trying to parse the desktop settings "
+                  "file: " +
+                      c.fault + "\n")
+            << c.file;
+    }
+}
+
 TEST(LoadDesktopSettings, NonUtf8IsAReadFailure) {
     FakeApp app;
     app.write_file("{\"settings\":{\"shortcut\":\"\xff\"}}");

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A window that only keeps its geometry; `failing` makes every query fail.
-class FakeWindow final : public Window {
+class FakeWindow final : public windowing::Window {
 public:
     explicit FakeWindow(std::string label) : label_(std::move(label)) {}
 
@@ -24,16 +24,16 @@ public:
         if (failing) return Failure{"query failed"};
         return maximized;
     }
-    Result<PhysicalPosition> outer_position() override { return position; }
-    Result<PhysicalSize> inner_size() override { return size; }
+    Result<windowing::PhysicalPosition> outer_position() override { return position; }
+    Result<windowing::PhysicalSize> inner_size() override { return size; }
     Result<double> scale_factor() override { return 1.0; }
-    Result<bool> is_on_screen(PhysicalPosition) override { return true; }
-    Result<> set_min_size(LogicalSize) override { return {}; }
-    Result<> set_size(WindowSize s) override {
-        size = std::get<PhysicalSize>(s);
+    Result<bool> is_on_screen(windowing::PhysicalPosition) override { return true; }
+    Result<> set_min_size(windowing::LogicalSize) override { return {}; }
+    Result<> set_size(windowing::WindowSize s) override {
+        size = std::get<windowing::PhysicalSize>(s);
         return {};
     }
-    Result<> set_position(PhysicalPosition p) override {
+    Result<> set_position(windowing::PhysicalPosition p) override {
         position = p;
         return {};
     }
@@ -51,12 +51,17 @@ public:
     Result<> hide() override { return {}; }
     Result<> set_always_on_top(bool) override { return {}; }
     Result<> set_focus() override { return {}; }
-    Result<> set_background_color(Rgba) override { return {}; }
+    Result<> set_theme(windowing::WindowTheme) override { return {}; }
+    Result<> set_background_color(windowing::Rgba) override { return {}; }
+    bool set_title_bar_colors(std::optional<windowing::Rgba>,
+                              std::optional<windowing::Rgba>) override {
+        return false;
+    }
     Result<> close() override { return {}; }
     Result<> emit_event(const std::string&, const std::string&) override { return {}; }
 
-    PhysicalPosition position{10, 20};
-    PhysicalSize size{800, 700};
+    windowing::PhysicalPosition position{10, 20};
+    windowing::PhysicalSize size{800, 700};
     bool maximized = false;
     bool failing = false;
 
@@ -75,7 +80,7 @@ protected:
 
     WindowStateService service(WindowStateOptions options) {
         return WindowStateService(folder / kWindowStateFileName, std::move(options),
-                                  [this](const std::string& label) -> Window* {
+                                  [this](const std::string& label) -> windowing::Window* {
                                       if (label == main.label()) return &main;
                                       if (label == other.label()) return &other;
                                       return nullptr;

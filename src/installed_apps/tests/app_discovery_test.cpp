@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "installed_apps/app_discovery.h"
-#include "commands/json_write.h"
+#include "json/record_writer.h"
 #include "temp_drive.h"
 
 namespace kavo::commands {

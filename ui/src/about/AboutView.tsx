@@ -2,6 +2,7 @@ import { useState, type ReactNode } from 'react';
 import { invoke } from '../api';
 import { CodeIcon, HeartIcon, MessageIcon, PersonIcon } from '../common/icons';
 import { errorText } from '../common/errors';
+import './about.css';
 
 export const MAKER_NAME = 'Velde Onnika';
 

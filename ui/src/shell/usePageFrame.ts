@@ -1,5 +1,5 @@
 // Effects of the page frame that touch the document or the window rather than page state.
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
 
 export const SCROLL_IDLE_MS = 720;
 
@@ -21,30 +21,6 @@ export function useNoContextMenu(): void {
     document.addEventListener('contextmenu', prevent);
     return () => document.removeEventListener('contextmenu', prevent);
   }, []);
-}
-
-export interface Viewport {
-  width: number;
-  height: number;
-}
-
-/** The window's inner size in CSS pixels; a new value only when a figure changes. */
-export function useViewport(): Viewport {
-  const [viewport, setViewport] = useState<Viewport>(() => ({
-    width: window.innerWidth,
-    height: window.innerHeight,
-  }));
-  useEffect(() => {
-    const update = () =>
-      setViewport((previous) =>
-        previous.width === window.innerWidth && previous.height === window.innerHeight
-          ? previous
-          : { width: window.innerWidth, height: window.innerHeight },
-      );
-    window.addEventListener('resize', update);
-    return () => window.removeEventListener('resize', update);
-  }, []);
-  return viewport;
 }
 
 /**

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kavo::commands {
+namespace kavo {
 
 // Appends the encoding of `bytes` to `out`.
 void base64_append(std::string& out, std::string_view bytes);
 
-}  // namespace kavo::commands
+}  // namespace kavo

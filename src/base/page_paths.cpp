@@ -1,8 +1,8 @@
-#include "commands/page_paths.h"
+#include "base/page_paths.h"
 
 #include <vector>
 
-namespace kavo::commands {
+namespace kavo {
 
 namespace {
 
@@ -73,4 +73,4 @@ bool same_components(std::string_view a, std::string_view b) {
     return components(a) == components(b);
 }
 
-}  // namespace kavo::commands
+}  // namespace kavo

@@ -1,8 +1,8 @@
-#include "commands/base64.h"
+#include "base/base64.h"
 
 #include <cstdint>
 
-namespace kavo::commands {
+namespace kavo {
 
 void base64_append(std::string& out, std::string_view bytes) {
     static constexpr char kAlphabet[] =
@@ -26,4 +26,4 @@ void base64_append(std::string& out, std::string_view bytes) {
     out += '=';
 }
 
-}  // namespace kavo::commands
+}  // namespace kavo

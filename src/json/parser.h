@@ -1,4 +1,5 @@
-// A strict JSON reader for the engine's answers and the page's arguments.
+// The strict JSON parser of everything the layers above the engine read: the engine's answers,
+// the page's arguments, the lister's output and the desktop shell's files.
 //
 // Stricter than nlohmann's DOM: a key given twice in one object fails, a leading byte-order mark
 // fails, only JSON white space may follow the value, nesting is bounded, and every value keeps
@@ -16,7 +17,7 @@
 
 #include "base/result.h"
 
-namespace kavo::commands {
+namespace kavo {
 
 struct JsonValue {
     enum class Kind : uint8_t { null, boolean, number, string, array, object };
@@ -54,4 +55,4 @@ private:
     JsonValue root_;
 };
 
-}  // namespace kavo::commands
+}  // namespace kavo

@@ -1,5 +1,6 @@
-// Writing values for the page: records as objects with their keys in declared order, lists as
-// arrays, an absent optional and a non-finite number as null.
+// Writing values as JSON, for the page and the desktop shell's files: records as objects with
+// their keys in declared order, lists as arrays, an absent optional and a non-finite number as
+// null.
 #pragma once
 
 #include <cstdint>
@@ -8,26 +9,31 @@
 #include <string>
 #include <vector>
 
-#include "commands/json_read.h"
+#include "json/record_reader.h"
 
-namespace kavo::commands {
+namespace kavo {
 
 using Json = nlohmann::ordered_json;
 
 inline Json to_json_value(const std::string& v) { return v; }
 inline Json to_json_value(bool v) { return v; }
+inline Json to_json_value(int32_t v) { return v; }
 inline Json to_json_value(uint32_t v) { return v; }
 inline Json to_json_value(uint64_t v) { return v; }
 inline Json to_json_value(int64_t v) { return v; }
 inline Json to_json_value(double v) { return v; }
 
 template <typename T>
+Json to_json_value(const std::optional<T>& v);
+template <typename T>
+Json to_json_value(const std::vector<T>& list);
+template <Record R>
+Json to_json_value(const R& record);
+
+template <typename T>
 Json to_json_value(const std::optional<T>& v) {
     return v ? to_json_value(*v) : Json(nullptr);
 }
-
-template <Record R>
-Json to_json_value(const R& record);
 
 template <typename T>
 Json to_json_value(const std::vector<T>& list) {
@@ -55,4 +61,10 @@ std::string write_json(const T& value) {
     return dump_json(to_json_value(value));
 }
 
-}  // namespace kavo::commands
+// The pretty form: one member or element a line, two blanks a level, no final line break.
+template <typename T>
+std::string write_json_pretty(const T& value) {
+    return to_json_value(value).dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace kavo

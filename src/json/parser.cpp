@@ -1,4 +1,4 @@
-#include "commands/json_strict.h"
+#include "json/parser.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,7 @@
 #include "base/json_escape.h"
 #include "base/text.h"
 
-namespace kavo::commands {
+namespace kavo {
 
 namespace {
 
@@ -227,4 +227,4 @@ std::string JsonDocument::fault_at(std::string_view description, size_t offset) 
            std::to_string(column);
 }
 
-}  // namespace kavo::commands
+}  // namespace kavo

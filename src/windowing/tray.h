@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/context.h"
+#include "windowing/window.h"
 
-namespace kavo::framework {
+namespace kavo::windowing {
 
 struct MenuItemSpec {
     std::string id;
@@ -39,4 +39,4 @@ struct TraySpec {
     std::function<void(const TrayEvent&)> on_event;
 };
 
-}  // namespace kavo::framework
+}  // namespace kavo::windowing

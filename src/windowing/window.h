@@ -1,15 +1,18 @@
-// A window of the application, found by its label. Every operation may be called from any
-// thread: the work is done on the main thread and the caller waits for its answer.
+// A window of the application, found by its label, and the plain types it is driven with. The
+// framework implements it over Qt; the desktop shell drives it and tests fake it. Every
+// operation may be called from any thread: the work is done on the main thread and the caller
+// waits for its answer.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
-#include "framework/context.h"
 #include "base/result.h"
 
-namespace kavo::framework {
+namespace kavo::windowing {
 
 struct PhysicalPosition {
     int32_t x = 0;
@@ -24,6 +27,18 @@ struct LogicalSize {
     double height = 0;
 };
 using WindowSize = std::variant<LogicalSize, PhysicalSize>;
+
+struct Rgba {
+    uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+struct Icon {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes, row by row
+};
+
+enum class WindowTheme { light, dark };
 
 class Window {
 public:
@@ -51,8 +66,12 @@ public:
     virtual Result<> hide() = 0;
     virtual Result<> set_always_on_top(bool on_top) = 0;
     virtual Result<> set_focus() = 0;
+    virtual Result<> set_theme(WindowTheme theme) = 0;
     // The colour behind the page, shown before and while the page paints.
     virtual Result<> set_background_color(Rgba color) = 0;
+    // Sets the title bar's and title text's colours where the platform draws them for us;
+    // false when it cannot (the colours are then skipped).
+    virtual bool set_title_bar_colors(std::optional<Rgba> caption, std::optional<Rgba> text) = 0;
     // Asks the window to close: the window-event handler sees the request and may prevent it.
     virtual Result<> close() = 0;
 
@@ -67,4 +86,4 @@ struct WindowEvent {
     bool prevent_close = false;
 };
 
-}  // namespace kavo::framework
+}  // namespace kavo::windowing

@@ -12,7 +12,7 @@
 
 #include "kavo_paths.h"
 
-namespace kavo::commands {
+namespace kavo {
 
 // The metadata of the item at a page path, following links; nullopt when it cannot be read.
 std::optional<struct stat> metadata_of(std::string_view page_path);
@@ -27,4 +27,4 @@ std::string join_page_path(std::string_view parent, std::string_view name);
 // Whether both name the same components, letter case counting.
 bool same_components(std::string_view a, std::string_view b);
 
-}  // namespace kavo::commands
+}  // namespace kavo
