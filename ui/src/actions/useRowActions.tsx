@@ -173,40 +173,19 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
     }
   };
 
-  const layer = (
-    <>
-      {active && menu && (
-        <ContextMenu
-          row={menu.row}
-          x={menu.x}
-          y={menu.y}
-          onClose={closeMenu}
-          onPick={(action) => pick(menu.row, menu.rowKey, action)}
-        />
-      )}
-      {active && rename && (
-        <RenameDialog
-          state={rename}
-          onNameChange={(nextName) => setRename((current) => current && { ...current, nextName })}
-          onConfirm={() => void confirmRename()}
-          onClose={() => !rename.busy && setRename(null)}
-        />
-      )}
-      {active && remove && (
-        <DeleteDialog
-          state={remove}
-          onRecycleBinChange={(recycleBin) =>
-            setRemove((current) => current && { ...current, recycleBin })
-          }
-          onConfirm={() => void confirmDelete()}
-          onClose={() => !remove.busy && setRemove(null)}
-        />
-      )}
-    </>
-  );
-
   return {
-    layer,
+    /** The menu and dialogs, shown only while the Search view is. */
+    menu: active ? menu : null,
+    rename: active ? rename : null,
+    remove: active ? remove : null,
+    pick,
+    editRename: (nextName: string) => setRename((current) => current && { ...current, nextName }),
+    confirmRename: () => void confirmRename(),
+    closeRename: () => setRename((current) => (current?.busy ? current : null)),
+    chooseRecycleBin: (recycleBin: boolean) =>
+      setRemove((current) => current && { ...current, recycleBin }),
+    confirmDelete: () => void confirmDelete(),
+    closeDelete: () => setRemove((current) => (current?.busy ? current : null)),
     openMenu,
     closeMenu,
     open,
@@ -216,4 +195,40 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
       startDragOut(row, event, report);
     },
   };
+}
+
+export type RowActions<T extends ResultItem> = ReturnType<typeof useRowActions<T>>;
+
+/** The row menu and the rename and delete dialogs over the page. */
+export function RowActionLayer<T extends ResultItem>({ actions }: { actions: RowActions<T> }) {
+  const { menu, rename, remove } = actions;
+  return (
+    <>
+      {menu && (
+        <ContextMenu
+          row={menu.row}
+          x={menu.x}
+          y={menu.y}
+          onClose={actions.closeMenu}
+          onPick={(action) => actions.pick(menu.row, menu.rowKey, action)}
+        />
+      )}
+      {rename && (
+        <RenameDialog
+          state={rename}
+          onNameChange={actions.editRename}
+          onConfirm={actions.confirmRename}
+          onClose={actions.closeRename}
+        />
+      )}
+      {remove && (
+        <DeleteDialog
+          state={remove}
+          onRecycleBinChange={actions.chooseRecycleBin}
+          onConfirm={actions.confirmDelete}
+          onClose={actions.closeDelete}
+        />
+      )}
+    </>
+  );
 }

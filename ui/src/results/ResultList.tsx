@@ -66,16 +66,18 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     if (row && row.offsetHeight > 0) setRowHeight(row.offsetHeight);
   });
 
-  // Rows change height with the layout (their chips wrap in narrow windows).
+  const span = visibleWindow(rows.length, pitch, scrollTop, viewHeight);
+  const focusedIndex = focusedKey === null ? -1 : rowKeys.indexOf(focusedKey);
+  const indexes = mountedIndexes(span, focusedIndex);
+
+  // Rows change height with the layout (their chips wrap in narrow windows), with what they
+  // show (thumbnails) and from row to row: the first mounted one is measured again.
+  const firstMounted = indexes[0];
   useLayoutEffect(() => {
     const row = scroller.current?.querySelector<HTMLElement>('.result-row');
     if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight)
       setRowHeight(row.offsetHeight);
-  });
-
-  const span = visibleWindow(rows.length, pitch, scrollTop, viewHeight);
-  const focusedIndex = focusedKey === null ? -1 : rowKeys.indexOf(focusedKey);
-  const indexes = mountedIndexes(span, focusedIndex);
+  }, [rows, layout, handlers, firstMounted, rowHeight]);
 
   const revealKey = useCallback(
     (key: string) => {

@@ -34,6 +34,10 @@ export function hasFilter(fields: SearchFields): boolean {
   return Boolean(fields.extension.trim()) || hasSizeOrDateFilter(fields);
 }
 
+/** The trimmed query or a filter is set: only then is there a search to send. */
+export const hasQueryOrFilter = (fields: SearchFields): boolean =>
+  Boolean(fields.query.trim()) || hasFilter(fields);
+
 /** The filter fields with the query kept: what "Clear filters" leaves. */
 export const withoutFilters = (fields: SearchFields): SearchFields => ({
   ...EMPTY_FIELDS,
@@ -94,7 +98,7 @@ export function loadMoreLimit(active: number, defaultLimit: number): number {
 }
 
 export interface LoadMoreState {
-  fields: SearchFields;
+  hasQueryOrFilter: boolean;
   searching: boolean;
   searchError: string | null;
   fileResultCount: number;
@@ -102,9 +106,9 @@ export interface LoadMoreState {
 }
 
 export function showsLoadMore(state: LoadMoreState): boolean {
-  const { fields, searching, searchError, fileResultCount, activeLimit } = state;
+  const { hasQueryOrFilter, searching, searchError, fileResultCount, activeLimit } = state;
   return (
-    Boolean(fields.query.trim() || hasFilter(fields)) &&
+    hasQueryOrFilter &&
     !searching &&
     !searchError &&
     fileResultCount > 0 &&

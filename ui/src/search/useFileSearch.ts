@@ -3,7 +3,7 @@ import { invoke } from '../api';
 import { errorText } from '../common/errors';
 import type { ResultItem } from '../common/types';
 import {
-  hasFilter,
+  hasQueryOrFilter,
   hasSizeOrDateFilter,
   searchFilesArgs,
   searchInputsKey,
@@ -56,7 +56,7 @@ export function useFileSearch(
     const search = ++generation.current;
     cancelSearch();
     const { fields: now } = latest.current;
-    if (!now.query.trim() && !hasFilter(now)) {
+    if (!hasQueryOrFilter(now)) {
       setFileResults([]);
       setSearchError(null);
       setSearching(false);

@@ -1,5 +1,5 @@
 // Effects of the page frame that touch the document or the window rather than page state.
-import { useEffect, type DependencyList } from 'react';
+import { useEffect } from 'react';
 
 export const SCROLL_IDLE_MS = 720;
 
@@ -26,10 +26,14 @@ export function useNoContextMenu(): void {
 /**
  * Marks every element with `data-scroll-panel` inside the page with `data-scroll-state`:
  * "active" while it scrolls, "idle" 720 ms after its last scroll event. The wiring is renewed
- * whenever `deps` change (the view, the number of rows in the scrolling lists), dropping every
- * timer.
+ * whenever one of `renewOn` changes (the view, the number of rows in the scrolling lists),
+ * dropping every timer.
  */
-export function useScrollState(root: { current: HTMLElement | null }, deps: DependencyList): void {
+export function useScrollState(
+  root: { current: HTMLElement | null },
+  renewOn: readonly (string | number)[],
+): void {
+  const renewal = renewOn.join('\n');
   useEffect(() => {
     const panels = [...(root.current?.querySelectorAll<HTMLElement>('[data-scroll-panel]') ?? [])];
     const timers = new Map<HTMLElement, number>();
@@ -50,5 +54,5 @@ export function useScrollState(root: { current: HTMLElement | null }, deps: Depe
       for (const panel of panels) panel.removeEventListener('scroll', onScroll);
       for (const timer of timers.values()) clearTimeout(timer);
     };
-  }, deps);
+  }, [root, renewal]);
 }
