@@ -31,7 +31,9 @@ describe('App', () => {
     render(<App />);
     // The whole page mounts here, which takes seconds on a loaded machine.
     await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1), { timeout: 15000 });
-    expect(fake.calls().map((call) => call.command)).toEqual([
+    // The status poll runs on its own timer and may fire while a loaded machine mounts the page.
+    const startCalls = fake.calls().map((call) => call.command).filter((c) => c !== 'index_status');
+    expect(startCalls).toEqual([
       'sync_window_theme_command',
       'app:version',
       'get_desktop_settings',

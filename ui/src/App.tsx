@@ -166,7 +166,7 @@ export function App() {
     queryBox: () => queryInputRef.current,
     scrollToRow: (key) => searchViewRef.current?.revealRow(key),
     searchError: Boolean(search.searchError),
-    searching: search.searching,
+    awaitingAnswer: search.awaitingAnswer,
     hasQueryOrFilter: Boolean(fields.query.trim()) || hasFilter(fields),
     appSearch: preferences.includeInstalledApps,
   });
@@ -278,7 +278,7 @@ export function App() {
               <QuickStage
                 ratio={preferences.quickResultsPaneRatio}
                 onRatio={(ratio) => setPreference('quickResultsPaneRatio', ratio)}
-                empty={search.shownRows.length === 0 && !(search.searching && (Boolean(fields.query.trim()) || hasFilter(fields)))}
+                empty={search.shownRows.length === 0 && !search.awaitingAnswer}
                 list={column}
                 pane={tools.previewPane}
               />

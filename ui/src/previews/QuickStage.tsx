@@ -9,7 +9,7 @@ interface Props {
   /** The stored split ratio. */
   ratio: number;
   onRatio(ratio: number): void;
-  /** Nothing shown and nothing searching: only the pane's message, centred. */
+  /** Nothing shown and no answer awaited: only the pane's message, centred. */
   empty: boolean;
   list: ReactNode;
   pane: ReactNode;

@@ -58,7 +58,7 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
   useImperativeHandle(ref, () => ({ revealRow: (key) => list.current?.revealKey(key) ?? null }));
 
   const showRecent = !quick && props.historyOn && !typed && props.recentPanel !== undefined;
-  const noMatches = !quick && !search.searching && !search.searchError && search.shownRows.length === 0 && typed;
+  const noMatches = !quick && !search.awaitingAnswer && !search.searchError && search.shownRows.length === 0 && typed;
 
   const column = (
     <div className="results-column">
