@@ -66,51 +66,63 @@ bool FoldedNeedle::matches_at(const char16_t* text) const {
     return true;
 }
 
-bool FoldedNeedle::found_scalar(const char16_t* text, size_t starts) const {
-    const char16_t anchor = needle_[anchor_a_];
-    for (size_t i = 0; i < starts; ++i)
-        if (fold_[text[i + anchor_a_]] == anchor && matches_at(text + i)) return true;
-    return false;
-}
-
-bool FoldedNeedle::found_in(std::u16string_view text) const {
+size_t FoldedNeedle::find_in(std::u16string_view text, size_t from) const {
     const size_t k = needle_.size();
-    if (k == 0) return true;
-    if (text.size() < k) return false;
+    if (k == 0) return from <= text.size() ? from : npos;
+    if (text.size() < k || from > text.size() - k) return npos;
     const size_t starts = text.size() - k + 1;
     const char16_t* data = text.data();
-    size_t i = 0;
+    size_t i = from;
 #ifdef KAVO_NEEDLE_SSE2
     // Eight start positions at a time: a candidate needs the units at both anchors to fold to
     // the needle's; only candidates are compared in full. Both loads stay within the text, as
     // every anchor lies within the needle.
-    if (variants_a_.count <= kMaxVariants && variants_b_.count <= kMaxVariants && starts >= 8) {
+    if (variants_a_.count <= kMaxVariants && variants_b_.count <= kMaxVariants && starts - i >= 8) {
         __m128i units_a[kMaxVariants], units_b[kMaxVariants];
         for (int v = 0; v < variants_a_.count; ++v)
             units_a[v] = _mm_set1_epi16(static_cast<short>(variants_a_.units[v]));
         for (int v = 0; v < variants_b_.count; ++v)
             units_b[v] = _mm_set1_epi16(static_cast<short>(variants_b_.units[v]));
-        for (; i + 8 <= starts; i += 8) {
+        const auto candidates = [&](size_t at) {
             const __m128i at_a =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + anchor_a_));
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + anchor_a_));
             const __m128i at_b =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + anchor_b_));
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + anchor_b_));
             __m128i hit_a = _mm_cmpeq_epi16(at_a, units_a[0]);
             for (int v = 1; v < variants_a_.count; ++v)
                 hit_a = _mm_or_si128(hit_a, _mm_cmpeq_epi16(at_a, units_a[v]));
             __m128i hit_b = _mm_cmpeq_epi16(at_b, units_b[0]);
             for (int v = 1; v < variants_b_.count; ++v)
                 hit_b = _mm_or_si128(hit_b, _mm_cmpeq_epi16(at_b, units_b[v]));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit_a, hit_b)));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit_a, hit_b)));
+        };
+        const auto first_match = [&](size_t at, unsigned mask) {
             while (mask != 0) {
                 const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
-                if (matches_at(data + i + bit / 2)) return true;
+                if (matches_at(data + at + bit / 2)) return at + bit / 2;
                 mask &= ~(3u << bit);
             }
+            return npos;
+        };
+        for (; i + 8 <= starts; i += 8) {
+            const unsigned mask = candidates(i);
+            if (mask == 0) continue;
+            if (const size_t found = first_match(i, mask); found != npos) return found;
         }
+        // The last starts in one more block that ends at the last start; those already seen
+        // are masked off.
+        if (i < starts) {
+            const size_t at = starts - 8;
+            const unsigned mask = candidates(at) & (0xFFFFu << (2 * (i - at)));
+            return mask == 0 ? npos : first_match(at, mask);
+        }
+        return npos;
     }
 #endif
-    return found_scalar(data + i, starts - i);
+    const char16_t anchor = needle_[anchor_a_];
+    for (; i < starts; ++i)
+        if (fold_[data[i + anchor_a_]] == anchor && matches_at(data + i)) return i;
+    return npos;
 }
 
 }  // namespace kavo

@@ -18,9 +18,13 @@ public:
     size_t size() const { return needle_.size(); }
     const std::u16string& text() const { return needle_; }
 
+    static constexpr size_t npos = std::u16string_view::npos;
+
     // True when the lower-cased text contains the needle as one run; an empty needle is found
     // everywhere.
-    bool found_in(std::u16string_view text) const;
+    bool found_in(std::u16string_view text) const { return find_in(text, 0) != npos; }
+    // The first position at or after `from` where the lower-cased text holds the needle, or npos.
+    size_t find_in(std::u16string_view text, size_t from) const;
 
 private:
     // The units whose fold is one needle unit; more than kMaxVariants sends the search to the
@@ -33,7 +37,6 @@ private:
     static Variants variants_of(char16_t lowered_unit);
 
     bool matches_at(const char16_t* text) const;
-    bool found_scalar(const char16_t* text, size_t starts) const;
 
     std::u16string needle_;
     const char16_t* fold_;
