@@ -44,12 +44,15 @@ FoldedNeedle::FoldedNeedle(std::u16string_view lowered)
     }
     variants_a_ = variants_of(needle_[anchor_a_]);
     variants_b_ = variants_of(needle_[anchor_b_]);
+    for (const char16_t unit : needle_) ascii_ = ascii_ && variants_of(unit, 0x80).count > 0;
+    ascii_a_ = variants_of(needle_[anchor_a_], 0x80);
+    ascii_b_ = variants_of(needle_[anchor_b_], 0x80);
 }
 
-FoldedNeedle::Variants FoldedNeedle::variants_of(char16_t lowered_unit) {
+FoldedNeedle::Variants FoldedNeedle::variants_of(char16_t lowered_unit, unsigned end) {
     const char16_t* fold = os::lower_case_table();
     Variants out;
-    for (unsigned unit = 0; unit < 0x10000; ++unit) {
+    for (unsigned unit = 0; unit < end; ++unit) {
         if (fold[unit] != lowered_unit) continue;
         if (out.count == kMaxVariants) {
             out.count = kMaxVariants + 1;
@@ -123,6 +126,57 @@ size_t FoldedNeedle::find_in(std::u16string_view text, size_t from) const {
     for (; i < starts; ++i)
         if (fold_[data[i + anchor_a_]] == anchor && matches_at(data + i)) return i;
     return npos;
+}
+
+bool FoldedNeedle::found_in_ascii(const unsigned char* text, size_t size) const {
+    const size_t k = needle_.size();
+    if (k == 0) return true;
+    if (!ascii_ || size < k) return false;
+    const size_t starts = size - k + 1;
+    const auto matches_at = [&](const unsigned char* at) {
+        for (size_t j = 0; j < k; ++j)
+            if (fold_[at[j]] != needle_[j]) return false;
+        return true;
+    };
+    size_t i = 0;
+#ifdef KAVO_NEEDLE_SSE2
+    // As in find_in, sixteen start positions at a time.
+    if (ascii_a_.count <= kMaxVariants && ascii_b_.count <= kMaxVariants && starts >= 16) {
+        __m128i units_a[kMaxVariants], units_b[kMaxVariants];
+        for (int v = 0; v < ascii_a_.count; ++v)
+            units_a[v] = _mm_set1_epi8(static_cast<char>(ascii_a_.units[v]));
+        for (int v = 0; v < ascii_b_.count; ++v)
+            units_b[v] = _mm_set1_epi8(static_cast<char>(ascii_b_.units[v]));
+        const auto candidates = [&](size_t at) {
+            const __m128i at_a =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + anchor_a_));
+            const __m128i at_b =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + anchor_b_));
+            __m128i hit_a = _mm_cmpeq_epi8(at_a, units_a[0]);
+            for (int v = 1; v < ascii_a_.count; ++v)
+                hit_a = _mm_or_si128(hit_a, _mm_cmpeq_epi8(at_a, units_a[v]));
+            __m128i hit_b = _mm_cmpeq_epi8(at_b, units_b[0]);
+            for (int v = 1; v < ascii_b_.count; ++v)
+                hit_b = _mm_or_si128(hit_b, _mm_cmpeq_epi8(at_b, units_b[v]));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit_a, hit_b)));
+        };
+        const auto any_match = [&](size_t at, unsigned mask) {
+            for (; mask != 0; mask &= mask - 1)
+                if (matches_at(text + at + static_cast<unsigned>(std::countr_zero(mask))))
+                    return true;
+            return false;
+        };
+        for (; i + 16 <= starts; i += 16)
+            if (const unsigned mask = candidates(i); mask != 0 && any_match(i, mask)) return true;
+        if (i == starts) return false;
+        const size_t at = starts - 16;
+        return any_match(at, candidates(at) & (0xFFFFu << (i - at)));
+    }
+#endif
+    const char16_t anchor = needle_[anchor_a_];
+    for (; i < starts; ++i)
+        if (fold_[text[i + anchor_a_]] == anchor && matches_at(text + i)) return true;
+    return false;
 }
 
 }  // namespace kavo

@@ -25,6 +25,8 @@ public:
     bool found_in(std::u16string_view text) const { return find_in(text, 0) != npos; }
     // The first position at or after `from` where the lower-cased text holds the needle, or npos.
     size_t find_in(std::u16string_view text, size_t from) const;
+    // found_in for a text of ASCII bytes, each one unit, searched without widening it.
+    bool found_in_ascii(const unsigned char* text, size_t size) const;
 
 private:
     // The units whose fold is one needle unit; more than kMaxVariants sends the search to the
@@ -34,7 +36,8 @@ private:
         char16_t units[kMaxVariants] = {};
         int count = 0;
     };
-    static Variants variants_of(char16_t lowered_unit);
+    // Among the units below `end`.
+    static Variants variants_of(char16_t lowered_unit, unsigned end = 0x10000);
 
     bool matches_at(const char16_t* text) const;
 
@@ -44,6 +47,9 @@ private:
     // candidate only when the text units at both fold to the needle's.
     size_t anchor_a_ = 0, anchor_b_ = 0;
     Variants variants_a_, variants_b_;
+    // The same among ASCII units; `ascii_` when every needle unit is the fold of one of them.
+    bool ascii_ = true;
+    Variants ascii_a_, ascii_b_;
 };
 
 }  // namespace kavo
