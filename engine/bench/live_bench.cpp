@@ -7,7 +7,12 @@
 //    side by side with the change to the record in the index.
 // 2. A burst of 100,000 file creates in 100 folders: time until the index holds every file, and
 //    whether the count in the index equals the files on disk.
+// 3. Searches while another process renames those folders back and forth and deletes folders of
+//    2,000 files: median and p99 of a search that finds nothing, quiet and under the changes.
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +28,8 @@
 #include "../os/host/drive_table.h"
 #include "../os/host/journal.h"
 #include "../tests/temp_drive.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -52,6 +59,64 @@ bool wait_for(const auto& condition, std::chrono::seconds deadline) {
     const auto end = Clock::now() + deadline;
     while (!condition())
         if (Clock::now() > end) return false;
+    return true;
+}
+
+// Times of `count` searches for a name that no record holds, in ms.
+std::vector<double> search_times(int count) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        char* json = kavo_search_files_json("zzqx-no-such-name", nullptr, 0, UINT64_MAX, INT64_MIN,
+                                            INT64_MAX, 200);
+        times.push_back(ms_since(start));
+        kavo_free_string(json);
+    }
+    return times;
+}
+
+// Another process that renames the burst's folders back and forth and deletes the doomed ones
+// until it is stopped.
+pid_t start_folder_changes(const fs::path& root) {
+    static const char* const kScript =
+        "cd \"$1\" || exit 1; k=0; while :; do f=$((k % 100)); "
+        "mv burst/d$f burst/e$f && mv burst/e$f burst/d$f; "
+        "if [ -d doomed/g$k ]; then rm -rf doomed/g$k; fi; k=$((k + 1)); done";
+    const std::string folder = root.string();
+    const char* argv[] = {"sh", "-c", kScript, "sh", folder.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool searches_beside_folder_changes(kavo::test::TempDrive& drive) {
+    constexpr int kDoomed = 20, kPerDoomed = 2000, kSearches = 400;
+    for (int g = 0; g < kDoomed; ++g) {
+        const fs::path folder = drive.host_path("doomed/g" + std::to_string(g));
+        fs::create_directories(folder);
+        for (int i = 0; i < kPerDoomed; ++i) create_empty(folder / ("file" + std::to_string(i)));
+    }
+    const uint64_t want = kavo_indexed_file_count() + kDoomed * kPerDoomed;
+    if (!wait_for([&] { return kavo_indexed_file_count() >= want; }, std::chrono::seconds(300))) {
+        std::printf("the doomed folders never reached the index: %s\n", kavo_last_error());
+        return false;
+    }
+    const std::vector<double> quiet = search_times(kSearches);
+    const pid_t changer = start_folder_changes(drive.host_path());
+    if (changer < 0) {
+        std::printf("no process for the folder changes\n");
+        return false;
+    }
+    const std::vector<double> busy = search_times(kSearches);
+    ::kill(changer, SIGTERM);
+    ::waitpid(changer, nullptr, 0);
+    std::printf("searches beside folder renames and deletes (%llu records)\n",
+                static_cast<unsigned long long>(kavo_indexed_file_count()));
+    std::printf("                             median      p99   p99/median\n");
+    for (const auto& [label, times] : {std::pair{"quiet", &quiet}, std::pair{"changes", &busy}})
+        std::printf("  %-24s %7.2f ms %7.2f ms %6.2fx\n", label, percentile(*times, 0.5),
+                    percentile(*times, 0.99), percentile(*times, 0.99) / percentile(*times, 0.5));
     return true;
 }
 
@@ -130,5 +195,6 @@ int main() {
                 static_cast<unsigned long long>(kavo_indexed_file_count()),
                 followed && on_disk == kavo_indexed_file_count() ? "no loss" : "LOSS");
     std::printf("  last error: \"%s\"\n", kavo_last_error());
-    return followed && on_disk == kavo_indexed_file_count() ? 0 : 1;
+    if (!followed || on_disk != kavo_indexed_file_count()) return 1;
+    return searches_beside_folder_changes(drive) ? 0 : 1;
 }
