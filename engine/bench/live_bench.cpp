@@ -1,14 +1,15 @@
 // Live updates from change on disk to visible in the index, on a temporary drive.
 //
-//   kavo_live_bench
+//   kavo_live_bench [changes]   (changes: section 3 alone)
 //
 // 1. Latency over 200 changes (creates and deletes alternating, at random moments against the
 //    120 ms poll): median and p95 from the change on disk to the record in the host journal,
 //    side by side with the change to the record in the index.
 // 2. A burst of 100,000 file creates in 100 folders: time until the index holds every file, and
 //    whether the count in the index equals the files on disk.
-// 3. Searches while another process renames those folders back and forth and deletes folders of
-//    2,000 files: median and p99 of a search that finds nothing, quiet and under the changes.
+// 3. Searches while another process renames 20 folders of 1,000 files back and forth and deletes
+//    folders of 2,000 files: median and p99 of a search that finds nothing, quiet and under the
+//    changes.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -79,8 +80,8 @@ std::vector<double> search_times(int count) {
 // until it is stopped.
 pid_t start_folder_changes(const fs::path& root) {
     static const char* const kScript =
-        "cd \"$1\" || exit 1; k=0; while :; do f=$((k % 100)); "
-        "mv burst/d$f burst/e$f && mv burst/e$f burst/d$f; "
+        "cd \"$1\" || exit 1; k=0; while :; do f=$((k % 20)); "
+        "mv moved/m$f moved/n$f && mv moved/n$f moved/m$f; "
         "if [ -d doomed/g$k ]; then rm -rf doomed/g$k; fi; k=$((k + 1)); done";
     const std::string folder = root.string();
     const char* argv[] = {"sh", "-c", kScript, "sh", folder.c_str(), nullptr};
@@ -91,15 +92,20 @@ pid_t start_folder_changes(const fs::path& root) {
 }
 
 bool searches_beside_folder_changes(kavo::test::TempDrive& drive) {
-    constexpr int kDoomed = 20, kPerDoomed = 2000, kSearches = 400;
-    for (int g = 0; g < kDoomed; ++g) {
-        const fs::path folder = drive.host_path("doomed/g" + std::to_string(g));
+    constexpr int kMoved = 20, kPerMoved = 1000, kDoomed = 20, kPerDoomed = 2000, kSearches = 400;
+    const auto make_folder = [&](const std::string& name, int files) {
+        const fs::path folder = drive.host_path(name);
         fs::create_directories(folder);
-        for (int i = 0; i < kPerDoomed; ++i) create_empty(folder / ("file" + std::to_string(i)));
-    }
-    const uint64_t want = kavo_indexed_file_count() + kDoomed * kPerDoomed;
+        for (int i = 0; i < files; ++i) create_empty(folder / ("file" + std::to_string(i)));
+    };
+    const uint64_t before = kavo_indexed_file_count();
+    for (int m = 0; m < kMoved; ++m) make_folder("moved/m" + std::to_string(m), kPerMoved);
+    for (int g = 0; g < kDoomed; ++g) make_folder("doomed/g" + std::to_string(g), kPerDoomed);
+    const uint64_t want = before + kMoved * kPerMoved + kDoomed * kPerDoomed;
     if (!wait_for([&] { return kavo_indexed_file_count() >= want; }, std::chrono::seconds(300))) {
-        std::printf("the doomed folders never reached the index: %s\n", kavo_last_error());
+        std::printf("the folders never reached the index (%llu of %llu records): \"%s\"\n",
+                    static_cast<unsigned long long>(kavo_indexed_file_count()),
+                    static_cast<unsigned long long>(want), kavo_last_error());
         return false;
     }
     const std::vector<double> quiet = search_times(kSearches);
@@ -122,7 +128,8 @@ bool searches_beside_folder_changes(kavo::test::TempDrive& drive) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     kavo::test::TempDrive drive(u'T');
     drive.mkdir("latency");
     if (!kavo_start_indexing("T", false, false) ||
@@ -131,6 +138,8 @@ int main() {
         std::printf("indexing failed: %s\n", kavo_last_error());
         return 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "changes")
+        return searches_beside_folder_changes(drive) ? 0 : 1;
     const kavo::os::host::Drive served = *kavo::os::host::drive_for_letter(u'T');
 
     std::mt19937 random(12345);

@@ -39,7 +39,11 @@ private:
     // Among the units below `end`.
     static Variants variants_of(char16_t lowered_unit, unsigned end = 0x10000);
 
-    bool matches_at(const char16_t* text) const;
+    // The search over units of either width (ASCII bytes or UTF-16), with the anchors'
+    // variants among them.
+    template <typename Unit>
+    size_t find_units(const Unit* text, size_t size, size_t from, const Variants& at_a,
+                      const Variants& at_b) const;
 
     std::u16string needle_;
     const char16_t* fold_;
