@@ -130,16 +130,22 @@ bool searches_beside_folder_changes(kavo::test::TempDrive& drive) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const bool changes_only = argc > 1 && std::string(argv[1]) == "changes";
     kavo::test::TempDrive drive(u'T');
     drive.mkdir("latency");
+    // Alone, section 3 searches an index of a size that takes searches some milliseconds.
+    for (int b = 0; changes_only && b < 300; ++b) {
+        const fs::path folder = drive.host_path("bulk/b" + std::to_string(b));
+        fs::create_directories(folder);
+        for (int i = 0; i < 1000; ++i) create_empty(folder / ("file" + std::to_string(i)));
+    }
     if (!kavo_start_indexing("T", false, false) ||
         !wait_for([] { return !kavo_is_indexing(); }, std::chrono::seconds(60)) ||
         !kavo_is_index_ready()) {
         std::printf("indexing failed: %s\n", kavo_last_error());
         return 1;
     }
-    if (argc > 1 && std::string(argv[1]) == "changes")
-        return searches_beside_folder_changes(drive) ? 0 : 1;
+    if (changes_only) return searches_beside_folder_changes(drive) ? 0 : 1;
     const kavo::os::host::Drive served = *kavo::os::host::drive_for_letter(u'T');
 
     std::mt19937 random(12345);
