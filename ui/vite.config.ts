@@ -1,6 +1,7 @@
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { cspHashes } from './build/cspHashes.ts';
+import { pageOutDir } from './build/outDir.ts';
 
 export default defineConfig({
   plugins: [react(), cspHashes()],
@@ -8,7 +9,7 @@ export default defineConfig({
   build: {
     // Qt 6.4's web engine.
     target: 'chrome102',
-    outDir: 'dist',
+    outDir: pageOutDir,
     emptyOutDir: true,
     // Chromium 102 preloads modules natively.
     modulePreload: { polyfill: false },
@@ -16,6 +17,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}', 'build/**/*.test.ts'],
+    setupFiles: ['src/api/testSetup.ts'],
     restoreMocks: true,
   },
 });

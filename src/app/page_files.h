@@ -1,4 +1,4 @@
-// The page files embedded at build time (generated from ui/dist).
+// The page files embedded at build time (generated from the page build in the build tree).
 #pragma once
 
 #include <span>

@@ -31,13 +31,8 @@ before(async () => {
     writeFileSync(path.join(dir, 'delete-me.txt'), 'delete me\n');
   } });
   drive = path.join(app.home.root, 'drive');
-  // A data: frame inherits the page's content policy, so the web view's own PDF viewer inside it
-  // reports its inline styles as refused; the viewer still shows the document (checked below).
-  const pdfViewerStyle = (message) =>
-    message.location().url.startsWith('data:application/pdf') &&
-    message.text().startsWith('Refused to apply inline style');
   app.page.on('console', (message) => {
-    if (message.type() === 'error' && !pdfViewerStyle(message)) errors.push(message.text());
+    if (message.type() === 'error') errors.push(message.text());
   });
   app.page.on('pageerror', (error) => errors.push(String(error)));
   await pollUntil('the index', async () => {
@@ -85,10 +80,18 @@ test('a PNG, an H.264 MP4, a WebM and a PDF load in the preview pane', async () 
     await pollUntil(name, () => pane().locator('video.preview-media.ready').evaluate((video) => video.readyState >= 1));
   }
   await row('pane-doc.pdf').click();
-  await pollUntil('the PDF viewer', async () => {
-    const frame = app.page.frames().find((candidate) => candidate.url().startsWith('data:application/pdf'));
-    return frame?.evaluate(() => document.querySelector('embed[type="application/pdf"]') !== null);
+  // The viewer fills its frame: squeezed by a refused style it is a strip of 150 px.
+  const frameBox = await pollUntil('the PDF frame', () => pane().locator('iframe.preview-media.ready').boundingBox());
+  assert.ok(frameBox.height > 200, `the PDF frame is ${frameBox.height} px high`);
+  const viewer = await pollUntil('the PDF viewer', async () => {
+    const frame = app.page.frames().find((candidate) => candidate.url().startsWith('asset://localhost/') && candidate.url().includes('pane-doc.pdf'));
+    return frame?.evaluate(() => {
+      const embed = document.querySelector('embed[type="application/pdf"]')?.getBoundingClientRect();
+      return embed && embed.height > 0 && { width: embed.width, height: embed.height };
+    });
   });
+  assert.ok(Math.abs(viewer.height - frameBox.height) <= 1, `the viewer is ${viewer.height} px high in a frame of ${frameBox.height} px`);
+  assert.ok(Math.abs(viewer.width - frameBox.width) <= 1, `the viewer is ${viewer.width} px wide in a frame of ${frameBox.width} px`);
 });
 
 test('Space opens Quick Look on the row, Escape closes it', async () => {

@@ -1,14 +1,11 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { fake } from './api/fake';
 import { App } from './App';
-
-vi.mock('./api', () => import('./api/fake'));
 
 const IDLE = { indexing: false, ready: false, indexedCount: 0, lastError: null };
 
 beforeEach(() => {
-  fake.reset();
   fake.handle('sync_window_theme_command', () => null);
   fake.handle('app:version', () => '0.1.13');
   fake.handle('get_desktop_settings', () => ({
@@ -31,7 +28,9 @@ describe('App', () => {
     render(<App />);
     // The whole page mounts here, which takes seconds on a loaded machine.
     await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1), { timeout: 15000 });
-    expect(fake.calls().map((call) => call.command)).toEqual([
+    // The status poll runs on its own timer and may fire while a loaded machine mounts the page.
+    const startCalls = fake.calls().map((call) => call.command).filter((c) => c !== 'index_status');
+    expect(startCalls).toEqual([
       'sync_window_theme_command',
       'app:version',
       'get_desktop_settings',

@@ -13,9 +13,9 @@
  *   snake_case copies of multi-word keys. Errors reject with the command layer's text: show
  *   the page's words followed by `errorText(error)` (shell/indexing.ts).
  * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
- * - Scrolling lists: mark an element `data-scroll-panel` and add what changes its rows to the
- *   dependencies of `useScrollState` below.
- * - Vitest: `vi.mock('../api', () => import('../api/fake'))`, then `fake.handle(command, fn)`,
+ * - Scrolling lists: mark an element `data-scroll-panel` and add what mounts it or changes its
+ *   rows to the dependencies of `useScrollState` below.
+ * - Vitest: the api is the fake in every file (src/api/testSetup.ts): `fake.handle(command, fn)`,
  *   `fake.emit(event, payload)` and `fake.calls(command)`.
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
@@ -119,7 +119,6 @@ export function App() {
   );
   const setSearchLimit = useCallback((limit: number) => setPreference('searchLimit', limit), [setPreference]);
   const limitField = useLimitField(preferences.searchLimit, setSearchLimit);
-  useScrollState(rootRef, [view, duplicates.groups.length]);
 
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
@@ -166,11 +165,12 @@ export function App() {
     queryBox: () => queryInputRef.current,
     scrollToRow: (key) => searchViewRef.current?.revealRow(key),
     searchError: Boolean(search.searchError),
-    searching: search.searching,
+    awaitingAnswer: search.awaitingAnswer,
     hasQueryOrFilter: Boolean(fields.query.trim()) || hasFilter(fields),
     appSearch: preferences.includeInstalledApps,
   });
   const rowHandlers: RowHandlers = { onSelect: search.setSelectedKey, ...tools.handlers };
+  useScrollState(rootRef, [view, windowMode, duplicates.groups.length, search.fileResults.length]);
 
   // A duplicate is opened as the result row with its path when the results hold one, so that
   // only then the open is recorded.
@@ -278,7 +278,7 @@ export function App() {
               <QuickStage
                 ratio={preferences.quickResultsPaneRatio}
                 onRatio={(ratio) => setPreference('quickResultsPaneRatio', ratio)}
-                empty={search.shownRows.length === 0 && !(search.searching && (Boolean(fields.query.trim()) || hasFilter(fields)))}
+                empty={search.shownRows.length === 0 && !search.awaitingAnswer}
                 list={column}
                 pane={tools.previewPane}
               />

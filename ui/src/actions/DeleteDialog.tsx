@@ -10,6 +10,47 @@ export interface DeleteState {
   busy: boolean;
 }
 
+interface ChoiceProps {
+  recycleBin: boolean;
+  busy: boolean;
+  onRecycleBin(recycleBin: boolean): void;
+  onCancel(): void;
+  onConfirm(): void;
+}
+
+/** The recycle-bin choice and the buttons of a delete dialog; Cancel takes the focus. */
+export function DeleteChoice({ recycleBin, busy, onRecycleBin, onCancel, onConfirm }: ChoiceProps) {
+  const cancel = useRef<HTMLButtonElement>(null);
+
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => cancel.current?.focus());
+    return () => cancelAnimationFrame(frame);
+  }, []);
+
+  const confirmLabel = recycleBin ? (busy ? 'Moving...' : 'Recycle') : busy ? 'Deleting...' : 'Delete';
+  return (
+    <>
+      <label className="dialog-check">
+        <input
+          type="checkbox"
+          checked={recycleBin}
+          disabled={busy}
+          onChange={(event) => onRecycleBin(event.target.checked)}
+        />
+        <span>Move to Recycle Bin</span>
+      </label>
+      <div className="dialog-buttons">
+        <button ref={cancel} type="button" className="button" disabled={busy} onClick={onCancel}>
+          Cancel
+        </button>
+        <button type="button" className="button button-danger" disabled={busy} onClick={onConfirm}>
+          {confirmLabel}
+        </button>
+      </div>
+    </>
+  );
+}
+
 interface Props {
   state: DeleteState;
   onRecycleBinChange(recycleBin: boolean): void;
@@ -18,41 +59,17 @@ interface Props {
 }
 
 export function DeleteDialog({ state, onRecycleBinChange, onConfirm, onClose }: Props) {
-  const cancel = useRef<HTMLButtonElement>(null);
-
-  useEffect(() => {
-    const frame = requestAnimationFrame(() => cancel.current?.focus());
-    return () => cancelAnimationFrame(frame);
-  }, [state.rowKey]);
-
-  const confirmLabel = state.recycleBin
-    ? state.busy
-      ? 'Moving...'
-      : 'Recycle'
-    : state.busy
-      ? 'Deleting...'
-      : 'Delete';
-
   return (
     <Dialog title={state.isFolder ? 'Delete folder?' : 'Delete file?'} busy={state.busy} onClose={onClose}>
       <DialogSubject name={state.name} path={state.path} />
-      <label className="dialog-check">
-        <input
-          type="checkbox"
-          checked={state.recycleBin}
-          disabled={state.busy}
-          onChange={(event) => onRecycleBinChange(event.target.checked)}
-        />
-        <span>Move to Recycle Bin</span>
-      </label>
-      <div className="dialog-buttons">
-        <button ref={cancel} type="button" className="button" disabled={state.busy} onClick={onClose}>
-          Cancel
-        </button>
-        <button type="button" className="button button-danger" disabled={state.busy} onClick={onConfirm}>
-          {confirmLabel}
-        </button>
-      </div>
+      <DeleteChoice
+        key={state.rowKey}
+        recycleBin={state.recycleBin}
+        busy={state.busy}
+        onRecycleBin={onRecycleBinChange}
+        onCancel={onClose}
+        onConfirm={onConfirm}
+      />
     </Dialog>
   );
 }

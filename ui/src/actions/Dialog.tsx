@@ -34,13 +34,13 @@ export function Dialog({ title, busy, onClose, children, className }: Props) {
   );
 }
 
-export function DialogSubject({ name, path }: { name: string; path: string }) {
+/** What the dialog acts on: its name, its whole path and, when given, its size. */
+export function DialogSubject({ name, path, size }: { name: string; path: string; size?: string }) {
   return (
     <div className="dialog-subject">
       <div className="dialog-subject-name">{name}</div>
-      <div className="dialog-subject-path" title={path}>
-        {path}
-      </div>
+      <div className="dialog-subject-path">{path}</div>
+      {size !== undefined && <div className="dialog-subject-size">{size}</div>}
     </div>
   );
 }

@@ -28,6 +28,14 @@ export function RenameDialog({ state, onNameChange, onConfirm, onClose }: Props)
     return () => cancelAnimationFrame(frame);
   }, [state.rowKey]);
 
+  // The field is disabled while a rename is busy, which drops its focus; a failed rename leaves
+  // the dialog open for another name, so the focus goes back to it.
+  const wasBusy = useRef(state.busy);
+  useEffect(() => {
+    if (wasBusy.current && !state.busy) field.current?.focus();
+    wasBusy.current = state.busy;
+  }, [state.busy]);
+
   return (
     <Dialog title={state.isFolder ? 'Rename folder' : 'Rename file'} busy={state.busy} onClose={onClose}>
       <DialogSubject name={state.currentName} path={state.path} />

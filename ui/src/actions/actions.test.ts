@@ -4,8 +4,6 @@ import { copyOfMenuItem, openContainingFolder, openInConsole, openOrLaunch, reve
 import type { MenuAction } from './menu';
 import type { ResultItem } from '../results/types';
 
-vi.mock('../api', () => import('../api/fake'));
-
 const base = { extension: '', size: 0, createdUnix: 0, modifiedUnix: 0, isDirectory: false };
 const FILE: ResultItem = { ...base, resultKind: 'file', name: 'report.final.txt', path: 'C:\\docs\\report.final.txt', extension: 'txt' };
 const ROOT_FILE: ResultItem = { ...base, resultKind: 'file', name: 'boot.ini', path: 'C:\\boot.ini' };
@@ -46,8 +44,6 @@ function recorder() {
 }
 
 const sent = () => fake.calls().map(({ command, args }) => [command, args]);
-
-beforeEach(() => fake.reset());
 
 describe('open, reveal and console', () => {
   const succeeds = () => null;

@@ -1,6 +1,5 @@
 // Test stand-in for the interface module: the same bridge over an in-memory channel, plus the
-// `fake` controller.
-//   vi.mock('../api', () => import('../api/fake'));
+// `fake` controller. Every Vitest file gets it in place of the interface module (testSetup.ts).
 // Commands are answered by handlers the test registers; events are emitted by the test.
 // Arguments, answers and payloads pass through JSON text as they do over the real channel.
 import { createBridge } from './bridge';

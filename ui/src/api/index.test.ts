@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { makeTestChannel } from './testChannel';
 
 const channel = makeTestChannel();
+vi.unmock('./index');
 vi.mock('./channel', () => ({ connectChannel: async () => channel.object }));
 
 const api = await import('./index');

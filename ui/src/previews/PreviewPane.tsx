@@ -32,7 +32,7 @@ const DISABLED = {
 export function PreviewPane({ row, preview, previewsOn, icon, glyph, empty, onOpen, onReveal }: Props) {
   if (!row) {
     return (
-      <aside className="preview-pane empty" aria-label="Selected file preview">
+      <aside className="preview-pane empty" aria-label="Selected file preview" data-scroll-panel="">
         <p className="preview-empty-title">{empty.title}</p>
         {empty.line && <p className="preview-empty-line">{empty.line}</p>}
       </aside>
@@ -41,7 +41,7 @@ export function PreviewPane({ row, preview, previewsOn, icon, glyph, empty, onOp
   const cards = detailCards(row);
   if (isAppRow(row)) cards.push(locationCard(row));
   return (
-    <aside className="preview-pane" aria-label="Selected file preview">
+    <aside className="preview-pane" aria-label="Selected file preview" data-scroll-panel="">
       <PreviewStage
         place="pane"
         preview={preview}

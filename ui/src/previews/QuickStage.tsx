@@ -9,7 +9,7 @@ interface Props {
   /** The stored split ratio. */
   ratio: number;
   onRatio(ratio: number): void;
-  /** Nothing shown and nothing searching: only the pane's message, centred. */
+  /** Nothing shown and no answer awaited: only the pane's message, centred. */
   empty: boolean;
   list: ReactNode;
   pane: ReactNode;
@@ -63,6 +63,7 @@ export function QuickStage({ ratio, onRatio, empty, list, pane }: Props) {
     <div
       ref={stage}
       className={sideBySide ? 'quick-stage side-by-side' : 'quick-stage stacked'}
+      data-scroll-panel={sideBySide ? undefined : ''}
       style={
         sideBySide
           ? { gridTemplateColumns: `minmax(320px, ${(shown * 100).toFixed(2)}%) ${SPLITTER_WIDTH}px minmax(360px, 1fr)` }

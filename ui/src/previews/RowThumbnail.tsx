@@ -3,6 +3,9 @@ import type { ResultItem } from '../results/types';
 import { previewKind, previewSources } from './kind';
 import { PreviewMedia } from './PreviewMedia';
 
+/** The leading square of a row (`.result-icon`), in CSS pixels. */
+const THUMBNAIL_BOX = 36;
+
 interface Props {
   row: ResultItem;
   rowKey: string;
@@ -27,6 +30,7 @@ export function RowThumbnail({ row, rowKey, epoch }: Props) {
           key={`${rowKey}|${current.index}|${kind}|${epoch}`}
           kind={kind}
           src={src}
+          box={THUMBNAIL_BOX}
           ready={current.ready}
           onLoad={() => setState((s) => (s.rowKey === rowKey ? { ...s, ready: true } : s))}
           onError={() =>

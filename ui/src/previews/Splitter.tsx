@@ -45,7 +45,10 @@ export function Splitter({ ratio, shownRatio, stage, onRatio }: Props) {
       title="Drag to resize results and preview. Double-click to reset."
       onPointerDown={(event) => {
         if (event.button !== 0) return;
+        // No text selection starts from the drag; that also keeps the press from focusing, so
+        // the separator takes the focus itself, for its keys.
         event.preventDefault();
+        event.currentTarget.focus({ preventScroll: true });
         setDragging(true);
       }}
       onDoubleClick={() => onRatio(RATIO_RESET)}

@@ -35,13 +35,13 @@ describe('cards', () => {
 });
 
 describe('paneEmptyMessage', () => {
-  const idle = { searchError: false, listEmpty: true, searching: false, hasQueryOrFilter: false, appSearch: true };
+  const idle = { searchError: false, listEmpty: true, awaitingAnswer: false, hasQueryOrFilter: false, appSearch: true };
   it.each([
     [{ searchError: true }, "Search couldn't finish"],
     [{ hasQueryOrFilter: true }, 'No results match the current filters'],
     [{}, 'Start typing to search indexed files and apps'],
     [{ appSearch: false }, 'Start typing to search indexed files'],
-    [{ hasQueryOrFilter: true, searching: true }, 'Pick a result to preview'],
+    [{ hasQueryOrFilter: true, awaitingAnswer: true }, 'Pick a result to preview'],
     [{ listEmpty: false }, 'Pick a result to preview'],
   ])('%j → %s', (over, title) => expect(paneEmptyMessage({ ...idle, ...over }).title).toBe(title));
 });

@@ -40,8 +40,8 @@ export function detailCards(row: ResultItem): DetailCard[] {
 export interface PaneEmptyInputs {
   searchError: boolean;
   listEmpty: boolean;
-  /** A search with a query or a filter is running. */
-  searching: boolean;
+  /** A query or a filter is set and its search has not answered yet. */
+  awaitingAnswer: boolean;
   /** The trimmed query or a filter is set. */
   hasQueryOrFilter: boolean;
   appSearch: boolean;
@@ -50,7 +50,7 @@ export interface PaneEmptyInputs {
 /** What the pane says without a selected row. */
 export function paneEmptyMessage(state: PaneEmptyInputs): { title: string; line?: string } {
   if (state.searchError) return { title: "Search couldn't finish", line: 'Check the message above and try again.' };
-  if (state.listEmpty && !state.searching) {
+  if (state.listEmpty && !state.awaitingAnswer) {
     if (state.hasQueryOrFilter) {
       return { title: 'No results match the current filters', line: 'Try another search or adjust the filters.' };
     }

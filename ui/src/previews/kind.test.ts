@@ -54,12 +54,13 @@ describe('sources', () => {
     expect(selectedSources(asset, 'C:\\p\\a b.png', 'image')).toEqual([asset]);
   });
 
-  it('frames a PDF only from its data URL', () => {
+  it('frames a PDF from the asset scheme, and only once its data URL came', () => {
     expect(previewSources('C:\\p\\a.pdf', 'pdf')).toEqual([]);
     expect(selectedSources(undefined, 'C:\\p\\a.pdf', 'pdf')).toEqual([]);
     expect(selectedSources('data:application/pdf;base64,AA==', 'C:\\p\\a.pdf', 'pdf')).toEqual([
-      'data:application/pdf;base64,AA==',
+      'asset://localhost/C%3A%5Cp%5Ca.pdf',
     ]);
+    expect(selectedSources('data:application/pdf;base64,AA==', 'C:\\bad\ud800.pdf', 'pdf')).toEqual([]);
   });
 });
 

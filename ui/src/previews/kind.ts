@@ -29,16 +29,24 @@ export function assetUrlOfPath(path: string): string {
 /**
  * Where a row's media may come from: the asset scheme only. A file: URL would bypass the asset
  * scope, and would turn a network path into a local one. A frame's load event fires whatever
- * the frame ends up showing, refusals included, so a PDF is framed only from its data URL,
- * whose bytes are known to have been read.
+ * the frame ends up showing, refusals included, so rows frame no PDF at all.
  */
 export function previewSources(path: string, kind: PreviewKind): string[] {
   const asset = kind === 'pdf' ? '' : assetUrlOfPath(path);
   return asset ? [asset] : [];
 }
 
-/** The selected row's sources: its data URL first when there is one; no repeats. */
+/**
+ * The selected row's sources: its data URL first when there is one; no repeats. A PDF is framed
+ * from the asset scheme, whose responses carry no page policy (a data: frame inherits the page's,
+ * which refuses the built-in viewer's own styles), and only once its data URL arrived: the
+ * command layer has then read the file within the PDF size cap.
+ */
 export function selectedSources(dataUrl: string | undefined, path: string, kind: PreviewKind): string[] {
+  if (kind === 'pdf') {
+    const asset = dataUrl ? assetUrlOfPath(path) : '';
+    return asset ? [asset] : [];
+  }
   const all = [dataUrl ?? '', ...previewSources(path, kind)].filter(Boolean);
   return all.filter((source, index) => all.indexOf(source) === index);
 }

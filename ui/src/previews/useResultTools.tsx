@@ -32,18 +32,22 @@ export interface ResultToolsOptions<T extends ResultItem> {
   iconOf(row: T): string | null | undefined;
   glyphOf(row: T): ReactNode;
   queryBox(): HTMLElement | null;
-  /** Brings the list row of a key into view. */
-  scrollToRow(key: string): void;
+  /** Brings the list row of a key into view, mounting it; answers its element. */
+  scrollToRow(key: string): HTMLElement | null | undefined;
   /** For the pane's message without a selected row. */
   searchError: boolean;
-  searching: boolean;
+  awaitingAnswer: boolean;
   hasQueryOrFilter: boolean;
   appSearch: boolean;
 }
 
 export function useResultTools<T extends ResultItem>(options: ResultToolsOptions<T>) {
   const { fileResults, shownKeys, selectedKey, selectedRow, setSelectedKey, active, quickWindow, previewsOn } = options;
-  const quickLook = useQuickLook({ available: active && selectedRow !== null, queryBox: options.queryBox });
+  const quickLook = useQuickLook({
+    available: active && selectedRow !== null,
+    queryBox: options.queryBox,
+    revealRow: options.scrollToRow,
+  });
   const preview = useSelectedPreview({
     row: selectedRow,
     rowKey: selectedKey,
@@ -95,7 +99,7 @@ export function useResultTools<T extends ResultItem>(options: ResultToolsOptions
       empty={paneEmptyMessage({
         searchError: options.searchError,
         listEmpty: options.shownRows.length === 0,
-        searching: options.searching,
+        awaitingAnswer: options.awaitingAnswer,
         hasQueryOrFilter: options.hasQueryOrFilter,
         appSearch: options.appSearch,
       })}

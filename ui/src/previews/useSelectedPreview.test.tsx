@@ -5,8 +5,6 @@ import type { ResultItem } from '../results/types';
 import { PreviewStage } from './PreviewStage';
 import { useSelectedPreview } from './useSelectedPreview';
 
-vi.mock('../api', () => import('../api/fake'));
-
 const IMAGE: ResultItem = {
   resultKind: 'file',
   name: 'a.png',
@@ -33,7 +31,6 @@ const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 beforeEach(() => {
   vi.useFakeTimers();
-  fake.reset();
 });
 afterEach(() => {
   cleanup();

@@ -9,6 +9,15 @@ const ROW_GAP = 4;
 /** Row height until the first row is measured. */
 const FIRST_GUESS_HEIGHT = 58;
 
+/**
+ * What a row shows beside its name, by the list's width: everything on one line when wide;
+ * narrower, the size and date stack and the buttons shrink to icons, then go (the quick
+ * window's pane has them), then the kind chip goes, so that the name keeps its room.
+ */
+type RowLayout = 'wide' | 'medium' | 'narrow' | 'tiny';
+const rowLayoutFor = (width: number): RowLayout =>
+  width >= 680 ? 'wide' : width >= 520 ? 'medium' : width >= 400 ? 'narrow' : 'tiny';
+
 export interface ResultListHandle {
   /** Scrolls the row of `key` into view with the least movement; it is mounted on return. */
   revealKey(key: string): HTMLElement | null;
@@ -39,6 +48,7 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
   const [viewHeight, setViewHeight] = useState(0);
   const [rowHeight, setRowHeight] = useState(FIRST_GUESS_HEIGHT);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
+  const [layout, setLayout] = useState<RowLayout>('wide');
   const pitch = rowHeight + ROW_GAP;
 
   useLayoutEffect(() => {
@@ -46,6 +56,7 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     if (!element) return;
     const measure = () => {
       setViewHeight(element.clientHeight);
+      setLayout(rowLayoutFor(element.clientWidth));
       const row = element.querySelector<HTMLElement>('.result-row');
       if (row && row.offsetHeight > 0) setRowHeight(row.offsetHeight);
     };
@@ -88,6 +99,8 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     <div
       ref={scroller}
       className="results-list"
+      data-scroll-panel=""
+      data-row-layout={layout}
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
       onFocus={(event) => {
         const row = (event.target as HTMLElement).closest<HTMLElement>('[data-result-key]');

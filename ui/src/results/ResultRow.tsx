@@ -128,12 +128,14 @@ export const ResultRow = memo(function ResultRow({ row, rowKey, query, selected,
           ))}
         </span>
         <span className="result-buttons">
-          <button type="button" className="row-button" onClick={(event) => { stop(event); handlers.onOpen(row); }} onDoubleClick={stop}>
-            Open
+          <button type="button" className="row-button" title="Open" onClick={(event) => { stop(event); handlers.onOpen(row); }} onDoubleClick={stop}>
+            <Glyph kind="open" className="row-button-glyph" />
+            <span className="row-button-label">Open</span>
           </button>
           {canReveal(row) && (
-            <button type="button" className="row-button" onClick={(event) => { stop(event); handlers.onReveal(row); }} onDoubleClick={stop}>
-              Folder
+            <button type="button" className="row-button" title="Folder" onClick={(event) => { stop(event); handlers.onReveal(row); }} onDoubleClick={stop}>
+              <Glyph kind="folder" className="row-button-glyph" />
+              <span className="row-button-label">Folder</span>
             </button>
           )}
         </span>

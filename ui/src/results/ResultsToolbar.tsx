@@ -1,5 +1,5 @@
-import { formatBytes, formatCount } from './format';
-import { summaryText, type TabCounts } from './rows';
+import { formatCount } from './format';
+import { summaryText, totalSizeText, type TabCounts } from './rows';
 import { KIND_TABS, SORT_CHOICES, type KindTab, type ResultItem, type SortChoice } from './types';
 
 interface ResultsToolbarProps {
@@ -18,7 +18,7 @@ interface ResultsToolbarProps {
 
 export function ResultsToolbar(props: ResultsToolbarProps) {
   const { kindTab, counts, shownRows, activeLimit, sort } = props;
-  const totalSize = shownRows.reduce((sum, row) => sum + row.size, 0);
+  const totalSize = totalSizeText(shownRows);
   return (
     <div className="results-toolbar">
       <div className="kind-tabs" role="group" aria-label="Result categories">
@@ -37,17 +37,24 @@ export function ResultsToolbar(props: ResultsToolbarProps) {
       </div>
       <div className="results-summary">
         <span aria-live="polite">{summaryText(shownRows.length, counts.all, activeLimit)}</span>
-        <span className="results-total" title="Total size of the rows shown">
-          {formatBytes(totalSize)}
-        </span>
+        {totalSize !== null && (
+          <span className="results-total" title="Total size of the rows shown">
+            {totalSize}
+          </span>
+        )}
       </div>
       <div className="results-controls">
         <label className="toggle">
-          <input type="checkbox" checked={props.showPreviews} onChange={(event) => props.onShowPreviews(event.target.checked)} />
-          <span>Show previews</span>
+          <input
+            type="checkbox"
+            checked={props.showPreviews}
+            onChange={(event) => props.onShowPreviews(event.target.checked)}
+          />
+          <span className="label-long">Show previews</span>
+          <span className="label-short" aria-hidden="true">Previews</span>
         </label>
         <label className="sort-choice">
-          <span>Sort</span>
+          <span className="sort-label">Sort</span>
           <select value={sort} onChange={(event) => props.onSort(event.target.value as SortChoice)}>
             {SORT_CHOICES.map((choice) => (
               <option key={choice.id} value={choice.id}>

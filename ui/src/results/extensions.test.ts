@@ -36,6 +36,7 @@ describe('row kinds', () => {
     ['a program file', file('setup.exe'), 'exe', 'apps', 'app'],
     ['a video', file('clip.mkv'), 'mkv', 'media', 'video'],
     ['a preview-only video kind', file('clip.m4v'), 'm4v', null, 'video'],
+    ['a sound file', file('song.FLAC'), 'flac', 'media', 'audio'],
     ['a PDF', file('a.pdf'), 'pdf', 'docs', 'pdf'],
     ['an application', app('lnk'), 'lnk', 'apps', 'app'],
     ['an application without a location', app('app'), 'app', 'apps', 'app'],

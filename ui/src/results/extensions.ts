@@ -11,6 +11,8 @@ export const DOCUMENT_EXTENSIONS = set(
 export const ARCHIVE_EXTENSIONS = set('zip rar 7z tar gz iso');
 export const IMAGE_PREVIEW_EXTENSIONS = set('jpg jpeg png gif bmp webp ico');
 export const VIDEO_PREVIEW_EXTENSIONS = set('mp4 mkv avi mov wmv webm m4v');
+/** The sound files of the media set, which get a glyph of their own. */
+export const AUDIO_EXTENSIONS = set('mp3 wav flac aac ogg m4a');
 
 /** The words that stand for folders in the extension filter, as the engine knows them. */
 const FOLDER_WORDS = set('folder folders dir directory');
@@ -59,6 +61,7 @@ export function resultIconKind(row: ResultItem): ResultIconKind {
   if (APPLICATION_EXTENSIONS.has(extension)) return 'app';
   if (IMAGE_PREVIEW_EXTENSIONS.has(extension)) return 'image';
   if (VIDEO_PREVIEW_EXTENSIONS.has(extension)) return 'video';
+  if (AUDIO_EXTENSIONS.has(extension)) return 'audio';
   if (extension === 'pdf') return 'pdf';
   if (ARCHIVE_EXTENSIONS.has(extension)) return 'archive';
   if (DOCUMENT_EXTENSIONS.has(extension)) return 'doc';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
 import { file, folder, installedApp } from './fixtures';
-import { followSelection, refilterRows, resultRowKey, rowsOfTab, summaryText, tabCounts, type RowFilter } from './rows';
+import { followSelection, refilterRows, resultRowKey, rowsOfTab, summaryText, tabCounts, totalSizeText, type RowFilter } from './rows';
 
 const appRow = installedAppToResult(installedApp('Tool', { size: 0 }), null);
 const packaged = installedAppToResult(
@@ -64,6 +64,16 @@ describe('kind tabs', () => {
     [1200, 4500, 5000, '1,200 shown / 4,500 (limit 5,000)'],
   ])('summary of %i of %i', (shown, filtered, limit, text) => {
     expect(summaryText(shown, filtered, limit)).toBe(text);
+  });
+});
+
+describe('totalSizeText', () => {
+  it.each([
+    ['no rows shown', [], null],
+    ['rows without size', [folder('Projects'), file('empty.txt', { size: 0 })], '-'],
+    ['rows with sizes', [file('a.bin', { size: 1024 }), file('b.bin', { size: 512 })], '2 KB'],
+  ])('%s', (_name, shown, text) => {
+    expect(totalSizeText(shown)).toBe(text);
   });
 });
 

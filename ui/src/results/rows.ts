@@ -1,5 +1,5 @@
 // From the merged rows to the shown list: the page's re-filter, kind tabs, selection.
-import { formatCount } from './format';
+import { formatBytes, formatCount } from './format';
 import { parseExtensionFilter, resultCategory, resultExtension } from './extensions';
 import type { KindTab, ResultItem } from './types';
 
@@ -62,6 +62,12 @@ export function followSelection(shownKeys: readonly string[], selected: string |
   if (shownKeys.length === 0) return null;
   if (selected !== null && shownKeys.includes(selected)) return selected;
   return shownKeys[0];
+}
+
+/** The total size of the rows shown; none while no row is shown, so no lone "-" follows the summary. */
+export function totalSizeText(shown: readonly ResultItem[]): string | null {
+  if (shown.length === 0) return null;
+  return formatBytes(shown.reduce((sum, row) => sum + row.size, 0));
 }
 
 /** "{shown} shown / {filtered} (limit {limit})", the middle part only when the tab hides rows. */

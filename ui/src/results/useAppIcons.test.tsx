@@ -1,12 +1,10 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { fake } from '../api/fake';
 import { installedAppToResult } from './apps';
 import { installedApp } from './fixtures';
 import type { ResultItem } from './types';
 import { iconCandidates, useAppIcons, useIconCache } from './useAppIcons';
-
-vi.mock('../api', () => import('../api/fake'));
 
 const row = (name: string, changes: Partial<ResultItem> = {}) => ({
   ...installedAppToResult(installedApp(name), null),
@@ -37,7 +35,6 @@ function setup(initial: ResultItem[]) {
 const settle = () => act(async () => {});
 const targets = (pending: { target: string }[]) => pending.map((p) => p.target.replace('C:\\Apps\\', ''));
 
-beforeEach(() => fake.reset());
 afterEach(cleanup);
 
 describe('iconCandidates', () => {

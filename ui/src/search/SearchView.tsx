@@ -58,7 +58,7 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
   useImperativeHandle(ref, () => ({ revealRow: (key) => list.current?.revealKey(key) ?? null }));
 
   const showRecent = !quick && props.historyOn && !typed && props.recentPanel !== undefined;
-  const noMatches = !quick && !search.searching && !search.searchError && search.shownRows.length === 0 && typed;
+  const noMatches = !quick && !search.awaitingAnswer && !search.searchError && search.shownRows.length === 0 && typed;
 
   const column = (
     <div className="results-column">
@@ -84,8 +84,18 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
   return (
     <div className={`search-view${quick ? ' is-quick' : ''}`}>
       <div className="search-head">
-        <IndexStatusView status={status} driveError={props.driveError} syncing={syncing} />
-        {search.hasContentOperator && <p className="message message-warning">{CONTENT_WARNING}</p>}
+        <IndexStatusView
+          status={status}
+          driveError={props.driveError}
+          syncing={syncing}
+          notice={
+            search.hasContentOperator && (
+              <span className="message-warning status-warning" title={CONTENT_WARNING}>
+                {CONTENT_WARNING}
+              </span>
+            )
+          }
+        />
 
         <div className="query-box">
           <input

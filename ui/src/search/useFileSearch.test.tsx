@@ -6,8 +6,6 @@ import type { SearchResult } from '../results/types';
 import { EMPTY_FIELDS, type SearchFields } from './fields';
 import { useFileSearch } from './useFileSearch';
 
-vi.mock('../api', () => import('../api/fake'));
-
 /** Replies of `search_files` that the test settles itself, in any order. */
 function deferredSearches() {
   const pending: { args: Record<string, unknown>; resolve: (v: SearchResult[]) => void; reject: (e: Error) => void }[] = [];
@@ -34,7 +32,6 @@ const hit = (name: string) => {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  fake.reset();
   fake.handle('cancel_search', () => true);
 });
 

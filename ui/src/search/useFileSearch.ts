@@ -11,6 +11,11 @@ export interface FileSearch {
   setFileResults: (update: (results: ResultItem[]) => ResultItem[]) => void;
   searching: boolean;
   searchError: string | null;
+  /**
+   * The results and the error are the answer to the current inputs. Off from any change until
+   * that answer comes, the pause included: an empty list means "no match" only once answered.
+   */
+  answered: boolean;
 }
 
 /** Sends `cancel_search` without waiting; its reply and any failure are ignored. */
@@ -28,6 +33,7 @@ export function useFileSearch(fields: SearchFields, limit: number, onCleared: ()
   const [searching, setSearching] = useState(false);
   const [searchError, setSearchError] = useState<string | null>(null);
   const key = searchInputsKey(fields, limit);
+  const [answeredKey, setAnsweredKey] = useState(key);
   const lastKey = useRef(key);
   const generation = useRef(0);
   const latest = useRef({ fields, limit, onCleared });
@@ -44,6 +50,7 @@ export function useFileSearch(fields: SearchFields, limit: number, onCleared: ()
       setFileResults([]);
       setSearchError(null);
       setSearching(false);
+      setAnsweredKey(key);
       latest.current.onCleared();
       return;
     }
@@ -58,17 +65,19 @@ export function useFileSearch(fields: SearchFields, limit: number, onCleared: ()
           setFileResults(reply.map((hit) => ({ ...hit, resultKind: 'file' })));
           setSearchError(null);
           setSearching(false);
+          setAnsweredKey(key);
         },
         (error: unknown) => {
           if (search !== generation.current) return;
           setFileResults([]);
           setSearchError(errorText(error));
           setSearching(false);
+          setAnsweredKey(key);
         },
       );
     }, pause);
     return () => clearTimeout(timer);
   }, [key]);
 
-  return { fileResults, setFileResults, searching, searchError };
+  return { fileResults, setFileResults, searching, searchError, answered: answeredKey === key };
 }

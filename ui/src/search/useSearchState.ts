@@ -4,7 +4,7 @@ import { sortRows } from '../results/order';
 import { followSelection, refilterRows, resultRowKey, rowsOfTab, tabCounts, type TabCounts } from '../results/rows';
 import type { InstalledApp, KindTab, ResultItem, SortChoice } from '../results/types';
 import { iconCandidates, ICON_ROWS, useAppIcons, useIconCache } from '../results/useAppIcons';
-import { EMPTY_FIELDS, limitScopeKey, loadMoreLimit, rowFilter, showsLoadMore, withoutFilters, type SearchFields } from './fields';
+import { EMPTY_FIELDS, hasFilter, limitScopeKey, loadMoreLimit, rowFilter, showsLoadMore, withoutFilters, type SearchFields } from './fields';
 import { stripQueryOperators } from './query';
 import { cancelSearch, useFileSearch } from './useFileSearch';
 
@@ -46,6 +46,9 @@ export function useSearchState(options: SearchStateOptions) {
   onClearedRef.current = onCleared;
   const search = useFileSearch(fields, activeLimit, () => onClearedRef.current());
   const { fileResults, searching, searchError } = search;
+  // A set query or filter whose search has not answered yet, pause included: the empty states
+  // wait for it rather than claim that nothing matches.
+  const awaitingAnswer = !search.answered && Boolean(fields.query.trim() || hasFilter(fields));
 
   const stripped = useMemo(() => stripQueryOperators(fields.query), [fields.query]);
   const filter = useMemo(() => rowFilter(fields), [fields]);
@@ -103,6 +106,7 @@ export function useSearchState(options: SearchStateOptions) {
     loadMore,
     showsLoadMore: showsLoadMore({ fields, searching, searchError, fileResultCount: fileResults.length, activeLimit }),
     ...search,
+    awaitingAnswer,
     cancelSearch,
     kindTab,
     setKindTab,

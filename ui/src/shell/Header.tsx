@@ -21,7 +21,7 @@ export function FullHeader(props: FullHeaderProps) {
       <h1 className="app-title">KavoSearch</h1>
       <div className="header-controls">
         <label className="field-inline">
-          <span className="field-label">Drive</span>
+          <span className="field-label narrow-hidden">Drive</span>
           <select
             className="select"
             value={props.chosenDrive}
@@ -46,7 +46,8 @@ export function FullHeader(props: FullHeaderProps) {
           <span className="switch-track" aria-hidden="true">
             <span className="switch-thumb" />
           </span>
-          <span>Scan all drives</span>
+          <span className="label-long">Scan all drives</span>
+          <span className="label-short" aria-hidden="true">All drives</span>
         </button>
         <label className="checkbox" title="Include folders in index.">
           <input
@@ -54,11 +55,12 @@ export function FullHeader(props: FullHeaderProps) {
             checked={props.includeFolders}
             onChange={(event) => props.onIncludeFolders(event.target.checked)}
           />
-          <span>Include folders</span>
+          <span className="label-long">Include folders</span>
+          <span className="label-short" aria-hidden="true">Folders</span>
         </label>
-        <button type="button" className="button" onClick={props.onReindex}>
+        <button type="button" className="button icon-when-narrow" title="Reindex" onClick={props.onReindex}>
           <RefreshIcon />
-          <span>Reindex</span>
+          <span className="narrow-hidden">Reindex</span>
         </button>
       </div>
     </header>

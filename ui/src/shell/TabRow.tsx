@@ -28,6 +28,7 @@ export function TabRow(props: TabRowProps) {
             key={view.id}
             type="button"
             className="tab"
+            data-label={view.tab}
             aria-current={props.view === view.id ? 'page' : undefined}
             onClick={() => props.onView(view.id)}
           >
@@ -48,13 +49,13 @@ export function TabRow(props: TabRowProps) {
       </button>
       <span className="header-spacer" />
       {props.hotkeyError && (
-        <span className="inline-error" role="alert">
+        <span className="inline-error" role="alert" title={props.hotkeyError}>
           {props.hotkeyError}
         </span>
       )}
-      <button type="button" className="button button-quiet" title="Open quick window" onClick={props.onHotkey}>
+      <button type="button" className="button button-quiet icon-when-narrow" title="Open quick window" onClick={props.onHotkey}>
         <KeyboardIcon />
-        <span>{props.hotkeyLabel}</span>
+        <span className="narrow-hidden">{props.hotkeyLabel}</span>
       </button>
     </nav>
   );

@@ -1,8 +1,8 @@
 // Benchmark, not part of the test run: the built page in chromium with the fake channel, from the
 // answer of find_duplicate_groups (250 groups of 40 listed files) to the rows painted.
 //   npx vitest run --config vitest.bench.config.ts tests/bench/duplicates-paint.bench.test.ts
-import { afterAll, beforeAll, it } from 'vitest';
-import { IDLE, startHarness, type Harness } from '../page/harness';
+import { it } from 'vitest';
+import { IDLE, setUpHarness } from '../page/harness';
 
 const RUNS = 9;
 const MiB = 1_048_576;
@@ -21,13 +21,7 @@ const reply = Array.from({ length: 250 }, (_, g) => ({
   })),
 }));
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
 it('answer to painted', async () => {
   const ready = { ...IDLE, ready: true, indexedCount: 10_000 };
@@ -86,5 +80,4 @@ it('answer to painted', async () => {
   };
   console.log(`chromium, fake channel, ${RUNS} runs: answer to painted ${summary(figures)}`);
   console.log(`  of which the channel's JSON (written and read again): ${summary(jsonTimes)}`);
-  await harness.closePages();
 });

@@ -1,7 +1,7 @@
 // How long 5,000 results take to show, and to switch tab or sort, in Chromium with the fake
 // channel. Not part of the test run: npx vitest run -c vitest.bench.config.ts
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import { IDLE, startHarness, type Harness } from '../page/harness';
+import { expect, it } from 'vitest';
+import { IDLE, setUpHarness } from '../page/harness';
 
 const ROWS = 5000;
 const RUNS = 12;
@@ -21,13 +21,7 @@ const rows = Array.from({ length: ROWS }, (_, i) => {
   };
 });
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
 function figures(name: string, values: number[]) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -101,5 +95,4 @@ it('5,000 rows: reply to painted, tab switch, sort change', async () => {
   figures('tab switch to painted', tabs);
   figures('sort change to painted', sorts);
   expect(rowElements).toBeLessThanOrEqual(100);
-  await harness.closePages();
 }, 300_000);

@@ -1,18 +1,8 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { startHarness, type Harness, type OpenPage, type PageOptions } from './harness';
+import { describe, expect, it } from 'vitest';
+import { READY, setUpHarness, type OpenPage, type PageOptions } from './harness';
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterEach(async () => {
-  await harness.closePages();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
-const READY = { indexing: false, ready: true, indexedCount: 4, lastError: null };
 const hit = (name: string, path: string, extension: string, isDirectory = false) => ({
   name,
   path,

@@ -1,19 +1,9 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { IDLE, startHarness, type Harness, type Replies } from './harness';
+import { describe, expect, it } from 'vitest';
+import { READY, setUpHarness, type Replies } from './harness';
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterEach(async () => {
-  await harness.closePages();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
 const MiB = 1_048_576;
-const READY = { ...IDLE, ready: true, indexedCount: 10 };
 const STATUS = { running: false, cancelRequested: false, scannedFiles: 0, totalFiles: 0, groupsFound: 0, progressPercent: 0 };
 const RUNNING = { ...STATUS, running: true, scannedFiles: 3, totalFiles: 12, groupsFound: 1, progressPercent: 25 };
 const DONE = { ...STATUS, scannedFiles: 12, totalFiles: 12, groupsFound: 1, progressPercent: 100 };

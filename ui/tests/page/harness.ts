@@ -1,14 +1,16 @@
-// Page tests: the built page (ui/dist) served from a loopback server with the program's content
-// policy, in Debian's chromium driven by playwright-core, talking to the fake channel.
+// Page tests: the built page (where build/outDir.ts says) served from a loopback server with the
+// program's content policy, in Debian's chromium driven by playwright-core, talking to the fake
+// channel.
 import { readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll } from 'vitest';
+import { pageOutDir as dist } from '../../build/outDir';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const dist = path.resolve(here, '../../dist');
 
 export type Reply = { value: unknown } | { error: string } | { hold: true };
 export type Replies = Record<string, Reply | Reply[]>;
@@ -19,6 +21,7 @@ export interface Call {
 }
 
 export const IDLE = { indexing: false, ready: false, indexedCount: 0, lastError: null };
+export const READY = { ...IDLE, ready: true, indexedCount: 42 };
 
 export const NTFS_C = {
   letter: 'C',
@@ -185,5 +188,31 @@ export async function startHarness(): Promise<Harness> {
       await browser.close();
       await new Promise((resolve) => server.close(resolve));
     },
+  };
+}
+
+/**
+ * The harness of one test file: started before its tests, its pages closed (and their errors
+ * reported) after each test, stopped after all.
+ */
+export function setUpHarness(): Harness {
+  let harness: Harness | undefined;
+  const started = () => {
+    if (!harness) throw new Error('the harness is used before the tests start');
+    return harness;
+  };
+  beforeAll(async () => {
+    harness = await startHarness();
+  });
+  afterEach(async () => {
+    await harness?.closePages();
+  });
+  afterAll(async () => {
+    await harness?.close();
+  });
+  return {
+    open: (options) => started().open(options),
+    closePages: () => started().closePages(),
+    close: () => started().close(),
   };
 }

@@ -1,16 +1,7 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { IDLE, NTFS_C, startHarness, type Harness } from './harness';
+import { describe, expect, it } from 'vitest';
+import { IDLE, NTFS_C, setUpHarness } from './harness';
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterEach(async () => {
-  await harness.closePages();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
 const drive = (letter: string, isNtfs: boolean, canOpenVolume: boolean, filesystem = isNtfs ? 'NTFS' : 'FAT32') => ({
   ...NTFS_C,

@@ -1,19 +1,9 @@
 // The Search view and its result list, against the fake channel.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { IDLE, startHarness, type Harness, type PageOptions, type Replies } from './harness';
+import { describe, expect, it } from 'vitest';
+import { READY, setUpHarness, type PageOptions, type Replies } from './harness';
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterEach(async () => {
-  await harness.closePages();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
-const READY = { ...IDLE, ready: true, indexedCount: 42 };
 const QUERY = 'Type to search across indexed items...';
 
 function hit(name: string, changes: Record<string, unknown> = {}) {

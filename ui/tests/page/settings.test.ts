@@ -1,16 +1,7 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { startHarness, type Harness, type Replies } from './harness';
+import { describe, expect, it } from 'vitest';
+import { setUpHarness, type Replies } from './harness';
 
-let harness: Harness;
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterEach(async () => {
-  await harness.closePages();
-});
-afterAll(async () => {
-  await harness?.close();
-});
+const harness = setUpHarness();
 
 const SAVED = { backgroundModeEnabled: true, shortcutEnabled: true, shortcut: 'shift+alt+KeyS', rememberWindowBounds: true };
 

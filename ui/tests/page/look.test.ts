@@ -1,0 +1,372 @@
+// How the page looks: element boxes and computed colours in chromium, at the window sizes the
+// page allows and in every palette.
+import type { Locator, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { THEME_PRESETS, type Palette } from '../../src/themes/presets';
+import { IDLE, startHarness, type Harness, type OpenPage, type PageOptions } from './harness';
+
+let harness: Harness;
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterEach(async () => {
+  await harness.closePages();
+});
+afterAll(async () => {
+  await harness?.close();
+});
+
+const READY = { ...IDLE, ready: true, indexedCount: 412 };
+const QUERY = 'Type to search across indexed items...';
+const LONG_FOLDER = 'C:\\Users\\someone\\Documents\\Projects\\Client work\\2024\\Quarterly planning\\Drafts for review';
+
+function hit(name: string, folder = 'C:\\Users\\someone\\Documents') {
+  const dot = name.lastIndexOf('.');
+  return {
+    name,
+    path: `${folder}\\${name}`,
+    extension: dot > 0 ? name.slice(dot + 1).toLowerCase() : '',
+    size: 2_200_000,
+    createdUnix: 1_700_000_000,
+    modifiedUnix: 1_700_000_000,
+    isDirectory: false,
+  };
+}
+
+const HITS = Array.from({ length: 40 }, (_, i) => hit(`Quarterly report ${i}.pdf`, LONG_FOLDER));
+
+async function openSearch(options: PageOptions = {}, results: unknown[] = HITS): Promise<OpenPage> {
+  const open = await harness.open({
+    ...options,
+    replies: {
+      index_status: { value: READY },
+      start_indexing: { value: READY },
+      cancel_search: { value: true },
+      search_files: { value: results },
+      ...options.replies,
+    },
+  });
+  open.page.setDefaultTimeout(10000);
+  return open;
+}
+
+async function search(page: Page, query = 'report') {
+  await page.getByPlaceholder(QUERY).fill(query);
+  await page.locator('.result-row').first().waitFor();
+}
+
+/** Sets a palette on the root as the theme does, so one open page is seen in every palette. */
+const applyPalette = (page: Page, mode: string, palette: Palette) =>
+  page.evaluate(
+    ([mode, palette]) => {
+      const root = document.documentElement;
+      root.setAttribute('data-theme', mode);
+      for (const [property, value] of Object.entries(palette)) root.style.setProperty(property, value);
+    },
+    [mode, palette] as const,
+  );
+
+const PALETTES = THEME_PRESETS.flatMap((preset) =>
+  (['dark', 'light'] as const).map((mode) => ({ name: `${preset.id} ${mode}`, mode, palette: preset[mode] })),
+);
+
+type Rgba = [number, number, number, number];
+
+function parseColour(text: string): Rgba {
+  const parts = text.match(/[\d.]+/g)?.map(Number) ?? [];
+  return [parts[0], parts[1], parts[2], parts[3] ?? 1];
+}
+
+function luminance([r, g, b]: Rgba): number {
+  const channel = (value: number) => {
+    const c = value / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+/** The contrast ratio of text over an opaque background. */
+function contrast(text: Rgba, background: Rgba): number {
+  const [light, dark] = [luminance(text), luminance(background)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+const style = (locator: Locator, ...properties: string[]) =>
+  locator.evaluate(
+    (element, names) => names.map((name) => getComputedStyle(element).getPropertyValue(name)),
+    properties,
+  );
+
+async function openRowDelete(page: Page) {
+  await page.locator('.result-row').first().click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Delete' }).click();
+  return page.getByRole('dialog', { name: 'Delete file?' });
+}
+
+async function openDuplicateDelete(page: Page) {
+  await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
+  const find = page.getByRole('button', { name: 'Find duplicates' });
+  await expect.poll(() => find.isEnabled()).toBe(true);
+  await find.click();
+  await page.getByRole('button', { name: 'Delete duplicate', exact: true }).first().click();
+  return page.getByRole('dialog', { name: 'Delete duplicate?' });
+}
+
+const DUPLICATES = {
+  find_duplicate_groups: {
+    value: [
+      {
+        groupId: 'g',
+        size: 4096,
+        totalBytes: 8192,
+        fileCount: 2,
+        files: [
+          { name: 'a.bin', path: `${LONG_FOLDER}\\a.bin`, size: 4096, createdUnix: 0, modifiedUnix: 0 },
+          { name: 'b.bin', path: 'C:\\b.bin', size: 4096, createdUnix: 0, modifiedUnix: 0 },
+        ],
+      },
+    ],
+  },
+  duplicate_scan_status: { value: { running: false, cancelRequested: false, scannedFiles: 2, totalFiles: 2, groupsFound: 1, progressPercent: 100 } },
+};
+
+describe('destructive buttons', () => {
+  it.each([
+    ['the row delete dialog', openRowDelete],
+    ['the duplicate delete dialog', openDuplicateDelete],
+  ])('%s confirms with the danger button, its text at least 4.5:1 in every palette', async (_name, openDialog) => {
+    const { page } = await openSearch({ replies: DUPLICATES });
+    await search(page);
+    const dialog = await openDialog(page);
+    const confirm = dialog.getByRole('button', { name: 'Delete', exact: true });
+    const failures: string[] = [];
+    for (const { name, mode, palette } of PALETTES) {
+      await applyPalette(page, mode, palette);
+      const [background, text] = await style(confirm, 'background-color', 'color');
+      const danger = await page.evaluate(() => getComputedStyle(document.body).getPropertyValue('--danger').trim());
+      const expected = await page.evaluate((colour) => {
+        const probe = document.createElement('span');
+        probe.style.color = colour;
+        document.body.append(probe);
+        const value = getComputedStyle(probe).color;
+        probe.remove();
+        return value;
+      }, danger);
+      const ratio = contrast(parseColour(text), parseColour(background));
+      if (background !== expected || ratio < 4.5) failures.push(`${name}: ${text} on ${background}, ${ratio.toFixed(2)}:1`);
+    }
+    expect(failures).toEqual([]);
+  });
+});
+
+describe('overlays', () => {
+  /** A layer is solid when an opaque colour lies under it or the backdrop behind it is blurred. */
+  const solid = async (locator: Locator) => {
+    const [background, filter] = await style(locator, 'background-color', 'backdrop-filter');
+    return parseColour(background)[3] === 1 || filter.includes('blur');
+  };
+
+  it('the context menu and Quick Look show nothing through them, in every palette', async () => {
+    const { page } = await openSearch();
+    await search(page);
+    const row = page.locator('.result-row').first();
+    await row.click({ button: 'right' });
+    const menu = page.getByRole('menu');
+    await menu.waitFor();
+    const seeThrough: string[] = [];
+    for (const { name, mode, palette } of PALETTES) {
+      await applyPalette(page, mode, palette);
+      if (!(await solid(menu))) seeThrough.push(`menu in ${name}`);
+    }
+    await page.keyboard.press('Escape');
+    await row.focus();
+    await page.keyboard.press(' ');
+    const quickLook = page.getByRole('dialog', { name: /^Quick Look/ });
+    for (const { name, mode, palette } of PALETTES) {
+      await applyPalette(page, mode, palette);
+      if (!(await solid(quickLook))) seeThrough.push(`Quick Look in ${name}`);
+    }
+    expect(seeThrough).toEqual([]);
+  });
+});
+
+/** Whether an element shows all of its text: nothing cut off at its right edge. */
+const showsWhole = (locator: Locator) => locator.evaluate((element) => element.scrollWidth <= element.clientWidth);
+
+describe('what is acted on is shown whole', () => {
+  it('the delete dialogs and the Quick Look path card wrap a long path instead of cutting it', async () => {
+    const { page } = await openSearch({ replies: DUPLICATES });
+    await search(page);
+    const path = HITS[0].path;
+    const row = page.locator('.result-row').first();
+
+    await row.focus();
+    await page.keyboard.press(' ');
+    const card = page.getByRole('dialog', { name: /^Quick Look/ }).locator('.detail-card.wide dd > span');
+    await expect(card.textContent()).resolves.toBe(path);
+    expect(await showsWhole(card)).toBe(true);
+    await page.keyboard.press('Escape');
+
+    const rowDialog = await openRowDelete(page);
+    const rowPath = rowDialog.getByText(path, { exact: true });
+    expect(await showsWhole(rowPath)).toBe(true);
+    await rowDialog.getByRole('button', { name: 'Cancel' }).click();
+
+    const duplicateDialog = await openDuplicateDelete(page);
+    expect(await showsWhole(duplicateDialog.getByText(`${LONG_FOLDER}\\a.bin`, { exact: true }))).toBe(true);
+  });
+});
+
+const box = async (locator: Locator) => {
+  const found = await locator.boundingBox();
+  if (!found) throw new Error('the element is not shown');
+  return found;
+};
+
+describe('polish', () => {
+  it('the duplicate size field stands as tall as the button beside it', async () => {
+    const { page } = await openSearch({ replies: DUPLICATES });
+    await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
+    const field = await box(page.getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' }));
+    const button = await box(page.getByRole('button', { name: 'Find duplicates' }));
+    expect(field.height).toBe(button.height);
+    expect(field.y).toBe(button.y);
+  });
+
+  it('the theme cards of one row have their tags at one height', async () => {
+    const { page } = await harness.open({ viewport: { width: 1280, height: 880 } });
+    await page.getByRole('button', { name: 'Themes', exact: true }).click();
+    const cards = page.locator('.theme-card');
+    await cards.first().waitFor();
+    const tags = new Map<number, Set<number>>();
+    for (const card of await cards.all()) {
+      const top = Math.round((await box(card)).y);
+      const tag = Math.round((await box(card.locator('.theme-card-tag'))).y);
+      tags.set(top, (tags.get(top) ?? new Set()).add(tag));
+    }
+    expect([...tags.values()].map((heights) => heights.size)).toEqual([...tags.keys()].map(() => 1));
+  });
+
+  it('the summary of a search without rows ends at its limit', async () => {
+    const { page } = await openSearch({}, []);
+    await page.getByPlaceholder(QUERY).fill('nothing');
+    await page.getByText('No items match the current filters.').waitFor();
+    await expect(page.locator('.results-summary').textContent()).resolves.toBe('0 shown (limit 200)');
+  });
+
+  it('Quick Look takes the focus without a ring around its frame', async () => {
+    const { page } = await openSearch();
+    await search(page);
+    await page.locator('.result-row').first().focus();
+    await page.keyboard.press(' ');
+    const dialog = page.getByRole('dialog', { name: /^Quick Look/ });
+    await expect.poll(() => dialog.evaluate((element) => element === document.activeElement)).toBe(true);
+    expect(await style(dialog, 'outline-style')).toEqual(['none']);
+  });
+});
+
+/** The rows lying wholly inside the result list's box. */
+const wholeRows = (page: Page) =>
+  page.locator('.results-list').evaluate((list) => {
+    const frame = list.getBoundingClientRect();
+    return Array.from(list.querySelectorAll('.result-row')).filter((row) => {
+      const { top, bottom } = row.getBoundingClientRect();
+      return top >= frame.top - 0.5 && bottom <= frame.bottom + 0.5;
+    }).length;
+  });
+
+/** Whether every element of a set shares one line: their vertical middles agree. */
+const oneLine = (locator: Locator) =>
+  locator.evaluateAll((elements) => {
+    const middles = elements.map((element) => {
+      const { top, height } = element.getBoundingClientRect();
+      return top + height / 2;
+    });
+    return Math.max(...middles) - Math.min(...middles) < 2;
+  });
+
+describe('small windows', () => {
+  it.each([
+    [600, 400, 4, false],
+    [700, 500, 3, false],
+    [800, 700, 6, true],
+  ])('at %i x %i the header and tab row take a line each and %i rows show', async (width, height, rows, fullLayout) => {
+    const { page } = await openSearch({ viewport: { width, height } });
+    await search(page);
+    expect(await oneLine(page.locator('.app-header > *, .header-controls > *'))).toBe(true);
+    const tabRow = page.getByRole('navigation', { name: 'Main sections' });
+    expect(await oneLine(tabRow.locator('.tab, .icon-button, .button'))).toBe(true);
+    expect(await tabRow.locator('.tabs').evaluate((tabs) => tabs.scrollWidth <= tabs.clientWidth)).toBe(true);
+    // The hotkey button ends the row, inside the window.
+    const row = await box(tabRow);
+    const hotkey = await box(tabRow.getByTitle('Open quick window'));
+    expect(row.x + row.width - (hotkey.x + hotkey.width)).toBeLessThanOrEqual(16);
+    expect(await page.locator('.filter-grid').count()).toBe(fullLayout ? 1 : 0);
+    if (fullLayout) {
+      expect(await oneLine(page.locator('.filter-field input'))).toBe(true);
+      expect(await oneLine(page.locator('.results-toolbar > *'))).toBe(true);
+    }
+    expect(await wholeRows(page)).toBeGreaterThanOrEqual(rows);
+  });
+});
+
+describe('names in narrow lists', () => {
+  const nameWidths = (page: Page) =>
+    page.locator('.result-row .result-name').evaluateAll((names) => names.map((name) => name.getBoundingClientRect().width));
+
+  it.each([
+    ['at the stored split', '0.42'],
+    ['with the results column at its narrowest', '0.2'],
+    ['with the results column at its widest', '0.8'],
+  ])('the quick window keeps a readable name %s', async (_name, ratio) => {
+    const { page, emit } = await openSearch({
+      viewport: { width: 1140, height: 730 },
+      storage: { kavosearch_quick_results_pane_ratio: ratio },
+    });
+    await emit('kavo-search://window-mode', { mode: 'quick' });
+    await search(page);
+    await page.getByRole('separator').waitFor();
+    expect(Math.min(...(await nameWidths(page)))).toBeGreaterThanOrEqual(140);
+  });
+
+  it.each([600, 800])('the full workspace keeps a readable name at %i px', async (width) => {
+    const { page } = await openSearch({ viewport: { width, height: 700 } });
+    await search(page);
+    expect(Math.min(...(await nameWidths(page)))).toBeGreaterThanOrEqual(140);
+  });
+});
+
+describe('nothing jumps', () => {
+  it('the query box stays where it is when a content search warns', async () => {
+    const { page } = await openSearch();
+    const input = page.getByPlaceholder(QUERY);
+    await search(page, 'invoice');
+    const before = await box(input);
+    await input.fill('content:invoice');
+    await page.getByText(/^Content search reads matching files from disk/).waitFor();
+    expect(await box(input)).toEqual(before);
+  });
+
+  it('switching tabs moves no tab', async () => {
+    const { page } = await harness.open();
+    const tabs = page.locator('.tab');
+    await tabs.first().waitFor();
+    const boxes = () => tabs.evaluateAll((all) => all.map((tab) => tab.getBoundingClientRect().toJSON()));
+    const before = await boxes();
+    await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
+    await expect.poll(() => page.getByRole('button', { name: 'Duplicates', exact: true }).getAttribute('aria-current')).toBe('page');
+    expect(await boxes()).toEqual(before);
+  });
+
+  it('the result list and the quick preview pane have the thin scroll bar that lights while scrolling', async () => {
+    const { page, emit } = await openSearch({ viewport: { width: 1140, height: 730 } });
+    await emit('kavo-search://window-mode', { mode: 'quick' });
+    await search(page);
+    for (const panel of [page.locator('.results-list'), page.getByRole('complementary', { name: 'Selected file preview' })]) {
+      expect(await panel.getAttribute('data-scroll-panel')).toBe('');
+    }
+    const list = page.locator('.results-list');
+    await list.evaluate((element) => element.scrollBy(0, 120));
+    await expect.poll(() => list.getAttribute('data-scroll-state')).toBe('active');
+  });
+});
