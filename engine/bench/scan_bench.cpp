@@ -114,7 +114,7 @@ int index_main(const std::string& tree) {
             std::fprintf(stderr, "indexing failed: %s\n", kavo_last_error());
             return 1;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const double elapsed = seconds_since(start);
     size_t records = 0, text = 0;

@@ -15,7 +15,14 @@ beforeEach(() => {
     rememberWindowBounds: true,
   }));
   fake.handle('list_drives', () => [
-    { letter: 'C', path: 'C:\\', filesystem: '', driveType: 'fixed', isNtfs: true, canOpenVolume: true },
+    {
+      letter: 'C',
+      path: 'C:\\',
+      filesystem: '',
+      driveType: 'fixed',
+      isNtfs: true,
+      canOpenVolume: true,
+    },
   ]);
   fake.handle('start_indexing', () => ({ ...IDLE, indexing: true }));
   fake.handle('index_status', () => IDLE);
@@ -29,7 +36,10 @@ describe('App', () => {
     // The whole page mounts here, which takes seconds on a loaded machine.
     await waitFor(() => expect(fake.calls('start_indexing')).toHaveLength(1), { timeout: 15000 });
     // The status poll runs on its own timer and may fire while a loaded machine mounts the page.
-    const startCalls = fake.calls().map((call) => call.command).filter((c) => c !== 'index_status');
+    const startCalls = fake
+      .calls()
+      .map((call) => call.command)
+      .filter((c) => c !== 'index_status');
     expect(startCalls).toEqual([
       'sync_window_theme_command',
       'app:version',
@@ -40,5 +50,4 @@ describe('App', () => {
     expect(screen.getByRole('button', { name: 'Hotkey off' })).toBeTruthy();
     expect(screen.getByRole('option', { name: 'C: (Unknown)' })).toBeTruthy();
   }, 30000);
-
 });

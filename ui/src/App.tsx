@@ -77,7 +77,9 @@ export function App() {
   useEffect(() => {
     const preset = presetById(themePreset);
     applyTheme(document.documentElement, themeMode, preset);
-    invoke('sync_window_theme_command', themeSyncArgs(themeMode, preset[themeMode])).catch(() => {});
+    invoke('sync_window_theme_command', themeSyncArgs(themeMode, preset[themeMode])).catch(
+      () => {},
+    );
   }, [themeMode, themePreset]);
 
   useEffect(() => {
@@ -117,14 +119,24 @@ export function App() {
     indexing.status.ready,
     scopeKey(indexing.chosenDrive, includeFolders, includeAllDrives),
   );
-  const setSearchLimit = useCallback((limit: number) => setPreference('searchLimit', limit), [setPreference]);
+  const setSearchLimit = useCallback(
+    (limit: number) => setPreference('searchLimit', limit),
+    [setPreference],
+  );
   const limitField = useLimitField(preferences.searchLimit, setSearchLimit);
 
   // Search view and result list.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
   const messages = useActionMessages();
-  const saveRecent = useCallback((entries: RecentEntry[]) => setPreference('recentActivity', entries), [setPreference]);
-  const recent = useRecentActivity(preferences.recentActivity, saveRecent, preferences.recentActivityEnabled);
+  const saveRecent = useCallback(
+    (entries: RecentEntry[]) => setPreference('recentActivity', entries),
+    [setPreference],
+  );
+  const recent = useRecentActivity(
+    preferences.recentActivity,
+    saveRecent,
+    preferences.recentActivityEnabled,
+  );
   const recentItems = useMemo(
     () => recent.entries.filter((entry): entry is RecentItemEntry => entry.kind === 'item'),
     [recent.entries],
@@ -185,7 +197,8 @@ export function App() {
   const revealDuplicate = (path: string) =>
     invoke('reveal_in_folder', { path }).then(
       () => messages.report.succeed(),
-      (error: unknown) => messages.report.fail(`Failed to reveal item in folder: ${errorText(error)}`),
+      (error: unknown) =>
+        messages.report.fail(`Failed to reveal item in folder: ${errorText(error)}`),
     );
 
   const reuseQuery = (query: string) => {
@@ -199,7 +212,10 @@ export function App() {
   };
 
   const recentPicture = (entry: RecentItemEntry) => {
-    const icon = entry.resultKind === 'app' ? safeIconUrl(entry.iconDataUrl) || search.appIcons.get(entry.appId ?? '') : undefined;
+    const icon =
+      entry.resultKind === 'app'
+        ? safeIconUrl(entry.iconDataUrl) || search.appIcons.get(entry.appId ?? '')
+        : undefined;
     return (
       <>
         <Glyph kind={resultIconKind(entry)} />
@@ -216,10 +232,14 @@ export function App() {
   }, [view, windowMode]);
 
   const quick = windowMode === 'quick';
-  const compactAutomatic = view === 'search' && isSmallWindow(windowMode, viewport.width, viewport.height);
+  const compactAutomatic =
+    view === 'search' && isSmallWindow(windowMode, viewport.width, viewport.height);
   const compactOn = preferences.searchMetricsHidden || compactAutomatic;
 
-  const toggleMode = useCallback(() => setPreference('themeMode', otherMode(themeMode)), [setPreference, themeMode]);
+  const toggleMode = useCallback(
+    () => setPreference('themeMode', otherMode(themeMode)),
+    [setPreference, themeMode],
+  );
 
   const openFullWorkspace = () => {
     setFullWindowError(null);
@@ -335,7 +355,9 @@ export function App() {
           />
         );
       case 'syntax':
-        return <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={applyExample} />;
+        return (
+          <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={applyExample} />
+        );
       case 'about':
         return <AboutView version={version} />;
     }
@@ -377,7 +399,9 @@ export function App() {
               compactOn={compactOn}
               compactAutomatic={compactAutomatic}
               compactChosen={preferences.searchMetricsHidden}
-              onToggleCompact={() => setPreference('searchMetricsHidden', !preferences.searchMetricsHidden)}
+              onToggleCompact={() =>
+                setPreference('searchMetricsHidden', !preferences.searchMetricsHidden)
+              }
               hotkeyLabel={hotkeyLabel}
               hotkeyError={hotkeyError}
               onHotkey={openQuickWindow}

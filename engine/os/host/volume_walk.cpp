@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "../os.h"
 #include "file_info.h"
@@ -16,7 +17,14 @@
 namespace kavo::os::host {
 namespace {
 
-constexpr size_t kChunkBytes = 256 * 1024;
+// A record of the longest name: 255 UTF-8 bytes give at most 255 UTF-16 units.
+constexpr size_t kLongestRecord = 1024;
+// A chunk fills one large page.
+constexpr size_t kChunkCapacity = size_t{2} << 20;
+constexpr size_t kChunkBytes = kChunkCapacity - kLongestRecord;
+// Chunks ahead of the reader at most, so that the walk reuses chunks already touched rather than
+// faulting in fresh ones.
+constexpr size_t kChunksAhead = 8;
 constexpr size_t kListingBytes = 64 * 1024;
 
 void put_u16(unsigned char* at, uint16_t v) { std::memcpy(at, &v, 2); }
@@ -70,12 +78,12 @@ size_t put_name(unsigned char* at, const char* name, size_t length) {
     return units;
 }
 
-void append_record(std::vector<unsigned char>& chunk, uint64_t frn, uint64_t parent,
-                   uint32_t attributes, const char* name, size_t name_length) {
+void append_record(PageBytes& chunk, uint64_t frn, uint64_t parent, uint32_t attributes,
+                   const char* name, size_t name_length) {
     const size_t start = chunk.size();
     // Every UTF-8 byte gives at most one UTF-16 unit.
-    chunk.resize(start + ((usn_record::file_name + 2 * name_length + 7) & ~size_t{7}));
-    unsigned char* record = chunk.data() + start;
+    unsigned char* record =
+        chunk.extend((usn_record::file_name + 2 * name_length + 7) & ~size_t{7});
     const size_t units = put_name(record + usn_record::file_name, name, name_length);
     const size_t length = (usn_record::file_name + 2 * units + 7) & ~size_t{7};
     std::memset(record, 0, usn_record::file_name);
@@ -88,7 +96,25 @@ void append_record(std::vector<unsigned char>& chunk, uint64_t frn, uint64_t par
     put_u32(record + usn_record::file_attributes, attributes);
     put_u16(record + usn_record::file_name_length, static_cast<uint16_t>(2 * units));
     put_u16(record + usn_record::file_name_offset, usn_record::file_name);
-    chunk.resize(start + length);
+    chunk.shrink(start + length);
+}
+
+// The folder stacks: each path followed by its length.
+void push_folder(PageBytes& stack, std::string_view prefix, std::string_view name) {
+    const size_t length = prefix.size() + 1 + name.size();
+    unsigned char* at = stack.extend(length + 4);
+    std::memcpy(at, prefix.data(), prefix.size());
+    at[prefix.size()] = '/';
+    std::memcpy(at + prefix.size() + 1, name.data(), name.size());
+    put_u32(at + length, static_cast<uint32_t>(length));
+}
+
+void pop_folder(PageBytes& stack, std::string& path) {
+    uint32_t length;
+    std::memcpy(&length, stack.data() + stack.size() - 4, 4);
+    const size_t start = stack.size() - 4 - length;
+    path.assign(reinterpret_cast<const char*>(stack.data() + start), length);
+    stack.shrink(start);
 }
 
 uint32_t record_length_at(const unsigned char* at) {
@@ -99,8 +125,10 @@ uint32_t record_length_at(const unsigned char* at) {
 
 }  // namespace
 
-VolumeWalk::VolumeWalk(std::string root, dev_t device, unsigned threads) : device_(device) {
-    folders_.push_back(std::move(root));
+VolumeWalk::VolumeWalk(std::string root, dev_t device, unsigned threads)
+    : device_(device), folders_(kListingBytes) {
+    folders_.append(root.data(), root.size());
+    put_u32(folders_.extend(4), static_cast<uint32_t>(root.size()));
     running_ = threads;
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
@@ -112,31 +140,36 @@ VolumeWalk::~VolumeWalk() {
         stop_ = true;
     }
     folders_ready_.notify_all();
+    {
+        std::lock_guard lock(chunks_mutex_);
+        closing_ = true;
+    }
+    chunk_taken_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
 void VolumeWalk::work() {
-    std::vector<unsigned char> chunk;
-    std::vector<std::string> subfolders;
-    std::vector<char> buffer(kListingBytes);
+    PageBytes chunk(kChunkCapacity);
+    PageBytes subfolders;
+    PageBytes listing(kListingBytes);
+    std::string path;
     std::unique_lock lock(folders_mutex_);
     for (;;) {
         folders_ready_.wait(lock, [&] { return stop_ || !folders_.empty() || busy_ == 0; });
         if (stop_ || folders_.empty()) break;
-        std::string path = std::move(folders_.back());
-        folders_.pop_back();
+        pop_folder(folders_, path);
         ++busy_;
         lock.unlock();
-        list_folder(path, chunk, subfolders, buffer);
-        if (chunk.size() >= kChunkBytes) publish(std::move(chunk));
+        list_folder(path, chunk, subfolders, listing);
+        if (chunk.size() >= kChunkBytes) publish(chunk);
         lock.lock();
         --busy_;
-        for (std::string& folder : subfolders) folders_.push_back(std::move(folder));
+        folders_.append(subfolders.data(), subfolders.size());
         subfolders.clear();
         if (!folders_.empty() || busy_ == 0) folders_ready_.notify_all();
     }
     lock.unlock();
-    publish(std::move(chunk));
+    publish(chunk);
     std::lock_guard chunks_lock(chunks_mutex_);
     --running_;
     chunks_ready_.notify_all();
@@ -144,8 +177,8 @@ void VolumeWalk::work() {
 
 // One folder: one open, one fstat to stay on the volume, then its listing; the entries' types
 // come from the listing, with a stat only where the filesystem gives none or for a link's target.
-void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>& chunk,
-                             std::vector<std::string>& subfolders, std::vector<char>& buffer) {
+void VolumeWalk::list_folder(const std::string& path, PageBytes& chunk, PageBytes& subfolders,
+                             PageBytes& listing) {
     const int fd = open_long_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};
@@ -154,12 +187,12 @@ void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>
         return;
     }
     const uint64_t parent = st.st_ino;
-    const std::string prefix = path == "/" ? std::string() : path;
+    const std::string_view prefix = path == "/" ? std::string_view() : std::string_view(path);
     for (;;) {
-        const ssize_t n = ::getdents64(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::getdents64(fd, listing.data(), listing.capacity());
         if (n <= 0) break;
         for (ssize_t offset = 0; offset < n;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+            const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + offset);
             offset += entry->d_reclen;
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
@@ -173,10 +206,11 @@ void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>
                        : S_ISLNK(entry_st.st_mode) ? DT_LNK
                                                    : DT_REG;
             }
+            const size_t name_length = std::strlen(name);
             uint32_t attributes = 0;
             if (type == DT_DIR) {
                 attributes = attr::directory;
-                subfolders.push_back(prefix + "/" + name);
+                push_folder(subfolders, prefix, {name, name_length});
             } else if (type == DT_LNK) {
                 attributes = attr::reparse_point;
                 struct stat target {};
@@ -185,17 +219,22 @@ void VolumeWalk::list_folder(const std::string& path, std::vector<unsigned char>
             }
             if (name[0] == '.') attributes |= attr::hidden;
             if (attributes == 0) attributes = attr::normal;
-            append_record(chunk, entry->d_ino, parent, attributes, name, std::strlen(name));
+            append_record(chunk, entry->d_ino, parent, attributes, name, name_length);
         }
     }
     ::close(fd);
 }
 
-void VolumeWalk::publish(std::vector<unsigned char>&& chunk) {
+void VolumeWalk::publish(PageBytes& chunk) {
     if (chunk.empty()) return;
-    std::vector<unsigned char> next;
+    PageBytes next;
     {
-        std::lock_guard lock(chunks_mutex_);
+        std::unique_lock lock(chunks_mutex_);
+        chunk_taken_.wait(lock, [&] { return closing_ || chunks_.size() < kChunksAhead; });
+        if (closing_) {
+            chunk.clear();
+            return;
+        }
         chunks_.push_back(std::move(chunk));
         if (!spare_.empty()) {
             next = std::move(spare_.back());
@@ -203,7 +242,7 @@ void VolumeWalk::publish(std::vector<unsigned char>&& chunk) {
         }
     }
     chunks_ready_.notify_one();
-    if (next.capacity() == 0) next.reserve(kChunkBytes + 4096);
+    if (next.capacity() == 0) next = PageBytes(kChunkCapacity);
     chunk = std::move(next);
 }
 
@@ -213,7 +252,7 @@ size_t VolumeWalk::read(unsigned char* out, size_t size) {
     for (;;) {
         chunks_ready_.wait(lock, [&] { return !chunks_.empty() || running_ == 0; });
         if (chunks_.empty()) return written;
-        const std::vector<unsigned char>& chunk = chunks_.front();
+        const PageBytes& chunk = chunks_.front();
         // The run of whole records that fits.
         size_t end = front_offset_;
         while (end < chunk.size()) {
@@ -232,6 +271,7 @@ size_t VolumeWalk::read(unsigned char* out, size_t size) {
         spare_.back().clear();
         chunks_.pop_front();
         front_offset_ = 0;
+        chunk_taken_.notify_all();
     }
 }
 

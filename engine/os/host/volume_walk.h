@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "page_bytes.h"
+
 namespace kavo::os::host {
 
 class VolumeWalk {
@@ -30,24 +32,27 @@ public:
 
 private:
     void work();
-    void list_folder(const std::string& path, std::vector<unsigned char>& chunk,
-                     std::vector<std::string>& subfolders, std::vector<char>& buffer);
-    void publish(std::vector<unsigned char>&& chunk);
+    void list_folder(const std::string& path, PageBytes& chunk, PageBytes& subfolders,
+                     PageBytes& listing);
+    void publish(PageBytes& chunk);
 
     const dev_t device_;
 
     std::mutex folders_mutex_;
     std::condition_variable folders_ready_;
-    std::vector<std::string> folders_;  // to list, last in first out
-    unsigned busy_ = 0;                 // workers listing a folder
+    // Folders to list, last in first out: each path followed by its length (u32).
+    PageBytes folders_;
+    unsigned busy_ = 0;  // workers listing a folder
     bool stop_ = false;
 
     std::mutex chunks_mutex_;
     std::condition_variable chunks_ready_;
-    std::deque<std::vector<unsigned char>> chunks_;
-    std::vector<std::vector<unsigned char>> spare_;  // handed out, for reuse
-    size_t front_offset_ = 0;                        // bytes of chunks_.front() already handed out
-    unsigned running_ = 0;                           // workers not yet finished
+    std::condition_variable chunk_taken_;
+    bool closing_ = false;  // the reader has gone: chunks are dropped
+    std::deque<PageBytes> chunks_;
+    std::vector<PageBytes> spare_;  // handed out, for reuse
+    size_t front_offset_ = 0;       // bytes of chunks_.front() already handed out
+    unsigned running_ = 0;          // workers not yet finished
 
     std::vector<std::thread> threads_;
 };

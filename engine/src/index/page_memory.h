@@ -13,32 +13,40 @@ namespace kavo {
 
 inline constexpr size_t kPagesFrom = size_t{1} << 20;
 
-inline void* allocate_block(size_t bytes) {
-    if (bytes < kPagesFrom) return ::operator new(bytes);
+inline void* allocate_block(size_t bytes, size_t pagesFrom = kPagesFrom) {
+    if (bytes < pagesFrom) return ::operator new(bytes);
     void* pages = os::allocate_pages(bytes);
     if (pages == nullptr) throw std::bad_alloc();
     return pages;
 }
 
-inline void free_block(void* block, size_t bytes) {
+inline void free_block(void* block, size_t bytes, size_t pagesFrom = kPagesFrom) {
     if (block == nullptr) return;
-    if (bytes < kPagesFrom) {
+    if (bytes < pagesFrom) {
         ::operator delete(block);
     } else {
         os::free_pages(block, bytes);
     }
 }
 
-template <typename T>
+// PagesFrom 0: pages at every size, for the passing structures of worker threads, whose freed
+// heap would stay resident in the threads' arenas.
+template <typename T, size_t PagesFrom = kPagesFrom>
 struct PageAllocator {
     using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = PageAllocator<U, PagesFrom>;
+    };
     PageAllocator() = default;
     template <typename U>
-    PageAllocator(const PageAllocator<U>&) {}
-    T* allocate(size_t count) { return static_cast<T*>(allocate_block(count * sizeof(T))); }
-    void deallocate(T* block, size_t count) { free_block(block, count * sizeof(T)); }
+    PageAllocator(const PageAllocator<U, PagesFrom>&) {}
+    T* allocate(size_t count) {
+        return static_cast<T*>(allocate_block(count * sizeof(T), PagesFrom));
+    }
+    void deallocate(T* block, size_t count) { free_block(block, count * sizeof(T), PagesFrom); }
     template <typename U>
-    bool operator==(const PageAllocator<U>&) const {
+    bool operator==(const PageAllocator<U, PagesFrom>&) const {
         return true;
     }
 };

@@ -11,7 +11,7 @@
 #include "../core/last_error.h"
 #include "../core/state.h"
 #include "../index/index_store.h"
-#include "../index/page_memory.h"
+#include "../index/record_store.h"
 #include "../scan/usn_records.h"
 #include "exit_gate.h"
 #include "usn_changes.h"
@@ -46,7 +46,9 @@ std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
 
 // Follows the journal until superseded or paused; leaves the reason in the last error.
 void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
-    PageVector<unsigned char> buffer(kBufferSize);
+    // Pages of its own, which come zero-filled: only what a read writes becomes resident.
+    RawArray<unsigned char> buffer;
+    buffer.resize(kBufferSize);
     os::ReadUsnJournalData request{job.startUsn, 0xFFFFFFFFu, 0, 0, 0, job.journalId};
     while (current(job)) {
         uint32_t returned = 0;

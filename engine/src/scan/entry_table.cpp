@@ -15,11 +15,22 @@ constexpr uint32_t kUnknown = 0;
 constexpr uint32_t kFailed = UINT32_MAX;
 constexpr uint32_t kClimbing = UINT32_MAX - 1;
 constexpr uint32_t kNoSource = UINT32_MAX;
+constexpr uint32_t kMissing = UINT32_MAX;
+constexpr uint32_t kFolder = uint32_t{1} << 31;
+constexpr size_t kShards = 32;
 constexpr size_t kChunksPerThread = 8;
 
 unsigned worker_count() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 4 : std::min(cores, 16u);
+}
+
+// A shard by a mix of its own, so that the keys of one shard still spread over its map's hash.
+size_t shard_of(uint64_t frn) {
+    frn ^= frn >> 33;
+    frn *= 0xff51afd7ed558ccdULL;
+    frn ^= frn >> 33;
+    return static_cast<size_t>(frn % kShards);
 }
 
 // Runs work(chunk) for every chunk below `chunks` on up to `threads` threads, the caller's among
@@ -32,7 +43,7 @@ void for_each_chunk(size_t chunks, unsigned threads, Work work) {
             work(chunk);
     };
     std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i) {
+    for (unsigned i = 1; i < std::min<size_t>(threads, chunks); ++i) {
         try {
             pool.emplace_back(run);
         } catch (const std::system_error&) {
@@ -43,60 +54,133 @@ void for_each_chunk(size_t chunks, unsigned threads, Work work) {
     for (std::thread& thread : pool) thread.join();
 }
 
+// [begin, end) of chunk c when n items are cut into chunks of `size`.
+struct Span {
+    size_t begin;
+    size_t end;
+};
+Span span_of(size_t c, size_t size, size_t n) { return {c * size, std::min(n, (c + 1) * size)}; }
+
 }  // namespace
 
 EntryTable::EntryTable(size_t entriesHint, size_t nameUnitsHint) {
     entries_.reserve(entriesHint);
     names_.reserve(nameUnitsHint);
-    map_.reserve(entriesHint);
 }
 
 void EntryTable::add(uint64_t frn, uint64_t parentFrn, const unsigned char* nameBytes,
                      size_t nameUnits, bool isDirectory) {
     const size_t start = names_.size();
-    if (start + nameUnits > UINT32_MAX || nameUnits > UINT16_MAX) throw std::bad_alloc();
+    if (start + nameUnits > UINT32_MAX || nameUnits > UINT16_MAX || entries_.size() >= kFolder)
+        throw std::bad_alloc();
     names_.resize(start + nameUnits);
     std::memcpy(names_.data() + start, nameBytes, 2 * nameUnits);
-    map_.insert_or_assign(frn, static_cast<uint32_t>(entries_.size()));
     entries_.push_back(Entry{frn, parentFrn, static_cast<uint32_t>(start),
                              static_cast<uint16_t>(nameUnits), isDirectory});
 }
 
 void EntryTable::set_root(uint64_t rootFrn) {
-    map_.insert_or_assign(rootFrn, static_cast<uint32_t>(entries_.size()));
     entries_.push_back(Entry{rootFrn, rootFrn, 0, 0, true});
+}
+
+// Each shard takes its entries in their order, so that a later entry of an frn replaces the
+// earlier: positions are sorted into shards by a parallel counting sort first.
+void EntryTable::make_map(unsigned threads) {
+    const size_t n = entries_.size();
+    const size_t chunk = std::max<size_t>(4096, n / (threads * kChunksPerThread) + 1);
+    const size_t chunks = (n + chunk - 1) / chunk;
+    // counts[c * kShards + s]: entries of chunk c in shard s, then where they go.
+    std::vector<size_t> counts(chunks * kShards + 1, 0);
+    for_each_chunk(chunks, threads, [&](size_t c) {
+        const Span part = span_of(c, chunk, n);
+        for (size_t i = part.begin; i < part.end; ++i)
+            ++counts[c * kShards + shard_of(entries_[i].frn)];
+    });
+    std::vector<size_t> firsts(kShards + 1, 0);
+    size_t at = 0;
+    for (size_t s = 0; s < kShards; ++s) {
+        firsts[s] = at;
+        for (size_t c = 0; c < chunks; ++c) {
+            const size_t count = counts[c * kShards + s];
+            counts[c * kShards + s] = at;
+            at += count;
+        }
+    }
+    firsts[kShards] = at;
+    RawArray<uint32_t> sorted;
+    sorted.resize(n);
+    for_each_chunk(chunks, threads, [&](size_t c) {
+        const Span part = span_of(c, chunk, n);
+        for (size_t i = part.begin; i < part.end; ++i)
+            sorted[counts[c * kShards + shard_of(entries_[i].frn)]++] = static_cast<uint32_t>(i);
+    });
+    shards_.assign(kShards, Shard());
+    for_each_chunk(kShards, threads, [&](size_t s) {
+        Shard& shard = shards_[s];
+        shard.reserve(firsts[s + 1] - firsts[s]);
+        for (size_t k = firsts[s]; k < firsts[s + 1]; ++k) {
+            const Entry& entry = entries_[sorted[k]];
+            shard.insert_or_assign(entry.frn, sorted[k] | (entry.isDirectory ? kFolder : 0));
+        }
+    });
+}
+
+uint32_t EntryTable::find(uint64_t frn) const {
+    const Shard& shard = shards_[shard_of(frn)];
+    const auto found = shard.find(frn);
+    return found == shard.end() ? kMissing : found->second;
 }
 
 DirectoryMap EntryTable::folder_map() const {
     DirectoryMap folders;
     size_t count = 0;
-    for (const auto& [frn, at] : map_) count += entries_[at].isDirectory ? 1 : 0;
+    for (const Shard& shard : shards_)
+        for (const auto& [frn, value] : shard) count += (value & kFolder) != 0 ? 1 : 0;
     folders.reserve(count);
-    for (const auto& [frn, at] : map_) {
-        const Entry& entry = entries_[at];
-        if (entry.isDirectory)
+    for (const Shard& shard : shards_) {
+        for (const auto& [frn, value] : shard) {
+            if ((value & kFolder) == 0) continue;
+            const Entry& entry = entries_[value & ~kFolder];
             folders.emplace(frn, DirectoryNode{entry.parentFrn, std::u16string(name(entry)), true});
+        }
     }
     return folders;
 }
 
-// Folder paths are built first, on one thread, each once, into one text; the records' paths
-// then in two parallel passes over the map's order: their lengths, then, at offsets summed from
-// the lengths, the text itself.
+// Folder paths are built first, each once, into one text: a climb on one thread gives every
+// folder its path's length, parents before children, then the text is written on all threads,
+// each path from its own name back to the root. The records' paths then in two parallel passes
+// over the map's order: their lengths, then, at offsets summed from the lengths, the text.
 class EntryTable::Builder {
 public:
     Builder(const EntryTable& table, uint64_t rootFrn, const std::u16string& rootPath)
         : table_(table),
           rootFrn_(rootFrn),
           rootPath_(rootPath),
-          size_(table.entries_.size(), kUnknown),
-          start_(table.entries_.size(), 0) {}
+          size_(table.entries_.size(), kUnknown) {
+        start_.resize(table.entries_.size());
+        parent_.resize(table.entries_.size());
+    }
 
     // Every folder in the map, and so every folder path the records need.
-    void resolve_folders() {
+    void resolve_folders(unsigned threads) {
         std::vector<uint32_t> chain;
-        for (const auto& [frn, at] : table_.map_)
-            if (table_.entries_[at].isDirectory) remember(at, chain);
+        for (const Shard& shard : table_.shards_)
+            for (const auto& [frn, value] : shard)
+                if ((value & kFolder) != 0) measure(value & ~kFolder, chain);
+        size_t units = 0;
+        for (const uint32_t at : remembered_) {
+            start_[at] = static_cast<uint32_t>(units);
+            units += size_[at];
+            if (units > UINT32_MAX) throw std::bad_alloc();
+        }
+        text_.resize(units);
+        const size_t n = remembered_.size();
+        const size_t chunk = std::max<size_t>(1024, n / (threads * kChunksPerThread) + 1);
+        for_each_chunk((n + chunk - 1) / chunk, threads, [&](size_t c) {
+            const Span part = span_of(c, chunk, n);
+            for (size_t k = part.begin; k < part.end; ++k) write(remembered_[k]);
+        });
     }
 
     // The base of a record's path: the entry whose remembered path it extends (the record's own
@@ -107,9 +191,9 @@ public:
         if (entry.isDirectory) {
             source = at;
         } else {
-            const auto parent = table_.map_.find(entry.parentFrn);
-            if (parent == table_.map_.end()) return false;
-            source = parent->second;
+            const uint32_t parent = table_.find(entry.parentFrn);
+            if (parent == kMissing) return false;
+            source = parent & ~kFolder;
         }
         const uint32_t size = size_[source];
         if (size == kFailed) return false;
@@ -141,9 +225,9 @@ public:
             }
             if (!visiting.insert(current).second) return false;
             chain.push_back(current);
-            const auto parent = table_.map_.find(entry.parentFrn);
-            if (parent == table_.map_.end()) return false;
-            current = parent->second;
+            const uint32_t parent = table_.find(entry.parentFrn);
+            if (parent == kMissing) return false;
+            current = parent & ~kFolder;
         }
         path.assign(base);
         for (auto link = chain.rbegin(); link != chain.rend(); ++link)
@@ -157,9 +241,17 @@ public:
     }
 
 private:
-    // The climb of resolve_frn_path, remembering every level, failures included (a chain that
-    // leaves the map or loops fails for every node on it).
-    void remember(uint32_t at, std::vector<uint32_t>& chain) {
+    // Whether a name follows the remembered path of `at` after a backslash: unless that path is
+    // empty or already ends with one.
+    bool separated(uint32_t at) const {
+        if (size_[at] == 0) return false;
+        if (at == root_) return rootPath_.back() != u'\\';
+        return table_.name(table_.entries_[at]).back() != u'\\';
+    }
+
+    // The climb of resolve_frn_path, remembering every level's length and parent, failures
+    // included (a chain that leaves the map or loops fails for every node on it).
+    void measure(uint32_t at, std::vector<uint32_t>& chain) {
         chain.clear();
         uint32_t result = kFailed;
         uint32_t current = at;
@@ -172,64 +264,94 @@ private:
             }
             const Entry& entry = table_.entries_[current];
             if (entry.frn == rootFrn_) {
-                start_[current] = static_cast<uint32_t>(text_.size());
-                text_.append(rootPath_.data(), rootPath_.size());
+                root_ = current;
                 size_[current] = static_cast<uint32_t>(rootPath_.size());
+                remembered_.push_back(current);
                 result = current;
                 break;
             }
             size_[current] = kClimbing;
             chain.push_back(current);
-            const auto parent = table_.map_.find(entry.parentFrn);
-            if (parent == table_.map_.end()) break;
-            current = parent->second;
+            const uint32_t parent = table_.find(entry.parentFrn);
+            if (parent == kMissing) break;
+            current = parent & ~kFolder;
         }
         if (result == kFailed) {
             for (const uint32_t link : chain) size_[link] = kFailed;
             return;
         }
         for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
-            const uint32_t base = result;
-            const size_t start = text_.size();
-            if (start + size_[base] + 1 + table_.entries_[*link].nameUnits > UINT32_MAX)
-                throw std::bad_alloc();
-            text_.append(text_.data() + start_[base], size_[base]);
-            if (size_[base] == 0 || text_[text_.size() - 1] != u'\\') text_.push_back(u'\\');
-            const std::u16string_view own = table_.name(table_.entries_[*link]);
-            text_.append(own.data(), own.size());
-            start_[*link] = static_cast<uint32_t>(start);
-            size_[*link] = static_cast<uint32_t>(text_.size() - start);
+            const size_t size = size_t{size_[result]} + (separated(result) ? 1 : 0) +
+                                table_.entries_[*link].nameUnits;
+            if (size >= kClimbing) throw std::bad_alloc();
+            size_[*link] = static_cast<uint32_t>(size);
+            parent_[*link] = result;
+            remembered_.push_back(*link);
             result = *link;
         }
+    }
+
+    void write(uint32_t at) {
+        char16_t* const begin = text_.data() + start_[at];
+        char16_t* end = begin + size_[at];
+        for (uint32_t current = at; current != root_;) {
+            const std::u16string_view own = table_.name(table_.entries_[current]);
+            end -= own.size();
+            std::memcpy(end, own.data(), 2 * own.size());
+            current = parent_[current];
+            if (separated(current)) *--end = u'\\';
+        }
+        std::memcpy(begin, rootPath_.data(), 2 * rootPath_.size());
     }
 
     const EntryTable& table_;
     const uint64_t rootFrn_;
     const std::u16string& rootPath_;
     PageVector<uint32_t> size_;  // kUnknown, kFailed, kClimbing or the remembered path's size
-    PageVector<uint32_t> start_;
+    RawArray<uint32_t> start_;
+    RawArray<uint32_t> parent_;         // the entry a remembered path extends
+    std::vector<uint32_t> remembered_;  // parents before children
+    uint32_t root_ = kMissing;
     RawArray<char16_t> text_;
 };
 
 bool EntryTable::build(uint64_t rootFrn, const std::u16string& rootPath, bool includeFolders,
                        RecordStore& out, void* stop, bool (*stopped)(void*)) {
-    PageVector<uint32_t> order;
-    order.reserve(map_.size());
-    for (const auto& [frn, at] : map_) {
-        const Entry& entry = entries_[at];
-        if (entry.nameUnits == 0 || (entry.isDirectory && !includeFolders)) continue;
-        order.push_back(at);
-    }
-    Builder builder(*this, rootFrn, rootPath);
-    builder.resolve_folders();
+    const unsigned threads = worker_count();
+    make_map(threads);
     if (stopped(stop)) return false;
 
-    const unsigned threads = worker_count();
+    // The records' entries in the map's order, shard after shard.
+    std::vector<size_t> firsts(kShards + 1, 0);
+    const auto recorded = [&](uint32_t value) {
+        if ((value & kFolder) == 0) return true;
+        return includeFolders && entries_[value & ~kFolder].nameUnits != 0;
+    };
+    for_each_chunk(kShards, threads, [&](size_t s) {
+        size_t count = 0;
+        for (const auto& [frn, value] : shards_[s]) count += recorded(value) ? 1 : 0;
+        firsts[s + 1] = count;
+    });
+    for (size_t s = 1; s <= kShards; ++s) firsts[s] += firsts[s - 1];
+    RawArray<uint32_t> order;
+    order.resize(firsts[kShards]);
+    for_each_chunk(kShards, threads, [&](size_t s) {
+        size_t k = firsts[s];
+        for (const auto& [frn, value] : shards_[s])
+            if (recorded(value)) order[k++] = value & ~kFolder;
+    });
+
+    Builder builder(*this, rootFrn, rootPath);
+    builder.resolve_folders(threads);
+    if (stopped(stop)) return false;
+
     const size_t chunk = std::max<size_t>(1024, order.size() / (threads * kChunksPerThread) + 1);
     const size_t chunks = (order.size() + chunk - 1) / chunk;
     // Per record: its path's length (0: no path) and the entry that gives its base.
-    PageVector<uint32_t> lengths(order.size());
-    PageVector<uint32_t> sources(order.size());
+    RawArray<uint32_t> lengths;
+    lengths.resize(order.size());
+    RawArray<uint32_t> sources;
+    sources.resize(order.size());
     struct Totals {
         size_t records = 0;
         size_t units = 0;
@@ -238,7 +360,8 @@ bool EntryTable::build(uint64_t rootFrn, const std::u16string& rootPath, bool in
     for_each_chunk(chunks, threads, [&](size_t c) {
         Totals sum;
         std::u16string path;
-        for (size_t k = c * chunk; k < std::min(order.size(), (c + 1) * chunk); ++k) {
+        const Span part = span_of(c, chunk, order.size());
+        for (size_t k = part.begin; k < part.end; ++k) {
             const Entry& entry = entries_[order[k]];
             uint32_t source = 0;
             size_t length = 0;
@@ -277,7 +400,8 @@ bool EntryTable::build(uint64_t rootFrn, const std::u16string& rootPath, bool in
         size_t row = totals[c].records;
         size_t at = totals[c].units;
         std::u16string path;
-        for (size_t k = c * chunk; k < std::min(order.size(), (c + 1) * chunk); ++k) {
+        const Span part = span_of(c, chunk, order.size());
+        for (size_t k = part.begin; k < part.end; ++k) {
             if (lengths[k] == 0) continue;
             const Entry& entry = entries_[order[k]];
             std::u16string_view written;

@@ -1,7 +1,8 @@
 // What the master-file-table enumeration keeps: every entry's parent link and name, names back
-// to back in one text, and the directory map from frn to its entry (a later entry of the same
-// frn replaces the earlier). The paths are then built in parallel, straight into the records'
-// text store, in the directory map's iteration order.
+// to back in one text, in the order they came. At build time the directory map from frn to its
+// entry (a later entry of the same frn replaces the earlier) is made in shards side by side;
+// the paths are then built in parallel, straight into the records' text store, in the map's
+// iteration order (shard after shard).
 #pragma once
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -24,7 +25,7 @@ public:
     void set_root(uint64_t rootFrn);
 
     // The records of every named entry (folders only with includeFolders) whose parent chain
-    // reaches the root, in the map's order. false when `stop` answered true between chunks.
+    // reaches the root, in the map's order. false when `stop` answered true between steps.
     template <typename Stop>
     bool build_records(uint64_t rootFrn, const std::u16string& rootPath, bool includeFolders,
                        RecordStore& out, Stop stop) {
@@ -32,7 +33,7 @@ public:
                      [](void* s) { return (*static_cast<Stop*>(s))(); });
     }
 
-    // The folder nodes and the root's node, as the index keeps them.
+    // The folder nodes and the root's node, as the index keeps them; after build_records.
     DirectoryMap folder_map() const;
 
 private:
@@ -44,18 +45,22 @@ private:
         bool isDirectory;
     };
     class Builder;
+    using Shard = boost::unordered_flat_map<uint64_t, uint32_t, boost::hash<uint64_t>,
+                                            std::equal_to<uint64_t>,
+                                            PageAllocator<std::pair<const uint64_t, uint32_t>, 0>>;
 
     bool build(uint64_t rootFrn, const std::u16string& rootPath, bool includeFolders,
                RecordStore& out, void* stop, bool (*stopped)(void*));
+    void make_map(unsigned threads);
+    // The map's value for frn: the entry's position, with kFolder set for a folder; or kMissing.
+    uint32_t find(uint64_t frn) const;
     std::u16string_view name(const Entry& entry) const {
         return {names_.data() + entry.nameStart, entry.nameUnits};
     }
 
     RawArray<Entry> entries_;
     RawArray<char16_t> names_;
-    boost::unordered_flat_map<uint64_t, uint32_t, boost::hash<uint64_t>, std::equal_to<uint64_t>,
-                              PageAllocator<std::pair<const uint64_t, uint32_t>>>
-        map_;
+    std::vector<Shard> shards_;
 };
 
 }  // namespace kavo

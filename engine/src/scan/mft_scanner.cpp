@@ -6,7 +6,7 @@
 #include "../../os/os.h"
 #include "../core/last_error.h"
 #include "../core/state.h"
-#include "../index/page_memory.h"
+#include "../index/record_store.h"
 #include "entry_table.h"
 #include "scanners.h"
 #include "usn_records.h"
@@ -109,8 +109,10 @@ bool scan_volume_mft(const std::u16string& letter, VolumeScan& scan, bool includ
     }
 
     os::MftEnumData request{0, 0, journalActive ? journal.next_usn : INT64_MAX};
-    // Pages of its own: a block this large freed to the heap would raise its trim threshold.
-    PageVector<unsigned char> buffer(kEnumBufferBytes);
+    // Pages of its own, which come zero-filled: a block this large freed to the heap would raise
+    // its trim threshold.
+    RawArray<unsigned char> buffer;
+    buffer.resize(kEnumBufferBytes);
     EntryTable entries(kDirectoryMapHint, kNameUnitsHint);
     uint64_t count = 0;
     for (;;) {

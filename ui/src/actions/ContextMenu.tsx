@@ -16,7 +16,9 @@ export function ContextMenu({ row, x, y, onPick, onClose }: Props) {
   const place = menuPlacement(x, y, window.innerWidth, window.innerHeight);
 
   useLayoutEffect(() => {
-    box.current?.querySelector<HTMLButtonElement>('[role="menuitem"]')?.focus({ preventScroll: true });
+    box.current
+      ?.querySelector<HTMLButtonElement>('[role="menuitem"]')
+      ?.focus({ preventScroll: true });
   }, [row]);
 
   useEffect(() => {
@@ -46,7 +48,9 @@ export function ContextMenu({ row, x, y, onPick, onClose }: Props) {
     const step = event.key === 'ArrowDown' ? 1 : event.key === 'ArrowUp' ? -1 : 0;
     if (!step) return;
     event.preventDefault();
-    const items = [...(box.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? [])];
+    const items = [
+      ...(box.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? []),
+    ];
     const at = items.indexOf(document.activeElement as HTMLButtonElement);
     items[(at + step + items.length) % items.length]?.focus();
   };
@@ -67,7 +71,9 @@ export function ContextMenu({ row, x, y, onPick, onClose }: Props) {
       onKeyDown={moveFocus}
     >
       {menuItems(row).map((item) => [
-        item.dividerBefore && <div key={`${item.action}-divider`} className="context-menu-divider" role="separator" />,
+        item.dividerBefore && (
+          <div key={`${item.action}-divider`} className="context-menu-divider" role="separator" />
+        ),
         <button
           key={item.action}
           type="button"
@@ -78,7 +84,9 @@ export function ContextMenu({ row, x, y, onPick, onClose }: Props) {
             onPick(item.action);
           }}
         >
-          <span className="context-menu-glyph">{item.action === 'console' && <ConsoleGlyph />}</span>
+          <span className="context-menu-glyph">
+            {item.action === 'console' && <ConsoleGlyph />}
+          </span>
           <span className="context-menu-label">{item.label}</span>
         </button>,
       ])}

@@ -27,7 +27,13 @@ export function DeleteChoice({ recycleBin, busy, onRecycleBin, onCancel, onConfi
     return () => cancelAnimationFrame(frame);
   }, []);
 
-  const confirmLabel = recycleBin ? (busy ? 'Moving...' : 'Recycle') : busy ? 'Deleting...' : 'Delete';
+  const confirmLabel = recycleBin
+    ? busy
+      ? 'Moving...'
+      : 'Recycle'
+    : busy
+      ? 'Deleting...'
+      : 'Delete';
   return (
     <>
       <label className="dialog-check">
@@ -60,7 +66,11 @@ interface Props {
 
 export function DeleteDialog({ state, onRecycleBinChange, onConfirm, onClose }: Props) {
   return (
-    <Dialog title={state.isFolder ? 'Delete folder?' : 'Delete file?'} busy={state.busy} onClose={onClose}>
+    <Dialog
+      title={state.isFolder ? 'Delete folder?' : 'Delete file?'}
+      busy={state.busy}
+      onClose={onClose}
+    >
       <DialogSubject name={state.name} path={state.path} />
       <DeleteChoice
         key={state.rowKey}

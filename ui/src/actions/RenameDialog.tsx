@@ -37,7 +37,11 @@ export function RenameDialog({ state, onNameChange, onConfirm, onClose }: Props)
   }, [state.busy]);
 
   return (
-    <Dialog title={state.isFolder ? 'Rename folder' : 'Rename file'} busy={state.busy} onClose={onClose}>
+    <Dialog
+      title={state.isFolder ? 'Rename folder' : 'Rename file'}
+      busy={state.busy}
+      onClose={onClose}
+    >
       <DialogSubject name={state.currentName} path={state.path} />
       <label className="dialog-field">
         <span className="dialog-field-label">New name</span>
@@ -67,7 +71,12 @@ export function RenameDialog({ state, onNameChange, onConfirm, onClose }: Props)
         <button type="button" className="button" disabled={state.busy} onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="button button-accent" disabled={state.busy} onClick={onConfirm}>
+        <button
+          type="button"
+          className="button button-accent"
+          disabled={state.busy}
+          onClick={onConfirm}
+        >
           {state.busy ? 'Renaming...' : 'Rename'}
         </button>
       </div>

@@ -1,13 +1,36 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fake } from '../api/fake';
-import { copyOfMenuItem, openContainingFolder, openInConsole, openOrLaunch, reveal } from './actions';
+import {
+  copyOfMenuItem,
+  openContainingFolder,
+  openInConsole,
+  openOrLaunch,
+  reveal,
+} from './actions';
 import type { MenuAction } from './menu';
 import type { ResultItem } from '../results/types';
 
 const base = { extension: '', size: 0, createdUnix: 0, modifiedUnix: 0, isDirectory: false };
-const FILE: ResultItem = { ...base, resultKind: 'file', name: 'report.final.txt', path: 'C:\\docs\\report.final.txt', extension: 'txt' };
-const ROOT_FILE: ResultItem = { ...base, resultKind: 'file', name: 'boot.ini', path: 'C:\\boot.ini' };
-const FOLDER: ResultItem = { ...base, resultKind: 'file', name: 'docs', path: 'C:\\docs', isDirectory: true };
+const FILE: ResultItem = {
+  ...base,
+  resultKind: 'file',
+  name: 'report.final.txt',
+  path: 'C:\\docs\\report.final.txt',
+  extension: 'txt',
+};
+const ROOT_FILE: ResultItem = {
+  ...base,
+  resultKind: 'file',
+  name: 'boot.ini',
+  path: 'C:\\boot.ini',
+};
+const FOLDER: ResultItem = {
+  ...base,
+  resultKind: 'file',
+  name: 'docs',
+  path: 'C:\\docs',
+  isDirectory: true,
+};
 const APP: ResultItem = {
   ...base,
   resultKind: 'app',
@@ -52,17 +75,46 @@ describe('open, reveal and console', () => {
   };
 
   it.each([
-    ['open a file', () => openOrLaunch(FILE, recorder().report, () => {}), 'open_file', { path: FILE.path }],
+    [
+      'open a file',
+      () => openOrLaunch(FILE, recorder().report, () => {}),
+      'open_file',
+      { path: FILE.path },
+    ],
     [
       'launch an app',
       () => openOrLaunch(APP, recorder().report, () => {}),
       'launch_installed_app',
-      { launchTarget: 'C:\\Apps\\editor.lnk', revealPath: 'C:\\Apps\\editor.exe', isFileSystem: true },
+      {
+        launchTarget: 'C:\\Apps\\editor.lnk',
+        revealPath: 'C:\\Apps\\editor.exe',
+        isFileSystem: true,
+      },
     ],
-    ['reveal a folder', () => reveal(FOLDER, recorder().report), 'reveal_in_folder', { path: 'C:\\docs' }],
-    ['reveal an app', () => reveal(APP, recorder().report), 'reveal_installed_app', { revealPath: 'C:\\Apps\\editor.exe' }],
-    ['a console at a folder', () => openInConsole(FOLDER, recorder().report), 'open_path_in_console', { path: 'C:\\docs' }],
-    ['a console at an app file', () => openInConsole(APP, recorder().report), 'open_path_in_console', { path: 'C:\\Apps\\editor.exe' }],
+    [
+      'reveal a folder',
+      () => reveal(FOLDER, recorder().report),
+      'reveal_in_folder',
+      { path: 'C:\\docs' },
+    ],
+    [
+      'reveal an app',
+      () => reveal(APP, recorder().report),
+      'reveal_installed_app',
+      { revealPath: 'C:\\Apps\\editor.exe' },
+    ],
+    [
+      'a console at a folder',
+      () => openInConsole(FOLDER, recorder().report),
+      'open_path_in_console',
+      { path: 'C:\\docs' },
+    ],
+    [
+      'a console at an app file',
+      () => openInConsole(APP, recorder().report),
+      'open_path_in_console',
+      { path: 'C:\\Apps\\editor.exe' },
+    ],
   ])('%s sends %s', async (_case, act, command, args) => {
     fake.handle(command as 'open_file', succeeds);
     await act();
@@ -71,27 +123,38 @@ describe('open, reveal and console', () => {
 
   it.each([
     ['opening', FILE, 'open_file', 'Failed to open item: File does not exist on disk.'],
-    ['launching', APP, 'launch_installed_app', 'Failed to launch app: File does not exist on disk.'],
-  ])('%s reports success to the history, failure as the action error', async (_case, row, command, message) => {
-    const opened = vi.fn();
-    const ok = recorder();
-    fake.handle(command as 'open_file', succeeds);
-    await openOrLaunch(row, ok.report, opened);
-    expect(ok.log).toEqual(['ok']);
-    expect(opened).toHaveBeenCalledWith(row);
+    [
+      'launching',
+      APP,
+      'launch_installed_app',
+      'Failed to launch app: File does not exist on disk.',
+    ],
+  ])(
+    '%s reports success to the history, failure as the action error',
+    async (_case, row, command, message) => {
+      const opened = vi.fn();
+      const ok = recorder();
+      fake.handle(command as 'open_file', succeeds);
+      await openOrLaunch(row, ok.report, opened);
+      expect(ok.log).toEqual(['ok']);
+      expect(opened).toHaveBeenCalledWith(row);
 
-    opened.mockClear();
-    const bad = recorder();
-    fake.handle(command as 'open_file', fails);
-    await openOrLaunch(row, bad.report, opened);
-    expect(bad.log).toEqual([`error: ${message}`]);
-    expect(opened).not.toHaveBeenCalled();
-  });
+      opened.mockClear();
+      const bad = recorder();
+      fake.handle(command as 'open_file', fails);
+      await openOrLaunch(row, bad.report, opened);
+      expect(bad.log).toEqual([`error: ${message}`]);
+      expect(opened).not.toHaveBeenCalled();
+    },
+  );
 
   it('launches an app without a file location with a null reveal path', async () => {
     fake.handle('launch_installed_app', succeeds);
     await openOrLaunch(STORE_APP, recorder().report, () => {});
-    expect(fake.calls('launch_installed_app')[0].args).toMatchObject({ revealPath: null, isFileSystem: false });
+    expect(fake.calls('launch_installed_app')[0].args).toMatchObject({
+      revealPath: null,
+      isFileSystem: false,
+    });
   });
 
   it('gives an app without a file location an info line instead of a console', async () => {

@@ -19,7 +19,11 @@ export const NO_APP_LOCATION = 'This app does not expose a file location.';
 
 const textOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-async function attempt(report: ActionReport, failure: string, work: () => Promise<unknown>): Promise<boolean> {
+async function attempt(
+  report: ActionReport,
+  failure: string,
+  work: () => Promise<unknown>,
+): Promise<boolean> {
   try {
     await work();
   } catch (error) {
@@ -31,7 +35,11 @@ async function attempt(report: ActionReport, failure: string, work: () => Promis
 }
 
 /** Opens a file or folder, or launches an application; `opened` hears of each success. */
-export async function openOrLaunch(row: ResultItem, report: ActionReport, opened: (row: ResultItem) => void) {
+export async function openOrLaunch(
+  row: ResultItem,
+  report: ActionReport,
+  opened: (row: ResultItem) => void,
+) {
   const done = isAppRow(row)
     ? await attempt(report, 'Failed to launch app', () =>
         invoke('launch_installed_app', {
@@ -50,7 +58,9 @@ export function reveal(row: ResultItem, report: ActionReport) {
       invoke('reveal_installed_app', { revealPath: row.revealPath ?? null }),
     );
   }
-  return attempt(report, 'Failed to reveal item in folder', () => invoke('reveal_in_folder', { path: row.path }));
+  return attempt(report, 'Failed to reveal item in folder', () =>
+    invoke('reveal_in_folder', { path: row.path }),
+  );
 }
 
 /** `rows` are the file results, among which an opened folder is looked up for the history. */
@@ -66,16 +76,22 @@ export async function openContainingFolder(
       return;
     }
     const revealPath = row.revealPath;
-    await attempt(report, 'Failed to reveal item in folder', () => invoke('reveal_in_folder', { path: revealPath }));
+    await attempt(report, 'Failed to reveal item in folder', () =>
+      invoke('reveal_in_folder', { path: revealPath }),
+    );
     return;
   }
   const folder = parentFolderOfPath(row.path);
   if (!folder) {
-    await attempt(report, 'Failed to reveal item in folder', () => invoke('reveal_in_folder', { path: row.path }));
+    await attempt(report, 'Failed to reveal item in folder', () =>
+      invoke('reveal_in_folder', { path: row.path }),
+    );
     return;
   }
   if (await attempt(report, 'Failed to open item', () => invoke('open_file', { path: folder }))) {
-    const folderRow = rows.find((candidate) => candidate.resultKind === 'file' && candidate.path === folder);
+    const folderRow = rows.find(
+      (candidate) => candidate.resultKind === 'file' && candidate.path === folder,
+    );
     if (folderRow) opened(folderRow);
   }
 }
@@ -86,7 +102,9 @@ export async function openInConsole(row: ResultItem, report: ActionReport) {
     return;
   }
   const path = row.revealPath || row.path;
-  await attempt(report, 'Failed to open path in console', () => invoke('open_path_in_console', { path }));
+  await attempt(report, 'Failed to open path in console', () =>
+    invoke('open_path_in_console', { path }),
+  );
 }
 
 export async function copyText(text: string, what: string, report: ActionReport) {
@@ -101,7 +119,10 @@ export async function copyText(text: string, what: string, report: ActionReport)
 }
 
 /** What a copy item of the menu copies, and how its messages name it. */
-export function copyOfMenuItem(row: ResultItem, action: MenuAction): { text: string; what: string } | null {
+export function copyOfMenuItem(
+  row: ResultItem,
+  action: MenuAction,
+): { text: string; what: string } | null {
   switch (action) {
     case 'copy-location':
       return { text: row.locationText || row.path, what: locationLabelOf(row).toLowerCase() };
@@ -117,9 +138,15 @@ export function copyOfMenuItem(row: ResultItem, action: MenuAction): { text: str
 }
 
 /** Only plain files leave the window; the web view's own drag never starts. */
-export function startDragOut(row: ResultItem, event: { preventDefault(): void; stopPropagation(): void }, report: ActionReport) {
+export function startDragOut(
+  row: ResultItem,
+  event: { preventDefault(): void; stopPropagation(): void },
+  report: ActionReport,
+) {
   event.preventDefault();
   event.stopPropagation();
   if (isAppRow(row) || row.isDirectory) return;
-  void attempt(report, 'Failed to drag file', () => invoke('start_native_file_drag', { path: row.path }));
+  void attempt(report, 'Failed to drag file', () =>
+    invoke('start_native_file_drag', { path: row.path }),
+  );
 }

@@ -32,13 +32,16 @@ describe('copyToClipboard', () => {
   it.each([
     ['the interface refuses', () => stubClipboard(async () => Promise.reject(new Error('denied')))],
     ['there is no interface', () => stubClipboard(undefined)],
-  ])('falls back to the copy command of a selected hidden text area when %s', async (_case, stub) => {
-    stub();
-    const copied = stubCopyCommand(true);
-    await copyToClipboard('C:\\b.txt');
-    expect(copied).toEqual(['C:\\b.txt']);
-    expect(document.querySelector('textarea')).toBeNull();
-  });
+  ])(
+    'falls back to the copy command of a selected hidden text area when %s',
+    async (_case, stub) => {
+      stub();
+      const copied = stubCopyCommand(true);
+      await copyToClipboard('C:\\b.txt');
+      expect(copied).toEqual(['C:\\b.txt']);
+      expect(document.querySelector('textarea')).toBeNull();
+    },
+  );
 
   it('fails with its own words when the copy command also fails', async () => {
     stubClipboard(async () => Promise.reject(new Error('denied')));

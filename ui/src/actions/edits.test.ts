@@ -2,7 +2,13 @@ import { describe, expect, it } from 'vitest';
 import { deletedRows, renamedRows } from './edits';
 import type { ResultItem } from '../results/types';
 
-const row = (name: string, path: string, extension: string, isDirectory = false, modifiedUnix = 5): ResultItem => ({
+const row = (
+  name: string,
+  path: string,
+  extension: string,
+  isDirectory = false,
+  modifiedUnix = 5,
+): ResultItem => ({
   resultKind: 'file',
   name,
   path,
@@ -15,7 +21,13 @@ const row = (name: string, path: string, extension: string, isDirectory = false,
 
 describe('renamedRows', () => {
   it.each([
-    ['a file takes the new extension', row('report.TXT', 'C:\\d\\report.TXT', 'txt'), 'notes.Md', false, 'md'],
+    [
+      'a file takes the new extension',
+      row('report.TXT', 'C:\\d\\report.TXT', 'txt'),
+      'notes.Md',
+      false,
+      'md',
+    ],
     ['a file may lose its extension', row('a.txt', 'C:\\d\\a.txt', 'txt'), 'README', false, ''],
     ['a folder keeps none', row('photos', 'C:\\d\\photos', '', true), 'photos.2024', true, ''],
   ])('%s', (_case, before, newName, isFolder, extension) => {

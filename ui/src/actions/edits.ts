@@ -11,7 +11,9 @@ export function renamedRows<T extends ResultItem>(
 ): T[] {
   // A folder has no extension, whatever its new name holds after a dot.
   const extension = isFolder ? '' : extensionOfName(newName);
-  return rows.map((row) => (row.path === path ? { ...row, name: newName, path: newPath, extension } : row));
+  return rows.map((row) =>
+    row.path === path ? { ...row, name: newName, path: newPath, extension } : row,
+  );
 }
 
 /** The file results after `path` was deleted. */

@@ -16,8 +16,21 @@ describe('menuPlacement', () => {
 });
 
 const base = { extension: '', size: 0, createdUnix: 0, modifiedUnix: 0 };
-const FILE: ResultItem = { ...base, resultKind: 'file', name: 'a.txt', path: 'C:\\a.txt', extension: 'txt', isDirectory: false };
-const FOLDER: ResultItem = { ...base, resultKind: 'file', name: 'docs', path: 'C:\\docs', isDirectory: true };
+const FILE: ResultItem = {
+  ...base,
+  resultKind: 'file',
+  name: 'a.txt',
+  path: 'C:\\a.txt',
+  extension: 'txt',
+  isDirectory: false,
+};
+const FOLDER: ResultItem = {
+  ...base,
+  resultKind: 'file',
+  name: 'docs',
+  path: 'C:\\docs',
+  isDirectory: true,
+};
 const DESKTOP_APP: ResultItem = {
   ...base,
   resultKind: 'app',
@@ -44,9 +57,29 @@ describe('menuItems', () => {
     [
       'a file',
       FILE,
-      ['Open file', 'Open containing folder', 'Open path in console', 'Rename', '|Copy path', 'Copy filename', 'Copy filename + extension', '|Delete!'],
+      [
+        'Open file',
+        'Open containing folder',
+        'Open path in console',
+        'Rename',
+        '|Copy path',
+        'Copy filename',
+        'Copy filename + extension',
+        '|Delete!',
+      ],
     ],
-    ['a folder', FOLDER, ['Open folder', 'Open path in console', 'Rename', '|Copy path', 'Copy folder name', '|Delete!']],
+    [
+      'a folder',
+      FOLDER,
+      [
+        'Open folder',
+        'Open path in console',
+        'Rename',
+        '|Copy path',
+        'Copy folder name',
+        '|Delete!',
+      ],
+    ],
     ['an app with a file location', DESKTOP_APP, ['Open app', 'Open app location', 'Copy path']],
     ['an app without one', STORE_APP, ['Open app', 'Copy app id']],
   ])('%s', (_kind, row, expected) => {

@@ -57,14 +57,18 @@ export function menuItems(row: ResultItem): MenuItem[] {
     });
   }
   if (!app) {
-    items.push({ action: 'console', label: 'Open path in console' }, { action: 'rename', label: 'Rename' });
+    items.push(
+      { action: 'console', label: 'Open path in console' },
+      { action: 'rename', label: 'Rename' },
+    );
   }
   items.push({
     action: 'copy-location',
     label: `Copy ${locationLabelOf(row).toLowerCase()}`,
     dividerBefore: !app,
   });
-  if (!app && row.isDirectory) items.push({ action: 'copy-folder-name', label: 'Copy folder name' });
+  if (!app && row.isDirectory)
+    items.push({ action: 'copy-folder-name', label: 'Copy folder name' });
   if (!app && !row.isDirectory) {
     items.push(
       { action: 'copy-filename', label: 'Copy filename' },

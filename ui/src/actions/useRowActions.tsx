@@ -45,7 +45,8 @@ const textIsSelected = () => (window.getSelection()?.toString().trim() ?? '') !=
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T>) {
-  const { fileResults, setFileResults, rowKey, select, opened, report, active, quickWindow } = options;
+  const { fileResults, setFileResults, rowKey, select, opened, report, active, quickWindow } =
+    options;
   const [menu, setMenu] = useState<MenuState<T> | null>(null);
   const [rename, setRename] = useState<RenameState | null>(null);
   const [remove, setRemove] = useState<DeleteState | null>(null);
@@ -89,7 +90,14 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
         return void openInConsole(row, report);
       case 'rename': {
         const name = resultDisplayName(row);
-        return setRename({ rowKey: key, path: row.path, currentName: name, nextName: name, isFolder: row.isDirectory, busy: false });
+        return setRename({
+          rowKey: key,
+          path: row.path,
+          currentName: name,
+          nextName: name,
+          isFolder: row.isDirectory,
+          busy: false,
+        });
       }
       case 'delete':
         return setRemove({
@@ -129,7 +137,9 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
       report.succeed();
     } catch (error) {
       report.fail(`Failed to rename item: ${messageOf(error)}`);
-      setRename((current) => (current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current));
+      setRename((current) =>
+        current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
+      );
     } finally {
       renaming.current = null;
     }
@@ -142,17 +152,24 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
     deleting.current = busy;
     setRemove(busy);
     try {
-      const deleted = await invoke('delete_path', { path: dialog.path, recycleBin: dialog.recycleBin });
+      const deleted = await invoke('delete_path', {
+        path: dialog.path,
+        recycleBin: dialog.recycleBin,
+      });
       if (deleted === true) {
         setFileResults(deletedRows(latestResults.current, dialog.path));
         setRemove((current) => (current && current.rowKey === dialog.rowKey ? null : current));
         report.succeed();
       } else {
-        setRemove((current) => (current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current));
+        setRemove((current) =>
+          current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
+        );
       }
     } catch (error) {
       report.fail(`Failed to delete item: ${messageOf(error)}`);
-      setRemove((current) => (current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current));
+      setRemove((current) =>
+        current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
+      );
     } finally {
       deleting.current = null;
     }
@@ -180,7 +197,9 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
       {active && remove && (
         <DeleteDialog
           state={remove}
-          onRecycleBinChange={(recycleBin) => setRemove((current) => current && { ...current, recycleBin })}
+          onRecycleBinChange={(recycleBin) =>
+            setRemove((current) => current && { ...current, recycleBin })
+          }
           onConfirm={() => void confirmDelete()}
           onClose={() => !remove.busy && setRemove(null)}
         />

@@ -17,8 +17,15 @@ describe('invoke', () => {
   it('sends the command with its arguments as JSON text, multi-word keys also in snake_case', async () => {
     const { channel, bridge } = setup();
     void bridge.invoke('index_status');
-    void bridge.invoke('start_indexing', { drive: 'C', includeFolders: true, includeAllDrives: undefined });
-    void bridge.invoke('sync_window_theme_command', { themeMode: 'dark', titleBarTextColor: '#fff' });
+    void bridge.invoke('start_indexing', {
+      drive: 'C',
+      includeFolders: true,
+      includeAllDrives: undefined,
+    });
+    void bridge.invoke('sync_window_theme_command', {
+      themeMode: 'dark',
+      titleBarTextColor: '#fff',
+    });
     await settle();
     expect(channel.sent.map(({ command, argsJson }) => [command, argsJson])).toEqual([
       ['index_status', '{}'],
@@ -82,7 +89,9 @@ describe('invoke', () => {
 
   it('refuses arguments that have no JSON form without sending anything', async () => {
     const { channel, bridge } = setup();
-    await expect(bridge.invoke('open_file', { path: 1n as unknown as string })).rejects.toThrow(TypeError);
+    await expect(bridge.invoke('open_file', { path: 1n as unknown as string })).rejects.toThrow(
+      TypeError,
+    );
     await settle();
     expect(channel.sent).toEqual([]);
   });
@@ -160,8 +169,12 @@ describe('connection', () => {
       throw new Error('The desktop bridge is not available.');
     });
     const bridge = createBridge(connect);
-    await expect(bridge.invoke('index_status')).rejects.toThrow('The desktop bridge is not available.');
-    await expect(bridge.listen(WM, () => {})).rejects.toThrow('The desktop bridge is not available.');
+    await expect(bridge.invoke('index_status')).rejects.toThrow(
+      'The desktop bridge is not available.',
+    );
+    await expect(bridge.listen(WM, () => {})).rejects.toThrow(
+      'The desktop bridge is not available.',
+    );
     expect(connect).toHaveBeenCalledOnce();
   });
 });

@@ -5,7 +5,9 @@ import { makeTestChannel } from './testChannel';
 const TRANSPORT = { send() {} };
 
 function channelScript(): HTMLScriptElement {
-  const script = document.head.querySelector<HTMLScriptElement>(`script[src="${CHANNEL_SCRIPT_URL}"]`);
+  const script = document.head.querySelector<HTMLScriptElement>(
+    `script[src="${CHANNEL_SCRIPT_URL}"]`,
+  );
   if (!script) throw new Error('channel script not requested');
   return script;
 }
@@ -14,7 +16,10 @@ function channelScript(): HTMLScriptElement {
 function defineWebChannel(objects: Record<string, unknown>) {
   const seen: unknown[] = [];
   window.QWebChannel = class {
-    constructor(transport: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) {
+    constructor(
+      transport: unknown,
+      ready: (channel: { objects: Record<string, unknown> }) => void,
+    ) {
       seen.push(transport);
       setTimeout(() => ready({ objects }), 0);
     }

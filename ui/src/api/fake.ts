@@ -44,8 +44,14 @@ const channel: KavoChannelObject = {
       );
   },
   pageReady() {},
-  answered: { connect: (callback) => answered.add(callback), disconnect: (callback) => answered.delete(callback) },
-  event: { connect: (callback) => events.add(callback), disconnect: (callback) => events.delete(callback) },
+  answered: {
+    connect: (callback) => answered.add(callback),
+    disconnect: (callback) => answered.delete(callback),
+  },
+  event: {
+    connect: (callback) => events.add(callback),
+    disconnect: (callback) => events.delete(callback),
+  },
 };
 
 export const { invoke, listen, getVersion } = createBridge(async () => channel);

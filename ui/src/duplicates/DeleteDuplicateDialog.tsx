@@ -10,10 +10,19 @@ export interface DeleteDuplicateDialogProps {
   onConfirm(): void;
 }
 
-export function DeleteDuplicateDialog({ dialog, onRecycleBin, onCancel, onConfirm }: DeleteDuplicateDialogProps) {
+export function DeleteDuplicateDialog({
+  dialog,
+  onRecycleBin,
+  onCancel,
+  onConfirm,
+}: DeleteDuplicateDialogProps) {
   return (
     <Dialog title="Delete duplicate?" busy={dialog.busy} onClose={onCancel}>
-      <DialogSubject name={dialog.shownName} path={dialog.shownPath} size={formatBytes(dialog.size)} />
+      <DialogSubject
+        name={dialog.shownName}
+        path={dialog.shownPath}
+        size={formatBytes(dialog.size)}
+      />
       <DeleteChoice
         recycleBin={dialog.recycleBin}
         busy={dialog.busy}

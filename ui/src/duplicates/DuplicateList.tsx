@@ -1,7 +1,13 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { fileNameOfPath } from '../results/apps';
 import { formatBytes, formatDate } from '../results/format';
-import { duplicateFileDisplay, hiddenFileCount, reclaimableBytes, type DuplicateFile, type DuplicateGroup } from './duplicates';
+import {
+  duplicateFileDisplay,
+  hiddenFileCount,
+  reclaimableBytes,
+  type DuplicateFile,
+  type DuplicateGroup,
+} from './duplicates';
 import { layoutGroupRows, visibleRange, type GroupRow } from './groupRows';
 import type { DeleteTarget } from './useDuplicates';
 
@@ -41,7 +47,9 @@ function GroupSummary({ group }: { group: DuplicateGroup }) {
           Group <span className="dup-count">{group.fileCount.toLocaleString()} matching files</span>
         </span>
         <span className="dup-sub">
-          {hidden > 0 ? `${hidden.toLocaleString()} files hidden for performance` : 'All files in this group are shown'}
+          {hidden > 0
+            ? `${hidden.toLocaleString()} files hidden for performance`
+            : 'All files in this group are shown'}
         </span>
       </div>
       <div className="dup-chips">
@@ -53,7 +61,15 @@ function GroupSummary({ group }: { group: DuplicateGroup }) {
   );
 }
 
-function MemberRow({ group, file, actions }: { group: DuplicateGroup; file: DuplicateFile; actions: MemberActions }) {
+function MemberRow({
+  group,
+  file,
+  actions,
+}: {
+  group: DuplicateGroup;
+  file: DuplicateFile;
+  actions: MemberActions;
+}) {
   const shown = duplicateFileDisplay(file, fileNameOfPath);
   const path = file.path;
   const open = () => actions.onOpen(path);
@@ -146,7 +162,13 @@ function Row({ row, actions }: { row: GroupRow; actions: MemberActions }) {
  * The groups as a windowed list: only the rows near the viewport are mounted, each at its fixed
  * height, plus the row holding the focus so that keyboard focus survives scrolling.
  */
-export function DuplicateList({ groups, actions }: { groups: DuplicateGroup[]; actions: MemberActions }) {
+export function DuplicateList({
+  groups,
+  actions,
+}: {
+  groups: DuplicateGroup[];
+  actions: MemberActions;
+}) {
   const layout = useMemo(() => layoutGroupRows(groups), [groups]);
   const viewport = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
@@ -187,10 +209,14 @@ export function DuplicateList({ groups, actions }: { groups: DuplicateGroup[]; a
               key={row.key}
               role="listitem"
               className="dup-slot"
-              style={{ top: layout.tops[index], height: layout.tops[index + 1] - layout.tops[index] }}
+              style={{
+                top: layout.tops[index],
+                height: layout.tops[index + 1] - layout.tops[index],
+              }}
               onFocus={() => setFocusedKey(row.key)}
               onBlur={(event) => {
-                if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedKey(null);
+                if (!event.currentTarget.contains(event.relatedTarget as Node | null))
+                  setFocusedKey(null);
               }}
             >
               <Row row={row} actions={actions} />

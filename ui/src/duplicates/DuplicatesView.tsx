@@ -60,7 +60,13 @@ function ProgressBox({ duplicates }: { duplicates: Duplicates }) {
   );
 }
 
-export function DuplicatesView({ duplicates, indexStatus, driveError, onOpen, onReveal }: DuplicatesViewProps) {
+export function DuplicatesView({
+  duplicates,
+  indexStatus,
+  driveError,
+  onOpen,
+  onReveal,
+}: DuplicatesViewProps) {
   const { groups, status, scanning, settling, error, notice } = duplicates;
   const indexReady = indexStatus.ready;
   const indexError = indexErrorText(indexStatus);
@@ -110,7 +116,11 @@ export function DuplicatesView({ duplicates, indexStatus, driveError, onOpen, on
       </div>
       <ProgressBox duplicates={duplicates} />
       {scanning && <p className="dup-hint">Scanning for duplicates...</p>}
-      {notice && <p className="dup-line dup-line-info" role="status">{notice}</p>}
+      {notice && (
+        <p className="dup-line dup-line-info" role="status">
+          {notice}
+        </p>
+      )}
       {error && <p className="dup-line dup-line-error">{error}</p>}
       {!scanning && !error && groups.length === 0 && (
         <p className="dup-hint">Run a duplicate scan to group files with identical content.</p>

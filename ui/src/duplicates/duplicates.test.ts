@@ -37,7 +37,9 @@ describe('counts', () => {
   });
 
   it('totals add up over the groups; a group claiming no files reclaims nothing', () => {
-    expect(duplicateTotals([group('a', 2, 2), group('b', 3, 3), { ...group('c', 0, 0), fileCount: 0 }])).toEqual({
+    expect(
+      duplicateTotals([group('a', 2, 2), group('b', 3, 3), { ...group('c', 0, 0), fileCount: 0 }]),
+    ).toEqual({
       groups: 3,
       files: 5,
       reclaimable: 100 + 200,
@@ -48,7 +50,9 @@ describe('counts', () => {
 describe('withoutDeletedFile', () => {
   it('removes a group of two entirely', () => {
     const groups = [group('a', 2, 2), group('b', 3, 3)];
-    expect(withoutDeletedFile(groups, 'a', 'C:\\a\\copy0.bin').map((g) => g.groupId)).toEqual(['b']);
+    expect(withoutDeletedFile(groups, 'a', 'C:\\a\\copy0.bin').map((g) => g.groupId)).toEqual([
+      'b',
+    ]);
   });
 
   it('a group of 50 with 40 listed keeps 39 listed, counts 49 and hides 10', () => {
@@ -89,15 +93,31 @@ describe('withoutDeletedFile', () => {
 describe('duplicateFileDisplay', () => {
   const nameOf = (path: string) => path.slice(path.lastIndexOf('\\') + 1);
   it.each([
-    ['a plain file', member('C:\\d\\a.bin', 'a.bin'), { hasPath: true, shownPath: 'C:\\d\\a.bin', shownName: 'a.bin' }],
+    [
+      'a plain file',
+      member('C:\\d\\a.bin', 'a.bin'),
+      { hasPath: true, shownPath: 'C:\\d\\a.bin', shownName: 'a.bin' },
+    ],
     [
       'control characters and blanks are cleaned for display',
       member(' C:\\d\\re\u0000port.pdf\u0085 ', '\u001bre\u0000port.pdf '),
       { hasPath: true, shownPath: 'C:\\d\\report.pdf', shownName: 'report.pdf' },
     ],
-    ['a blank name takes the name of the path', member('C:\\d\\b.bin', '  '), { hasPath: true, shownPath: 'C:\\d\\b.bin', shownName: 'b.bin' }],
-    ['no path', member('\u0001 ', 'c.bin'), { hasPath: false, shownPath: '(path unavailable)', shownName: 'c.bin' }],
-    ['neither', member('', ''), { hasPath: false, shownPath: '(path unavailable)', shownName: '(unknown file name)' }],
+    [
+      'a blank name takes the name of the path',
+      member('C:\\d\\b.bin', '  '),
+      { hasPath: true, shownPath: 'C:\\d\\b.bin', shownName: 'b.bin' },
+    ],
+    [
+      'no path',
+      member('\u0001 ', 'c.bin'),
+      { hasPath: false, shownPath: '(path unavailable)', shownName: 'c.bin' },
+    ],
+    [
+      'neither',
+      member('', ''),
+      { hasPath: false, shownPath: '(path unavailable)', shownName: '(unknown file name)' },
+    ],
   ])('%s', (_name, file, shown) => {
     expect(duplicateFileDisplay(file, nameOf)).toEqual(shown);
   });

@@ -25,7 +25,11 @@ export const SCANNING_STATUS: DuplicateScanStatus = { ...IDLE_STATUS, running: t
 
 /** The arguments of `find_duplicate_groups`; a field that gives no size sends the default. */
 export function duplicateScanArgs(minSize: number | undefined) {
-  return { minSize: minSize ?? DEFAULT_MIN_SIZE_BYTES, maxGroups: MAX_GROUPS, maxFilesPerGroup: MAX_FILES_PER_GROUP };
+  return {
+    minSize: minSize ?? DEFAULT_MIN_SIZE_BYTES,
+    maxGroups: MAX_GROUPS,
+    maxFilesPerGroup: MAX_FILES_PER_GROUP,
+  };
 }
 
 export const reclaimableBytes = (group: DuplicateGroup) =>
@@ -58,7 +62,10 @@ export function progressPercent(status: DuplicateScanStatus): number {
  * How a member row shows its file. The texts are for display only: the row acts on, and is
  * compared by, the file's exact `path`.
  */
-export function duplicateFileDisplay(file: DuplicateFile, fileNameOfPath: (path: string) => string) {
+export function duplicateFileDisplay(
+  file: DuplicateFile,
+  fileNameOfPath: (path: string) => string,
+) {
   const shownPath = stripControlCharacters(file.path).trim();
   const name = stripControlCharacters(file.name).trim();
   const hasPath = shownPath !== '';
@@ -70,7 +77,11 @@ export function duplicateFileDisplay(file: DuplicateFile, fileNameOfPath: (path:
 }
 
 /** The identity of a member row within the list. */
-export function duplicateFileKey(group: DuplicateGroup, file: DuplicateFile, index: number): string {
+export function duplicateFileKey(
+  group: DuplicateGroup,
+  file: DuplicateFile,
+  index: number,
+): string {
   return `${group.groupId}:${file.path || file.name || String(index)}`;
 }
 
@@ -92,7 +103,8 @@ export function withoutDeletedFile(
         ...group,
         files,
         fileCount: Math.max(0, group.fileCount - 1),
-        totalBytes: group.totalBytes >= group.size ? group.totalBytes - group.size : group.totalBytes,
+        totalBytes:
+          group.totalBytes >= group.size ? group.totalBytes - group.size : group.totalBytes,
       };
     })
     .filter((group) => group.fileCount >= 2);

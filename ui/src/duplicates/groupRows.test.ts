@@ -19,8 +19,22 @@ const group = (groupId: string, listed: number): DuplicateGroup => ({
 describe('layoutGroupRows', () => {
   it('gives each group a summary, its files or the empty row, and a divider between groups', () => {
     const { rows, tops } = layoutGroupRows([group('a', 2), group('b', 0)]);
-    expect(rows.map((row) => row.kind)).toEqual(['summary', 'file', 'file', 'divider', 'summary', 'empty']);
-    expect(rows.map((row) => row.key)).toEqual(['a#summary', 'a:C:\\a\\f0', 'a:C:\\a\\f1', 'a#divider', 'b#summary', 'b#empty']);
+    expect(rows.map((row) => row.kind)).toEqual([
+      'summary',
+      'file',
+      'file',
+      'divider',
+      'summary',
+      'empty',
+    ]);
+    expect(rows.map((row) => row.key)).toEqual([
+      'a#summary',
+      'a:C:\\a\\f0',
+      'a:C:\\a\\f1',
+      'a#divider',
+      'b#summary',
+      'b#empty',
+    ]);
     const { summary, file, divider, empty } = ROW_HEIGHT;
     expect(tops[tops.length - 1]).toBe(2 * summary + 2 * file + divider + empty);
   });

@@ -19,11 +19,13 @@ export function layoutGroupRows(groups: readonly DuplicateGroup[]): RowLayout {
   const rows: GroupRow[] = [];
   groups.forEach((group, groupIndex) => {
     rows.push({ kind: 'summary', key: `${group.groupId}#summary`, group });
-    if (group.files.length === 0) rows.push({ kind: 'empty', key: `${group.groupId}#empty`, group });
+    if (group.files.length === 0)
+      rows.push({ kind: 'empty', key: `${group.groupId}#empty`, group });
     group.files.forEach((file, index) =>
       rows.push({ kind: 'file', key: duplicateFileKey(group, file, index), group, file }),
     );
-    if (groupIndex < groups.length - 1) rows.push({ kind: 'divider', key: `${group.groupId}#divider` });
+    if (groupIndex < groups.length - 1)
+      rows.push({ kind: 'divider', key: `${group.groupId}#divider` });
   });
   const tops = new Array<number>(rows.length + 1);
   tops[0] = 0;

@@ -154,21 +154,23 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
       };
 
       const finish = () => {
-        invoke('duplicate_scan_status').then(
-          (next) => {
-            if (alive.current && current.current === tag) setStatus(next);
-          },
-          () => {
-            if (alive.current && current.current === tag)
-              setStatus((previous) => ({ ...previous, running: false, cancelRequested: false }));
-          },
-        ).finally(() => {
-          if (alive.current && current.current === tag) {
-            current.current = 0;
-            setScanning(false);
-          }
-          settled();
-        });
+        invoke('duplicate_scan_status')
+          .then(
+            (next) => {
+              if (alive.current && current.current === tag) setStatus(next);
+            },
+            () => {
+              if (alive.current && current.current === tag)
+                setStatus((previous) => ({ ...previous, running: false, cancelRequested: false }));
+            },
+          )
+          .finally(() => {
+            if (alive.current && current.current === tag) {
+              current.current = 0;
+              setScanning(false);
+            }
+            settled();
+          });
       };
 
       invoke('find_duplicate_groups', duplicateScanArgs(minSize)).then(

@@ -29,7 +29,16 @@ const DISABLED = {
 };
 
 /** The quick window's column beside the list, showing the selected row. */
-export function PreviewPane({ row, preview, previewsOn, icon, glyph, empty, onOpen, onReveal }: Props) {
+export function PreviewPane({
+  row,
+  preview,
+  previewsOn,
+  icon,
+  glyph,
+  empty,
+  onOpen,
+  onReveal,
+}: Props) {
   if (!row) {
     return (
       <aside className="preview-pane empty" aria-label="Selected file preview" data-scroll-panel="">

@@ -27,7 +27,8 @@ interface Props {
   onReveal(row: ResultItem): void;
 }
 
-const INTERACTIVE = 'input, textarea, select, button, a[href], iframe, video, audio, summary, [contenteditable=""], [contenteditable="true"], [role="button"], [role="link"], [role="textbox"], [role="listbox"]';
+const INTERACTIVE =
+  'input, textarea, select, button, a[href], iframe, video, audio, summary, [contenteditable=""], [contenteditable="true"], [role="button"], [role="link"], [role="textbox"], [role="listbox"]';
 
 const fromInteractive = (target: EventTarget | null) =>
   target instanceof Element && target.closest(INTERACTIVE) !== null;
@@ -42,7 +43,8 @@ function CopyButton({ text, resetOn }: { text: string; resetOn: unknown }) {
     setState('idle');
   }, [resetOn]);
   useEffect(() => () => clearTimeout(timer.current), []);
-  const label = state === 'copied' ? 'Path copied' : state === 'error' ? 'Copy failed' : 'Copy path';
+  const label =
+    state === 'copied' ? 'Path copied' : state === 'error' ? 'Copy failed' : 'Copy path';
   return (
     <button
       type="button"
@@ -50,14 +52,16 @@ function CopyButton({ text, resetOn }: { text: string; resetOn: unknown }) {
       aria-label={label}
       title={label}
       onClick={() => {
-        void copyToClipboard(text).then(
-          () => 'copied' as const,
-          () => 'error' as const,
-        ).then((next) => {
-          clearTimeout(timer.current);
-          setState(next);
-          timer.current = setTimeout(() => setState('idle'), COPY_FEEDBACK_MS);
-        });
+        void copyToClipboard(text)
+          .then(
+            () => 'copied' as const,
+            () => 'error' as const,
+          )
+          .then((next) => {
+            clearTimeout(timer.current);
+            setState(next);
+            timer.current = setTimeout(() => setState('idle'), COPY_FEEDBACK_MS);
+          });
       }}
     >
       {state === 'copied' ? <CheckGlyph /> : <CopyGlyph />}
@@ -66,7 +70,19 @@ function CopyButton({ text, resetOn }: { text: string; resetOn: unknown }) {
 }
 
 /** The large modal preview of the selected row. */
-export function QuickLook({ row, rowKey, keys, preview, icon, glyph, onSelect, scrollToRow, onClose, onOpen, onReveal }: Props) {
+export function QuickLook({
+  row,
+  rowKey,
+  keys,
+  preview,
+  icon,
+  glyph,
+  onSelect,
+  scrollToRow,
+  onClose,
+  onOpen,
+  onReveal,
+}: Props) {
   const dialog = useRef<HTMLElement>(null);
   const titleId = useId();
 

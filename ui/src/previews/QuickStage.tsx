@@ -66,7 +66,9 @@ export function QuickStage({ ratio, onRatio, empty, list, pane }: Props) {
       data-scroll-panel={sideBySide ? undefined : ''}
       style={
         sideBySide
-          ? { gridTemplateColumns: `minmax(320px, ${(shown * 100).toFixed(2)}%) ${SPLITTER_WIDTH}px minmax(360px, 1fr)` }
+          ? {
+              gridTemplateColumns: `minmax(320px, ${(shown * 100).toFixed(2)}%) ${SPLITTER_WIDTH}px minmax(360px, 1fr)`,
+            }
           : undefined
       }
     >

@@ -16,7 +16,10 @@ interface Props {
 /** A row's thumbnail with previews on: the row's media, drawn over its glyph once loaded. */
 export function RowThumbnail({ row, rowKey, epoch }: Props) {
   const [state, setState] = useState({ rowKey, epoch, index: 0, ready: false });
-  const current = state.rowKey === rowKey && state.epoch === epoch ? state : { rowKey, epoch, index: 0, ready: false };
+  const current =
+    state.rowKey === rowKey && state.epoch === epoch
+      ? state
+      : { rowKey, epoch, index: 0, ready: false };
   if (current !== state) setState(current);
 
   const kind = previewKind(row);

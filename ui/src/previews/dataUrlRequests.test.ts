@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DataUrlRequests } from './dataUrlRequests';
 
 function setup() {
-  const replies: { path: string; resolve: (value: unknown) => void; reject: (e: Error) => void }[] = [];
+  const replies: { path: string; resolve: (value: unknown) => void; reject: (e: Error) => void }[] =
+    [];
   const load = vi.fn(
     (path: string) => new Promise((resolve, reject) => replies.push({ path, resolve, reject })),
   );
@@ -58,8 +59,14 @@ describe('DataUrlRequests', () => {
   });
 
   it.each([
-    ['a failure', (reply: { reject: (e: Error) => void }) => reply.reject(new Error('Preview skipped'))],
-    ['a reply that is no data URL', (reply: { resolve: (v: unknown) => void }) => reply.resolve('file:///x')],
+    [
+      'a failure',
+      (reply: { reject: (e: Error) => void }) => reply.reject(new Error('Preview skipped')),
+    ],
+    [
+      'a reply that is no data URL',
+      (reply: { resolve: (v: unknown) => void }) => reply.resolve('file:///x'),
+    ],
   ])('ignores %s and does not ask again on the same occasion', async (_case, answer) => {
     const { requests, load, replies, delivered } = setup();
     requests.want(target(1));

@@ -29,13 +29,25 @@ describe('cards', () => {
       { title: 'Created', value: '-' },
       { title: 'Modified', value: '-' },
     ]);
-    expect(detailCards(row({ resultKind: 'app', revealPath: 'C:\\x.exe' }))[1]).toEqual({ title: 'Kind', value: 'Desktop app' });
-    expect(detailCards(row({ resultKind: 'app', revealPath: null }))[1]).toEqual({ title: 'Kind', value: 'Installed app' });
+    expect(detailCards(row({ resultKind: 'app', revealPath: 'C:\\x.exe' }))[1]).toEqual({
+      title: 'Kind',
+      value: 'Desktop app',
+    });
+    expect(detailCards(row({ resultKind: 'app', revealPath: null }))[1]).toEqual({
+      title: 'Kind',
+      value: 'Installed app',
+    });
   });
 });
 
 describe('paneEmptyMessage', () => {
-  const idle = { searchError: false, listEmpty: true, awaitingAnswer: false, hasQueryOrFilter: false, appSearch: true };
+  const idle = {
+    searchError: false,
+    listEmpty: true,
+    awaitingAnswer: false,
+    hasQueryOrFilter: false,
+    appSearch: true,
+  };
   it.each([
     [{ searchError: true }, "Search couldn't finish"],
     [{ hasQueryOrFilter: true }, 'No results match the current filters'],
@@ -57,11 +69,15 @@ describe('Quick Look places', () => {
     ['End', 'a', 2],
     ['ArrowDown', 'gone', 1],
     ['Enter', 'a', null],
-  ])('%s from %s → %j', (key, selected, target) => expect(quickLookTarget(key, keys, selected)).toBe(target));
+  ])('%s from %s → %j', (key, selected, target) =>
+    expect(quickLookTarget(key, keys, selected)).toBe(target),
+  );
 
   it.each([
     [keys, 'c', 3],
     [keys, 'gone', 1],
     [[], null, 0],
-  ])('position of %j in %j is %i', (list, key, position) => expect(positionOf(list, key)).toBe(position));
+  ])('position of %j in %j is %i', (list, key, position) =>
+    expect(positionOf(list, key)).toBe(position),
+  );
 });

@@ -49,13 +49,19 @@ export interface PaneEmptyInputs {
 
 /** What the pane says without a selected row. */
 export function paneEmptyMessage(state: PaneEmptyInputs): { title: string; line?: string } {
-  if (state.searchError) return { title: "Search couldn't finish", line: 'Check the message above and try again.' };
+  if (state.searchError)
+    return { title: "Search couldn't finish", line: 'Check the message above and try again.' };
   if (state.listEmpty && !state.awaitingAnswer) {
     if (state.hasQueryOrFilter) {
-      return { title: 'No results match the current filters', line: 'Try another search or adjust the filters.' };
+      return {
+        title: 'No results match the current filters',
+        line: 'Try another search or adjust the filters.',
+      };
     }
     return {
-      title: state.appSearch ? 'Start typing to search indexed files and apps' : 'Start typing to search indexed files',
+      title: state.appSearch
+        ? 'Start typing to search indexed files and apps'
+        : 'Start typing to search indexed files',
     };
   }
   return { title: 'Pick a result to preview' };
@@ -75,7 +81,11 @@ export function positionOf(keys: readonly string[], key: string | null): number 
 }
 
 /** The row Quick Look's keys move to, or null for a key it does not read. */
-export function quickLookTarget(key: string, keys: readonly string[], selected: string | null): number | null {
+export function quickLookTarget(
+  key: string,
+  keys: readonly string[],
+  selected: string | null,
+): number | null {
   if (keys.length === 0) return null;
   const at = Math.max(0, selected === null ? 0 : keys.indexOf(selected));
   const last = keys.length - 1;

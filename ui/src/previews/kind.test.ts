@@ -60,7 +60,9 @@ describe('sources', () => {
     expect(selectedSources('data:application/pdf;base64,AA==', 'C:\\p\\a.pdf', 'pdf')).toEqual([
       'asset://localhost/C%3A%5Cp%5Ca.pdf',
     ]);
-    expect(selectedSources('data:application/pdf;base64,AA==', 'C:\\bad\ud800.pdf', 'pdf')).toEqual([]);
+    expect(selectedSources('data:application/pdf;base64,AA==', 'C:\\bad\ud800.pdf', 'pdf')).toEqual(
+      [],
+    );
   });
 });
 

@@ -42,7 +42,11 @@ export function previewSources(path: string, kind: PreviewKind): string[] {
  * which refuses the built-in viewer's own styles), and only once its data URL arrived: the
  * command layer has then read the file within the PDF size cap.
  */
-export function selectedSources(dataUrl: string | undefined, path: string, kind: PreviewKind): string[] {
+export function selectedSources(
+  dataUrl: string | undefined,
+  path: string,
+  kind: PreviewKind,
+): string[] {
   if (kind === 'pdf') {
     const asset = dataUrl ? assetUrlOfPath(path) : '';
     return asset ? [asset] : [];
@@ -56,4 +60,5 @@ export function safeIconUrl(url: string | null | undefined): string | undefined 
   return url && url.startsWith('data:image/') ? url : undefined;
 }
 
-export const pdfFrameUrl = (source: string) => `${source}#toolbar=0&navpanes=0&scrollbar=0&page=1&view=FitH`;
+export const pdfFrameUrl = (source: string) =>
+  `${source}#toolbar=0&navpanes=0&scrollbar=0&page=1&view=FitH`;

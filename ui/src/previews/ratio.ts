@@ -12,7 +12,9 @@ const clamp = (value: number, low: number, high: number) => Math.min(high, Math.
 export function clampPaneRatio(ratio: unknown, width: number): number {
   const number = typeof ratio === 'string' && ratio.trim() !== '' ? Number(ratio) : ratio;
   const r =
-    typeof number === 'number' && Number.isFinite(number) ? clamp(number, RATIO_MIN, RATIO_MAX) : RATIO_RESET;
+    typeof number === 'number' && Number.isFinite(number)
+      ? clamp(number, RATIO_MIN, RATIO_MAX)
+      : RATIO_RESET;
   if (!Number.isFinite(width) || width <= 0) return r;
   const low = RESULTS_MIN / width;
   const high = (width - PREVIEW_MIN - SPLITTER_WIDTH) / width;

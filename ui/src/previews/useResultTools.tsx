@@ -42,7 +42,16 @@ export interface ResultToolsOptions<T extends ResultItem> {
 }
 
 export function useResultTools<T extends ResultItem>(options: ResultToolsOptions<T>) {
-  const { fileResults, shownKeys, selectedKey, selectedRow, setSelectedKey, active, quickWindow, previewsOn } = options;
+  const {
+    fileResults,
+    shownKeys,
+    selectedKey,
+    selectedRow,
+    setSelectedKey,
+    active,
+    quickWindow,
+    previewsOn,
+  } = options;
   const quickLook = useQuickLook({
     available: active && selectedRow !== null,
     queryBox: options.queryBox,
@@ -86,7 +95,9 @@ export function useResultTools<T extends ResultItem>(options: ResultToolsOptions
     onContextMenu: (event: MouseEvent<HTMLElement>, row: T) => actions.openMenu(event, row),
     onDragStart: (event: DragEvent<HTMLElement>, row: T) => actions.dragStart(row, event),
     thumbnail: (row: T) =>
-      previewsOn ? <RowThumbnail row={row} rowKey={options.rowKey(row)} epoch={preview.epoch} /> : null,
+      previewsOn ? (
+        <RowThumbnail row={row} rowKey={options.rowKey(row)} epoch={preview.epoch} />
+      ) : null,
   };
 
   const previewPane = quickWindow ? (

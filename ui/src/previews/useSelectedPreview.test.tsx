@@ -22,8 +22,23 @@ const PLACEHOLDER = { title: 'Preview unavailable', line: '' };
 const NO_RESULTS: unknown[] = [];
 
 function Pane({ row, results = NO_RESULTS }: { row: ResultItem | null; results?: unknown[] }) {
-  const preview = useSelectedPreview({ row, rowKey: row ? `${row.path}:2` : null, previewsOn: true, quickLookOpen: false, fileResults: results });
-  return <PreviewStage place="pane" preview={preview} showMedia icon={null} glyph={null} placeholder={PLACEHOLDER} />;
+  const preview = useSelectedPreview({
+    row,
+    rowKey: row ? `${row.path}:2` : null,
+    previewsOn: true,
+    quickLookOpen: false,
+    fileResults: results,
+  });
+  return (
+    <PreviewStage
+      place="pane"
+      preview={preview}
+      showMedia
+      icon={null}
+      glyph={null}
+      placeholder={PLACEHOLDER}
+    />
+  );
 }
 
 const image = () => document.querySelector('img');
@@ -54,7 +69,9 @@ describe('the selected row preview', () => {
     fireEvent.error(image()!);
     expect(getByText('Preview unavailable')).toBeTruthy();
     await advance(200);
-    expect(fake.calls('load_preview_data_url').map(({ args }) => args.path)).toEqual(['C:\\p\\a.png']);
+    expect(fake.calls('load_preview_data_url').map(({ args }) => args.path)).toEqual([
+      'C:\\p\\a.png',
+    ]);
     expect(image()?.getAttribute('src')).toBe(DATA);
     fireEvent.error(image()!);
     // The asset source again, after the data URL.
@@ -66,7 +83,10 @@ describe('the selected row preview', () => {
 
   it('drops a data URL that arrives after the selection moved on', async () => {
     let answer: (url: string) => void = () => {};
-    fake.handle('load_preview_data_url', () => new Promise<string>((resolve) => (answer = resolve)));
+    fake.handle(
+      'load_preview_data_url',
+      () => new Promise<string>((resolve) => (answer = resolve)),
+    );
     const other = { ...IMAGE, name: 'b.png', path: 'C:\\p\\b.png' };
     const { rerender } = render(<Pane row={IMAGE} />);
     fireEvent.error(image()!);

@@ -45,7 +45,8 @@ interface Slot {
 function follow(slot: Slot, inputs: SelectedPreviewInputs): Slot {
   const { rowKey, quickLookOpen, previewsOn, fileResults } = inputs;
   const resultsChanged = slot.fileResults !== fileResults || slot.previewsOn !== previewsOn;
-  if (!resultsChanged && slot.rowKey === rowKey && slot.quickLookOpen === quickLookOpen) return slot;
+  if (!resultsChanged && slot.rowKey === rowKey && slot.quickLookOpen === quickLookOpen)
+    return slot;
   const keep = !resultsChanged && slot.cache?.key === rowKey && (previewsOn || quickLookOpen);
   return {
     rowKey,
@@ -60,7 +61,10 @@ function follow(slot: Slot, inputs: SelectedPreviewInputs): Slot {
 }
 
 const sameOccasion = (a: Slot, b: Slot) =>
-  a.rowKey === b.rowKey && a.quickLookOpen === b.quickLookOpen && a.previewsOn === b.previewsOn && a.fileResults === b.fileResults;
+  a.rowKey === b.rowKey &&
+  a.quickLookOpen === b.quickLookOpen &&
+  a.previewsOn === b.previewsOn &&
+  a.fileResults === b.fileResults;
 
 /**
  * The selected row's preview sources, shared by the pane and Quick Look, with the data URL of
@@ -127,12 +131,16 @@ export function useSelectedPreview(inputs: SelectedPreviewInputs): SelectedPrevi
     ready: (place) => slot.marks.has(markOf(place)),
     loaded: (place) => {
       const mark = markOf(place);
-      update((current) => (current.marks.has(mark) ? current : { ...current, marks: new Set(current.marks).add(mark) }));
+      update((current) =>
+        current.marks.has(mark) ? current : { ...current, marks: new Set(current.marks).add(mark) },
+      );
     },
     // Both places may show the same source and fail together: one step per source.
     failed: () =>
       update((current) =>
-        current.index !== at || at < 0 ? current : { ...current, index: at + 1 < sources.length ? at + 1 : -1 },
+        current.index !== at || at < 0
+          ? current
+          : { ...current, index: at + 1 < sources.length ? at + 1 : -1 },
       ),
   };
 }

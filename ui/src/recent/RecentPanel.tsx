@@ -36,12 +36,16 @@ function PinGlyph({ pinned }: { pinned: boolean }) {
   );
 }
 
-function RecentCard({ entry, ...props }: { entry: RecentEntry } & Omit<RecentPanelProps, 'entries'>) {
+function RecentCard({
+  entry,
+  ...props
+}: { entry: RecentEntry } & Omit<RecentPanelProps, 'entries'>) {
   const key = recentEntryKey(entry);
   const isQuery = entry.kind === 'query';
   const label = isQuery ? entry.query : entry.name;
   const what = isQuery ? 'search' : 'item';
-  const use = () => (entry.kind === 'query' ? props.onUseQuery(entry.query) : props.onOpenItem(entry));
+  const use = () =>
+    entry.kind === 'query' ? props.onUseQuery(entry.query) : props.onOpenItem(entry);
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {

@@ -39,14 +39,26 @@ const keys = (list: RecentEntry[]) => list.map(recentEntryKey);
 describe('recentEntryKey', () => {
   it.each([
     ['a query, trimmed and lower-cased', query('  Notes ext:TXT ', 1), 'query:notes ext:txt'],
-    ['a file path without control characters', file('C:\\Docs\\Re\u0007port.PDF ', 1), 'item:c:\\docs\\report.pdf'],
+    [
+      'a file path without control characters',
+      file('C:\\Docs\\Re\u0007port.PDF ', 1),
+      'item:c:\\docs\\report.pdf',
+    ],
     [
       'an app by its id',
       { ...file('x', 1), resultKind: 'app', appId: ' Mail.App ', launchTarget: 'mail.exe' },
       'item:app:mail.app',
     ],
-    ['an app without id by its target', { ...file('x', 1), resultKind: 'app', launchTarget: 'C:\\Mail.exe' }, 'item:app:c:\\mail.exe'],
-    ['an app with neither by its name', { ...file('C:\\Calc', 1), resultKind: 'app' }, 'item:app:calc'],
+    [
+      'an app without id by its target',
+      { ...file('x', 1), resultKind: 'app', launchTarget: 'C:\\Mail.exe' },
+      'item:app:c:\\mail.exe',
+    ],
+    [
+      'an app with neither by its name',
+      { ...file('C:\\Calc', 1), resultKind: 'app' },
+      'item:app:calc',
+    ],
   ] as [string, RecentEntry, string][])('%s', (_name, entry, key) => {
     expect(recentEntryKey(entry)).toBe(key);
   });
@@ -72,7 +84,9 @@ describe('insertRecent', () => {
 
   it('drops a new unpinned entry at once when five pinned entries fill the list', () => {
     const list = [1, 2, 3, 4, 5].map((n) => query(`q${n}`, n * 10, true));
-    expect(keys(insertRecent(list, file('C:\\six.txt', 0), 100))).toEqual(keys(list.slice().reverse()));
+    expect(keys(insertRecent(list, file('C:\\six.txt', 0), 100))).toEqual(
+      keys(list.slice().reverse()),
+    );
   });
 });
 
@@ -120,7 +134,10 @@ describe('sanitizeRecentActivity', () => {
     ['nothing stored', null],
     ['garbage', '{not json'],
     ['not an array', stored({ kind: 'query', query: 'x' })],
-    ['only elements that are skipped', stored([1, 'q', null, [], { kind: 'other' }, { kind: 'query', query: ' \u0001 ' }])],
+    [
+      'only elements that are skipped',
+      stored([1, 'q', null, [], { kind: 'other' }, { kind: 'query', query: ' \u0001 ' }]),
+    ],
     ['an item without a path', stored([{ kind: 'item', name: 'a.txt', path: '' }])],
     ['an item without a name', stored([{ kind: 'item', name: 5, path: 'C:\\a.txt' }])],
   ])('%s gives the empty list', (_name, text) => {
@@ -192,7 +209,13 @@ describe('sanitizeRecentActivity', () => {
       ]),
       LOADED_AT,
     );
-    expect(keys(list)).toEqual(['query:two', 'item:c:\\docs\\a.txt', 'query:one', 'query:three', 'query:four']);
+    expect(keys(list)).toEqual([
+      'query:two',
+      'item:c:\\docs\\a.txt',
+      'query:one',
+      'query:three',
+      'query:four',
+    ]);
     expect(list[1]).toMatchObject({ path: 'c:\\docs\\a.TXT', usedAt: 40 });
   });
 });

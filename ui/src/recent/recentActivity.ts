@@ -34,7 +34,11 @@ export interface RecentQueryEntry {
   pinned: boolean;
 }
 
-export type RecentItemEntry = RecentResultFields & { kind: 'item'; usedAt: number; pinned: boolean };
+export type RecentItemEntry = RecentResultFields & {
+  kind: 'item';
+  usedAt: number;
+  pinned: boolean;
+};
 
 export type RecentEntry = RecentQueryEntry | RecentItemEntry;
 
@@ -101,7 +105,11 @@ export function insertRecent(
 }
 
 /** Flips the pin; pinning also counts as a use, unpinning keeps the time of the last use. */
-export function toggleRecentPin(list: readonly RecentEntry[], key: string, now: number): RecentEntry[] {
+export function toggleRecentPin(
+  list: readonly RecentEntry[],
+  key: string,
+  now: number,
+): RecentEntry[] {
   return orderAndCut(
     list.map((entry) => {
       if (recentEntryKey(entry) !== key) return entry;
@@ -115,7 +123,11 @@ export function removeRecent(list: readonly RecentEntry[], key: string): RecentE
 }
 
 /** Copies a newly fetched application icon into the entries of that application that lack one. */
-export function withAppIcon(list: RecentEntry[], appId: string, iconDataUrl: string): RecentEntry[] {
+export function withAppIcon(
+  list: RecentEntry[],
+  appId: string,
+  iconDataUrl: string,
+): RecentEntry[] {
   let changed = false;
   const next = list.map((entry) => {
     if (entry.kind !== 'item' || entry.appId !== appId || entry.iconDataUrl) return entry;

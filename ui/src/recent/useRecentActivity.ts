@@ -31,7 +31,9 @@ export function useRecentActivity(
   save: (entries: RecentEntry[]) => void,
   historyEnabled: boolean,
 ): RecentActivity {
-  const [entries, setEntries] = useState<RecentEntry[]>(() => cleanRecentEntries(stored, Date.now()));
+  const [entries, setEntries] = useState<RecentEntry[]>(() =>
+    cleanRecentEntries(stored, Date.now()),
+  );
 
   useEffect(() => save(entries), [entries, save]);
 
@@ -44,7 +46,9 @@ export function useRecentActivity(
   );
 
   const recordQuery = useCallback((query: string) => {
-    setEntries((list) => insertRecent(list, { kind: 'query', query, usedAt: 0, pinned: false }, Date.now()));
+    setEntries((list) =>
+      insertRecent(list, { kind: 'query', query, usedAt: 0, pinned: false }, Date.now()),
+    );
   }, []);
 
   const togglePin = useCallback((key: string) => {

@@ -1,4 +1,11 @@
-import { forwardRef, useCallback, useImperativeHandle, useLayoutEffect, useRef, useState } from 'react';
+import {
+  forwardRef,
+  useCallback,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+} from 'react';
 import { flushSync } from 'react-dom';
 import { ResultRow, type RowHandlers } from './ResultRow';
 import type { ResultItem } from './types';
@@ -74,7 +81,8 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
   // Rows change height with the layout (their chips wrap in narrow windows).
   useLayoutEffect(() => {
     const row = scroller.current?.querySelector<HTMLElement>('.result-row');
-    if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight) setRowHeight(row.offsetHeight);
+    if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight)
+      setRowHeight(row.offsetHeight);
   });
 
   const span = visibleWindow(rows.length, pitch, scrollTop, viewHeight);
@@ -86,7 +94,13 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
       const element = scroller.current;
       const index = rowKeys.indexOf(key);
       if (!element || index < 0) return null;
-      const top = scrollTopToReveal(index, pitch, rowHeight, element.scrollTop, element.clientHeight);
+      const top = scrollTopToReveal(
+        index,
+        pitch,
+        rowHeight,
+        element.scrollTop,
+        element.clientHeight,
+      );
       element.scrollTop = top;
       flushSync(() => setScrollTop(top));
       return element.querySelector<HTMLElement>(`[data-result-key="${CSS.escape(key)}"]`);
@@ -114,7 +128,10 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
         {indexes.map((index) => {
           const row = rows[index];
           const key = rowKeys[index];
-          const icon = row.resultKind === 'app' ? row.iconDataUrl || appIcons.get(row.appId ?? '') || null : null;
+          const icon =
+            row.resultKind === 'app'
+              ? row.iconDataUrl || appIcons.get(row.appId ?? '') || null
+              : null;
           return (
             <ResultRow
               key={key}

@@ -35,7 +35,14 @@ export const canReveal = (row: ResultItem) => row.resultKind !== 'app' || Boolea
 
 function chips(row: ResultItem): string[] {
   const extension = resultExtension(row);
-  const first = row.resultKind === 'app' ? 'app' : row.isDirectory ? 'folder' : extension ? `.${extension}` : 'file';
+  const first =
+    row.resultKind === 'app'
+      ? 'app'
+      : row.isDirectory
+        ? 'folder'
+        : extension
+          ? `.${extension}`
+          : 'file';
   if (row.resultKind === 'app') return [first, row.revealPath ? 'Desktop app' : 'Installed app'];
   return [first, formatBytes(row.size), formatDate(row.createdUnix)];
 }
@@ -54,10 +61,23 @@ interface ResultRowProps {
   offset: number;
 }
 
-export const ResultRow = memo(function ResultRow({ row, rowKey, query, selected, showSelection, icon, handlers, offset }: ResultRowProps) {
+export const ResultRow = memo(function ResultRow({
+  row,
+  rowKey,
+  query,
+  selected,
+  showSelection,
+  icon,
+  handlers,
+  offset,
+}: ResultRowProps) {
   const kind = resultIconKind(row);
   const plainFile = row.resultKind !== 'app' && !row.isDirectory;
-  const thumbnail = icon ? <img className="result-app-icon" src={icon} alt="" draggable={false} /> : handlers.thumbnail?.(row);
+  const thumbnail = icon ? (
+    <img className="result-app-icon" src={icon} alt="" draggable={false} />
+  ) : (
+    handlers.thumbnail?.(row)
+  );
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     // A key on one of the row's buttons belongs to that button, and none from inside a row
@@ -128,12 +148,30 @@ export const ResultRow = memo(function ResultRow({ row, rowKey, query, selected,
           ))}
         </span>
         <span className="result-buttons">
-          <button type="button" className="row-button" title="Open" onClick={(event) => { stop(event); handlers.onOpen(row); }} onDoubleClick={stop}>
+          <button
+            type="button"
+            className="row-button"
+            title="Open"
+            onClick={(event) => {
+              stop(event);
+              handlers.onOpen(row);
+            }}
+            onDoubleClick={stop}
+          >
             <Glyph kind="open" className="row-button-glyph" />
             <span className="row-button-label">Open</span>
           </button>
           {canReveal(row) && (
-            <button type="button" className="row-button" title="Folder" onClick={(event) => { stop(event); handlers.onReveal(row); }} onDoubleClick={stop}>
+            <button
+              type="button"
+              className="row-button"
+              title="Folder"
+              onClick={(event) => {
+                stop(event);
+                handlers.onReveal(row);
+              }}
+              onDoubleClick={stop}
+            >
               <Glyph kind="folder" className="row-button-glyph" />
               <span className="row-button-label">Folder</span>
             </button>

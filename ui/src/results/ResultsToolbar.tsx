@@ -51,7 +51,9 @@ export function ResultsToolbar(props: ResultsToolbarProps) {
             onChange={(event) => props.onShowPreviews(event.target.checked)}
           />
           <span className="label-long">Show previews</span>
-          <span className="label-short" aria-hidden="true">Previews</span>
+          <span className="label-short" aria-hidden="true">
+            Previews
+          </span>
         </label>
         <label className="sort-choice">
           <span className="sort-label">Sort</span>

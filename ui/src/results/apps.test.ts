@@ -6,7 +6,11 @@ describe('paths', () => {
   it.each([
     ['C:\\Apps\\Tool.LNK', 'Tool.LNK', 'lnk'],
     ['C:/Apps/tool.exe ', 'tool.exe', 'exe'],
-    ['Microsoft.Paint_8wekyb3d8bbwe!App', 'Microsoft.Paint_8wekyb3d8bbwe!App', 'paint_8wekyb3d8bbwe!app'],
+    [
+      'Microsoft.Paint_8wekyb3d8bbwe!App',
+      'Microsoft.Paint_8wekyb3d8bbwe!App',
+      'paint_8wekyb3d8bbwe!app',
+    ],
     ['C:\\Apps\\', 'C:\\Apps\\', ''],
     ['C:\\Apps\\.hidden', '.hidden', ''],
     ['C:\\Apps\\name.', 'name.', ''],
@@ -93,7 +97,9 @@ describe('installedAppHits', () => {
   });
 
   it('keeps at most 40', () => {
-    const many = Array.from({ length: 45 }, (_, i) => installedApp(`Tool ${String(i).padStart(2, '0')}`));
+    const many = Array.from({ length: 45 }, (_, i) =>
+      installedApp(`Tool ${String(i).padStart(2, '0')}`),
+    );
     expect(hits('tool', false, 5000, many)).toHaveLength(40);
   });
 });

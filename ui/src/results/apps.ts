@@ -17,13 +17,18 @@ export function extensionOfPath(path: string): string {
   const name = fileNameOfPath(path);
   const dot = name.lastIndexOf('.');
   if (dot <= 0 || dot === name.length - 1) return '';
-  return name.slice(dot + 1).trim().toLowerCase();
+  return name
+    .slice(dot + 1)
+    .trim()
+    .toLowerCase();
 }
 
 export function installedAppToResult(app: InstalledApp, icon: string | null): ResultItem {
   const revealPath = app.revealPath ?? null;
   const extension =
-    (revealPath && extensionOfPath(revealPath)) || (app.launchTarget && extensionOfPath(app.launchTarget)) || 'app';
+    (revealPath && extensionOfPath(revealPath)) ||
+    (app.launchTarget && extensionOfPath(app.launchTarget)) ||
+    'app';
   return {
     resultKind: 'app',
     name: app.name,
@@ -59,7 +64,9 @@ export function installedAppHits(
   const needle = trimmed.toLowerCase();
   const scored = apps
     .filter((app) =>
-      [app.name, app.displayPath, app.launchTarget].some((text) => text.toLowerCase().includes(needle)),
+      [app.name, app.displayPath, app.launchTarget].some((text) =>
+        text.toLowerCase().includes(needle),
+      ),
     )
     .map((app) => ({ app, score: relevanceScore(installedAppToResult(app, null), trimmed) }));
   scored.sort((a, b) => b.score - a.score || compareNames(a.app.name, b.app.name));
@@ -67,4 +74,3 @@ export function installedAppHits(
     .slice(0, Math.min(activeLimit, MAX_APP_HITS))
     .map(({ app }) => installedAppToResult(app, icons.get(app.id) ?? null));
 }
-

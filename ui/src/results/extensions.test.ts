@@ -1,6 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
-import { parseExtensionFilter, resultCategory, resultExtension, resultIconKind } from './extensions';
+import {
+  parseExtensionFilter,
+  resultCategory,
+  resultExtension,
+  resultIconKind,
+} from './extensions';
 import { file, folder, installedApp } from './fixtures';
 
 describe('parseExtensionFilter', () => {
@@ -25,10 +30,19 @@ describe('parseExtensionFilter', () => {
 });
 
 describe('row kinds', () => {
-  const app = (extension: string) => ({ ...installedAppToResult(installedApp('Tool'), null), extension });
+  const app = (extension: string) => ({
+    ...installedAppToResult(installedApp('Tool'), null),
+    extension,
+  });
   it.each([
     ['a file by its engine extension', file('backup.tar.gz'), 'gz', 'archives', 'archive'],
-    ['a file without an engine extension, by its name', file('notes.TXT', { extension: '' }), 'txt', null, 'doc'],
+    [
+      'a file without an engine extension, by its name',
+      file('notes.TXT', { extension: '' }),
+      'txt',
+      null,
+      'doc',
+    ],
     ['a dot file', file('.gitignore', { extension: '' }), 'gitignore', null, 'file'],
     ['a name ending in a dot', file('archive.', { extension: '' }), '', null, 'file'],
     ['an engine extension with a dot', file('x.PNG', { extension: '.PNG' }), 'png', null, 'image'],

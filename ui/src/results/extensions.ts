@@ -4,7 +4,9 @@ import type { KindTab, ResultIconKind, ResultItem } from './types';
 const set = (words: string) => new Set(words.split(' '));
 
 export const APPLICATION_EXTENSIONS = set('exe msi bat cmd com ps1 lnk appx');
-export const MEDIA_EXTENSIONS = set('mp3 wav flac aac ogg m4a mp4 mkv avi mov wmv webm jpg jpeg png gif bmp webp');
+export const MEDIA_EXTENSIONS = set(
+  'mp3 wav flac aac ogg m4a mp4 mkv avi mov wmv webm jpg jpeg png gif bmp webp',
+);
 export const DOCUMENT_EXTENSIONS = set(
   'pdf doc docx ppt pptx xls xlsx txt md rtf csv json xml html css js ts tsx rs cpp h py java',
 );
@@ -40,7 +42,10 @@ export function resultExtension(row: ResultItem): string {
   if (own) return own;
   const dot = row.name.lastIndexOf('.');
   if (dot < 0 || dot === row.name.length - 1) return '';
-  return row.name.slice(dot + 1).trim().toLowerCase();
+  return row.name
+    .slice(dot + 1)
+    .trim()
+    .toLowerCase();
 }
 
 /** The kind tab a row belongs to besides "All"; null for "All" only. */

@@ -13,7 +13,12 @@ describe('relevanceScore', () => {
     ['case and blanks around the query do not matter', file('Report.txt'), '  REPORT ', 9990],
     ['in the name at 4', file('old-report.txt'), 'report', 6996],
     ['in the path at 3', file('x.txt', { path: 'C:\\report\\x.txt' }), 'report', 3997],
-    ['an app in its location only', { ...app('Tool'), path: 'Installed app', locationText: 'shell:report' }, 'report', 3494],
+    [
+      'an app in its location only',
+      { ...app('Tool'), path: 'Installed app', locationText: 'shell:report' },
+      'report',
+      3494,
+    ],
     ['two words only where they stand together', file('report 2024.txt'), 'report 2024', 9985],
     ['words apart do not match', file('report-2024.txt'), 'report 2024', 0],
     ['no query', app('Report Builder'), '  ', 0],
@@ -27,7 +32,12 @@ const names = (rows: readonly ResultItem[]) => rows.map((row) => row.name);
 
 describe('sortRows', () => {
   it('"Best match" puts the better score first, an app before an equal file', () => {
-    const rows = [file('report.txt'), file('old-report.txt'), app('Report Builder'), file('reportx')];
+    const rows = [
+      file('report.txt'),
+      file('old-report.txt'),
+      app('Report Builder'),
+      file('reportx'),
+    ];
     // reportx and Report Builder: 9993 and 10486; report.txt 9990; old-report.txt 6996.
     expect(names(sortRows(rows, 'relevance', 'report'))).toEqual([
       'Report Builder',
@@ -46,7 +56,14 @@ describe('sortRows', () => {
       app('Zed'),
       file('Ä.pdf', { modifiedUnix: 100 }),
     ];
-    expect(names(sortRows(rows, 'relevance', ''))).toEqual(['Zed', 'c.pdf', 'a.pdf', 'Ä.pdf', 'b.pdf', 'new folder']);
+    expect(names(sortRows(rows, 'relevance', ''))).toEqual([
+      'Zed',
+      'c.pdf',
+      'a.pdf',
+      'Ä.pdf',
+      'b.pdf',
+      'new folder',
+    ]);
   });
 
   it.each([
@@ -65,7 +82,13 @@ describe('sortRows', () => {
 
   it('"Name A-Z" ignores case and accents: such names compare equal and keep their order', () => {
     const rows = [file('éclair'), file('Zebra'), file('ECLAIR'), file('eclair'), file('apple')];
-    expect(names(sortRows(rows, 'name', ''))).toEqual(['apple', 'éclair', 'ECLAIR', 'eclair', 'Zebra']);
+    expect(names(sortRows(rows, 'name', ''))).toEqual([
+      'apple',
+      'éclair',
+      'ECLAIR',
+      'eclair',
+      'Zebra',
+    ]);
   });
 
   it('leaves the given list as it was', () => {

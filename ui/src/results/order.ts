@@ -23,7 +23,11 @@ export function relevanceScore(row: ResultItem, query: string): number {
 }
 
 /** A new list in the chosen order; rows that compare equal keep their order. */
-export function sortRows(rows: readonly ResultItem[], sort: SortChoice, query: string): ResultItem[] {
+export function sortRows(
+  rows: readonly ResultItem[],
+  sort: SortChoice,
+  query: string,
+): ResultItem[] {
   switch (sort) {
     case 'newest':
       return [...rows].sort((a, b) => b.modifiedUnix - a.modifiedUnix);

@@ -1,11 +1,27 @@
 import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
 import { file, folder, installedApp } from './fixtures';
-import { followSelection, refilterRows, resultRowKey, rowsOfTab, summaryText, tabCounts, totalSizeText, type RowFilter } from './rows';
+import {
+  followSelection,
+  refilterRows,
+  resultRowKey,
+  rowsOfTab,
+  summaryText,
+  tabCounts,
+  totalSizeText,
+  type RowFilter,
+} from './rows';
 
 const appRow = installedAppToResult(installedApp('Tool', { size: 0 }), null);
 const packaged = installedAppToResult(
-  installedApp('Notes', { id: 'Notes!App', launchTarget: 'Notes!App', revealPath: null, displayPath: 'Installed app', size: 0, createdUnix: 0 }),
+  installedApp('Notes', {
+    id: 'Notes!App',
+    launchTarget: 'Notes!App',
+    revealPath: null,
+    displayPath: 'Installed app',
+    size: 0,
+    createdUnix: 0,
+  }),
   null,
 );
 const rows = [
@@ -23,19 +39,35 @@ describe('refilterRows', () => {
   it.each<[string, RowFilter, string[]]>([
     ['no filter', { extension: '' }, names(rows)],
     ['"folder" keeps folders only', { extension: 'folder' }, ['Projects']],
-    ['the engine\'s other folder words', { extension: ' DIR ' }, ['Projects']],
+    ["the engine's other folder words", { extension: ' DIR ' }, ['Projects']],
     ['"directory"', { extension: 'directory' }, ['Projects']],
     ['.PDF, by engine extension or name', { extension: '.PDF' }, ['report.pdf', 'Scan.PDF']],
     ['..pdf, all leading dots gone', { extension: '..pdf' }, ['report.pdf', 'Scan.PDF']],
     ['an app extension', { extension: 'lnk' }, ['Tool']],
     ['a ";" list matches nothing', { extension: 'mp4;mkv' }, []],
     // Apps of size 0 go; empty files and folders stay.
-    ['min size 0', { extension: '', minSize: 0 }, ['report.pdf', 'Scan.PDF', 'clip.mp4', 'empty.txt', 'Projects']],
-    ['both size bounds, inclusive', { extension: '', minSize: 5000, maxSize: 10_000_000 }, ['report.pdf', 'clip.mp4']],
+    [
+      'min size 0',
+      { extension: '', minSize: 0 },
+      ['report.pdf', 'Scan.PDF', 'clip.mp4', 'empty.txt', 'Projects'],
+    ],
+    [
+      'both size bounds, inclusive',
+      { extension: '', minSize: 5000, maxSize: 10_000_000 },
+      ['report.pdf', 'clip.mp4'],
+    ],
     ['max size only', { extension: '', maxSize: 100 }, ['Scan.PDF', 'empty.txt', 'Projects']],
     // Rows without a creation time go, apps without a file included.
-    ['created after, inclusive', { extension: '', minCreatedUnix: 1500 }, ['Tool', 'report.pdf', 'clip.mp4', 'Projects']],
-    ['created before, inclusive', { extension: '', maxCreatedUnix: 1500 }, ['empty.txt', 'Projects']],
+    [
+      'created after, inclusive',
+      { extension: '', minCreatedUnix: 1500 },
+      ['Tool', 'report.pdf', 'clip.mp4', 'Projects'],
+    ],
+    [
+      'created before, inclusive',
+      { extension: '', maxCreatedUnix: 1500 },
+      ['empty.txt', 'Projects'],
+    ],
     ['extension and date together', { extension: 'pdf', minCreatedUnix: 1 }, ['report.pdf']],
   ])('%s', (_name, filter, kept) => {
     expect(names(refilterRows(rows, filter))).toEqual(kept);
@@ -80,15 +112,25 @@ describe('totalSizeText', () => {
 describe('resultRowKey', () => {
   it.each([
     ['an app by its id', appRow, 'app:C:\\Apps\\Tool.lnk'],
-    ['an app without an id by its launch target', { ...appRow, appId: '', launchTarget: 'T!App' }, 'app:T!App'],
-    ['an app with neither by its name', { ...appRow, appId: '', launchTarget: '', name: 'My Tool' }, 'app:my tool'],
+    [
+      'an app without an id by its launch target',
+      { ...appRow, appId: '', launchTarget: 'T!App' },
+      'app:T!App',
+    ],
+    [
+      'an app with neither by its name',
+      { ...appRow, appId: '', launchTarget: '', name: 'My Tool' },
+      'app:my tool',
+    ],
     ['a file by path and time', file('a.txt', { modifiedUnix: 42 }), 'C:\\data\\a.txt:42'],
   ])('%s', (_name, row, key) => {
     expect(resultRowKey(row)).toBe(key);
   });
 
   it('tells two rows of one path apart by their times', () => {
-    expect(resultRowKey(file('a', { modifiedUnix: 1 }))).not.toBe(resultRowKey(file('a', { modifiedUnix: 2 })));
+    expect(resultRowKey(file('a', { modifiedUnix: 1 }))).not.toBe(
+      resultRowKey(file('a', { modifiedUnix: 2 })),
+    );
   });
 });
 

@@ -5,7 +5,8 @@ import type { KindTab, ResultItem } from './types';
 
 /** The key a row is known by across renders, sorts and replies. */
 export function resultRowKey(row: ResultItem): string {
-  if (row.resultKind === 'app') return `app:${row.appId || row.launchTarget || row.name.toLowerCase()}`;
+  if (row.resultKind === 'app')
+    return `app:${row.appId || row.launchTarget || row.name.toLowerCase()}`;
   return `${row.path}:${row.modifiedUnix}`;
 }
 
@@ -25,7 +26,10 @@ export function refilterRows(rows: readonly ResultItem[], filter: RowFilter): Re
   const bySize = minSize !== undefined || maxSize !== undefined;
   const byDate = minCreatedUnix !== undefined || maxCreatedUnix !== undefined;
   return rows.filter((row) => {
-    if (extension && (extension.folders ? !row.isDirectory : resultExtension(row) !== extension.extension)) {
+    if (
+      extension &&
+      (extension.folders ? !row.isDirectory : resultExtension(row) !== extension.extension)
+    ) {
       return false;
     }
     if (bySize) {
@@ -58,7 +62,10 @@ export function rowsOfTab(rows: readonly ResultItem[], tab: KindTab): readonly R
 }
 
 /** The selected key after the shown list changed: kept while its row is shown, else the first row. */
-export function followSelection(shownKeys: readonly string[], selected: string | null): string | null {
+export function followSelection(
+  shownKeys: readonly string[],
+  selected: string | null,
+): string | null {
   if (shownKeys.length === 0) return null;
   if (selected !== null && shownKeys.includes(selected)) return selected;
   return shownKeys[0];

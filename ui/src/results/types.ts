@@ -17,7 +17,8 @@ export interface ResultItem extends SearchResult {
 
 export type KindTab = 'all' | 'apps' | 'media' | 'docs' | 'archives';
 export type SortChoice = 'relevance' | 'newest' | 'largest' | 'name';
-export type ResultIconKind = 'app' | 'folder' | 'image' | 'video' | 'audio' | 'pdf' | 'archive' | 'doc' | 'file';
+export type ResultIconKind =
+  'app' | 'folder' | 'image' | 'video' | 'audio' | 'pdf' | 'archive' | 'doc' | 'file';
 
 export const KIND_TABS: readonly { id: KindTab; label: string }[] = [
   { id: 'all', label: 'All' },

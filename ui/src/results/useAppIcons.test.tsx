@@ -13,10 +13,14 @@ const row = (name: string, changes: Partial<ResultItem> = {}) => ({
 
 /** Icon requests that the test answers itself. */
 function deferredIcons() {
-  const pending: { target: string; resolve: (v: string) => void; reject: (e: Error) => void }[] = [];
+  const pending: { target: string; resolve: (v: string) => void; reject: (e: Error) => void }[] =
+    [];
   fake.handle(
     'load_installed_app_icon_data_url',
-    (args) => new Promise((resolve, reject) => pending.push({ target: String(args.launchTarget), resolve, reject })),
+    (args) =>
+      new Promise((resolve, reject) =>
+        pending.push({ target: String(args.launchTarget), resolve, reject }),
+      ),
   );
   return pending;
 }
@@ -33,14 +37,22 @@ function setup(initial: ResultItem[]) {
 }
 
 const settle = () => act(async () => {});
-const targets = (pending: { target: string }[]) => pending.map((p) => p.target.replace('C:\\Apps\\', ''));
+const targets = (pending: { target: string }[]) =>
+  pending.map((p) => p.target.replace('C:\\Apps\\', ''));
 
 afterEach(cleanup);
 
 describe('iconCandidates', () => {
   it('keeps application rows without an icon, each once, in order', () => {
     const a = row('A');
-    const rows = [a, null, { ...row('B'), iconDataUrl: 'data:x' }, row('C'), { ...a }, { ...row('F'), resultKind: 'file' as const }];
+    const rows = [
+      a,
+      null,
+      { ...row('B'), iconDataUrl: 'data:x' },
+      row('C'),
+      { ...a },
+      { ...row('F'), resultKind: 'file' as const },
+    ];
     expect(iconCandidates(rows).map((r) => r.name)).toEqual(['A', 'C']);
   });
 });

@@ -8,10 +8,18 @@ export interface RowWindow {
 
 export const OVERSCAN_ROWS = 6;
 
-export function visibleWindow(count: number, pitch: number, scrollTop: number, viewHeight: number): RowWindow {
+export function visibleWindow(
+  count: number,
+  pitch: number,
+  scrollTop: number,
+  viewHeight: number,
+): RowWindow {
   if (count === 0 || pitch <= 0) return { first: 0, end: 0 };
   const first = Math.max(0, Math.floor(scrollTop / pitch) - OVERSCAN_ROWS);
-  const end = Math.min(count, Math.ceil((scrollTop + Math.max(viewHeight, pitch)) / pitch) + OVERSCAN_ROWS);
+  const end = Math.min(
+    count,
+    Math.ceil((scrollTop + Math.max(viewHeight, pitch)) / pitch) + OVERSCAN_ROWS,
+  );
   return { first: Math.min(first, end), end };
 }
 
@@ -25,7 +33,13 @@ export function mountedIndexes(window: RowWindow, focused: number): number[] {
 }
 
 /** The scroll position that brings a row into view with the least movement. */
-export function scrollTopToReveal(index: number, pitch: number, rowHeight: number, scrollTop: number, viewHeight: number): number {
+export function scrollTopToReveal(
+  index: number,
+  pitch: number,
+  rowHeight: number,
+  scrollTop: number,
+  viewHeight: number,
+): number {
   const top = index * pitch;
   const bottom = top + rowHeight;
   if (top < scrollTop) return top;

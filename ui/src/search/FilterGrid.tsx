@@ -2,14 +2,26 @@ import { useRef, type MouseEvent } from 'react';
 import { Glyph } from '../results/Glyph';
 import type { SearchFields } from './fields';
 
-const TEXT_FIELD = { autoComplete: 'off', spellCheck: false, autoCapitalize: 'off', autoCorrect: 'off' } as const;
+const TEXT_FIELD = {
+  autoComplete: 'off',
+  spellCheck: false,
+  autoCapitalize: 'off',
+  autoCorrect: 'off',
+} as const;
 
 /** Buttons beside a field keep the focus where it is. */
 const keepFocus = (event: MouseEvent) => event.preventDefault();
 
 function ClearButton({ label, onClear }: { label: string; onClear: () => void }) {
   return (
-    <button type="button" className="field-clear" aria-label={label} title={label} onMouseDown={keepFocus} onClick={onClear}>
+    <button
+      type="button"
+      className="field-clear"
+      aria-label={label}
+      title={label}
+      onMouseDown={keepFocus}
+      onClick={onClear}
+    >
       <Glyph kind="close" />
     </button>
   );
@@ -20,7 +32,13 @@ interface FieldProps {
   onChange: (value: string) => void;
 }
 
-function SizeField({ label, name, placeholder, value, onChange }: FieldProps & { label: string; name: string; placeholder: string }) {
+function SizeField({
+  label,
+  name,
+  placeholder,
+  value,
+  onChange,
+}: FieldProps & { label: string; name: string; placeholder: string }) {
   const input = useRef<HTMLInputElement>(null);
   const step = (up: boolean) => {
     const element = input.current;
@@ -55,10 +73,22 @@ function SizeField({ label, name, placeholder, value, onChange }: FieldProps & {
           />
         )}
         <span className="field-steppers">
-          <button type="button" tabIndex={-1} aria-label={`Increase ${name}`} onMouseDown={keepFocus} onClick={() => step(true)}>
+          <button
+            type="button"
+            tabIndex={-1}
+            aria-label={`Increase ${name}`}
+            onMouseDown={keepFocus}
+            onClick={() => step(true)}
+          >
             <Glyph kind="up" />
           </button>
-          <button type="button" tabIndex={-1} aria-label={`Decrease ${name}`} onMouseDown={keepFocus} onClick={() => step(false)}>
+          <button
+            type="button"
+            tabIndex={-1}
+            aria-label={`Decrease ${name}`}
+            onMouseDown={keepFocus}
+            onClick={() => step(false)}
+          >
             <Glyph kind="down" />
           </button>
         </span>
@@ -67,7 +97,12 @@ function SizeField({ label, name, placeholder, value, onChange }: FieldProps & {
   );
 }
 
-function DateField({ label, pickerLabel, value, onChange }: FieldProps & { label: string; pickerLabel: string }) {
+function DateField({
+  label,
+  pickerLabel,
+  value,
+  onChange,
+}: FieldProps & { label: string; pickerLabel: string }) {
   const input = useRef<HTMLInputElement>(null);
   const openPicker = () => {
     const element = input.current;
@@ -83,8 +118,19 @@ function DateField({ label, pickerLabel, value, onChange }: FieldProps & { label
     <label className="filter-field">
       <span className="filter-label">{label}</span>
       <span className="field-box">
-        <input ref={input} type="date" value={value} onChange={(event) => onChange(event.target.value)} />
-        <button type="button" className="field-picker" aria-label={pickerLabel} title={pickerLabel} onClick={openPicker}>
+        <input
+          ref={input}
+          type="date"
+          value={value}
+          onChange={(event) => onChange(event.target.value)}
+        />
+        <button
+          type="button"
+          className="field-picker"
+          aria-label={pickerLabel}
+          title={pickerLabel}
+          onClick={openPicker}
+        >
           <Glyph kind="calendar" />
         </button>
       </span>
@@ -123,10 +169,32 @@ export function FilterGrid({ fields, onField }: FilterGridProps) {
           )}
         </span>
       </label>
-      <SizeField label="Min size (MB)" name="Minimum size in megabytes" placeholder="0" value={fields.minSize} onChange={(value) => onField('minSize', value)} />
-      <SizeField label="Max size (MB)" name="Maximum size in megabytes" placeholder="2048" value={fields.maxSize} onChange={(value) => onField('maxSize', value)} />
-      <DateField label="Created after" pickerLabel="Open created after date picker" value={fields.createdAfter} onChange={(value) => onField('createdAfter', value)} />
-      <DateField label="Created before" pickerLabel="Open created before date picker" value={fields.createdBefore} onChange={(value) => onField('createdBefore', value)} />
+      <SizeField
+        label="Min size (MB)"
+        name="Minimum size in megabytes"
+        placeholder="0"
+        value={fields.minSize}
+        onChange={(value) => onField('minSize', value)}
+      />
+      <SizeField
+        label="Max size (MB)"
+        name="Maximum size in megabytes"
+        placeholder="2048"
+        value={fields.maxSize}
+        onChange={(value) => onField('maxSize', value)}
+      />
+      <DateField
+        label="Created after"
+        pickerLabel="Open created after date picker"
+        value={fields.createdAfter}
+        onChange={(value) => onField('createdAfter', value)}
+      />
+      <DateField
+        label="Created before"
+        pickerLabel="Open created before date picker"
+        value={fields.createdBefore}
+        onChange={(value) => onField('createdBefore', value)}
+      />
     </div>
   );
 }

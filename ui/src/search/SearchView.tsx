@@ -1,4 +1,11 @@
-import { forwardRef, useImperativeHandle, useRef, type ReactNode, type Ref, type RefObject } from 'react';
+import {
+  forwardRef,
+  useImperativeHandle,
+  useRef,
+  type ReactNode,
+  type Ref,
+  type RefObject,
+} from 'react';
 import type { IndexStatus } from '../api';
 import { ResultList, type ResultListHandle } from '../results/ResultList';
 import type { RowHandlers } from '../results/ResultRow';
@@ -16,7 +23,9 @@ export const CONTENT_WARNING =
   'Content search reads matching files from disk. Pair it with ext:txt or other filters for the best speed.';
 
 const searchingText = (hasContentOperator: boolean) =>
-  hasContentOperator ? 'Searching file contents... hold on tight, this can take a few seconds.' : 'Searching...';
+  hasContentOperator
+    ? 'Searching file contents... hold on tight, this can take a few seconds.'
+    : 'Searching...';
 
 export interface SearchViewHandle {
   /** Scrolls a row into view by its key with the least movement, mounting it; answers its element. */
@@ -46,7 +55,10 @@ interface SearchViewProps {
   quickStage?: (column: ReactNode) => ReactNode;
 }
 
-export const SearchView = forwardRef(function SearchView(props: SearchViewProps, ref: Ref<SearchViewHandle>) {
+export const SearchView = forwardRef(function SearchView(
+  props: SearchViewProps,
+  ref: Ref<SearchViewHandle>,
+) {
   const { search, status, windowMode, compact } = props;
   const { fields } = search;
   const query = props.queryInputRef;
@@ -58,7 +70,12 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
   useImperativeHandle(ref, () => ({ revealRow: (key) => list.current?.revealKey(key) ?? null }));
 
   const showRecent = !quick && props.historyOn && !typed && props.recentPanel !== undefined;
-  const noMatches = !quick && !search.awaitingAnswer && !search.searchError && search.shownRows.length === 0 && typed;
+  const noMatches =
+    !quick &&
+    !search.awaitingAnswer &&
+    !search.searchError &&
+    search.shownRows.length === 0 &&
+    typed;
 
   const column = (
     <div className="results-column">
@@ -142,7 +159,9 @@ export const SearchView = forwardRef(function SearchView(props: SearchViewProps,
           />
         )}
 
-        {search.searching && <p className="message message-muted">{searchingText(search.hasContentOperator)}</p>}
+        {search.searching && (
+          <p className="message message-muted">{searchingText(search.hasContentOperator)}</p>
+        )}
         {search.searchError && <p className="message message-error">{search.searchError}</p>}
         {props.actionError && <p className="message message-error">{props.actionError}</p>}
         {props.infoLine && <p className="message message-info">{props.infoLine}</p>}

@@ -28,7 +28,9 @@ describe('megabytesToBytes', () => {
   });
 
   it('serialises every value it gives as a plain integer', () => {
-    expect(JSON.stringify({ minSize: megabytesToBytes('1e21') })).toBe('{"minSize":9007199254740991}');
+    expect(JSON.stringify({ minSize: megabytesToBytes('1e21') })).toBe(
+      '{"minSize":9007199254740991}',
+    );
   });
 });
 

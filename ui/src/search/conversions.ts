@@ -16,14 +16,20 @@ export function megabytesToBytes(text: string): number | undefined {
   return Math.min(Math.floor(value * BYTES_PER_MEGABYTE), Number.MAX_SAFE_INTEGER);
 }
 
-function localTime(date: string, hours: number, minutes: number, seconds: number): number | undefined {
+function localTime(
+  date: string,
+  hours: number,
+  minutes: number,
+  seconds: number,
+): number | undefined {
   const parts = /^(\d{4,})-(\d{2})-(\d{2})$/.exec(date.trim());
   if (!parts) return undefined;
   const [year, month, day] = [Number(parts[1]), Number(parts[2]), Number(parts[3])];
   // setFullYear, since the Date constructor reads years below 100 as 19xx.
   const at = new Date(2000, 0, 1);
   at.setFullYear(year, month - 1, day);
-  if (at.getFullYear() !== year || at.getMonth() !== month - 1 || at.getDate() !== day) return undefined;
+  if (at.getFullYear() !== year || at.getMonth() !== month - 1 || at.getDate() !== day)
+    return undefined;
   at.setHours(hours, minutes, seconds, 0);
   const ms = at.getTime();
   return Number.isNaN(ms) ? undefined : Math.floor(ms / 1000);

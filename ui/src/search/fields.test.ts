@@ -16,8 +16,16 @@ const fields = (changes: Partial<SearchFields>): SearchFields => ({ ...EMPTY_FIE
 
 describe('searchFilesArgs', () => {
   it.each([
-    ['a query with operators, trimmed', { query: '  ext:txt report ' }, { query: 'ext:txt report', extension: '', limit: 200 }],
-    ['the extension trimmed', { extension: ' .PDF ' }, { query: '', extension: '.PDF', limit: 200 }],
+    [
+      'a query with operators, trimmed',
+      { query: '  ext:txt report ' },
+      { query: 'ext:txt report', extension: '', limit: 200 },
+    ],
+    [
+      'the extension trimmed',
+      { extension: ' .PDF ' },
+      { query: '', extension: '.PDF', limit: 200 },
+    ],
     [
       'only "Created after"',
       { createdAfter: '2024-03-10' },
@@ -33,7 +41,11 @@ describe('searchFilesArgs', () => {
       { minSize: '0', maxSize: '1.5' },
       { query: '', extension: '', minSize: 0, maxSize: 1572864, limit: 200 },
     ],
-    ['unreadable sizes left out', { minSize: '-3', maxSize: 'x' }, { query: '', extension: '', limit: 200 }],
+    [
+      'unreadable sizes left out',
+      { minSize: '-3', maxSize: 'x' },
+      { query: '', extension: '', limit: 200 },
+    ],
   ])('%s', (_name, changes, args) => {
     expect(searchFilesArgs(fields(changes), 200)).toEqual(args);
   });
@@ -73,7 +85,13 @@ describe('Load more', () => {
     expect(loadMoreLimit(active, defaultLimit)).toBe(next);
   });
 
-  const full = { fields: fields({ query: 'a' }), searching: false, searchError: null, fileResultCount: 200, activeLimit: 200 };
+  const full = {
+    fields: fields({ query: 'a' }),
+    searching: false,
+    searchError: null,
+    fileResultCount: 200,
+    activeLimit: 200,
+  };
   it.each([
     ['a full page of results', {}, true],
     ['more results than the limit', { fileResultCount: 250 }, true],

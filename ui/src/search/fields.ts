@@ -27,7 +27,9 @@ export const MAX_LIMIT = 5000;
 export const LIMIT_STEP = 200;
 
 export function hasSizeOrDateFilter(fields: SearchFields): boolean {
-  return Boolean(fields.minSize.trim() || fields.maxSize.trim() || fields.createdAfter || fields.createdBefore);
+  return Boolean(
+    fields.minSize.trim() || fields.maxSize.trim() || fields.createdAfter || fields.createdBefore,
+  );
 }
 
 export function hasFilter(fields: SearchFields): boolean {
@@ -35,7 +37,10 @@ export function hasFilter(fields: SearchFields): boolean {
 }
 
 /** The filter fields with the query kept: what "Clear filters" leaves. */
-export const withoutFilters = (fields: SearchFields): SearchFields => ({ ...EMPTY_FIELDS, query: fields.query });
+export const withoutFilters = (fields: SearchFields): SearchFields => ({
+  ...EMPTY_FIELDS,
+  query: fields.query,
+});
 
 /** The filter bounds as numbers, for the request and for the page's re-filter. */
 export function rowFilter(fields: SearchFields): RowFilter {
@@ -54,7 +59,15 @@ export function rowFilter(fields: SearchFields): RowFilter {
  */
 export function searchInputsKey(fields: SearchFields, limit: number): string {
   const { query, extension, minSize, maxSize, createdAfter, createdBefore } = fields;
-  return JSON.stringify([query.trim(), extension, minSize, maxSize, createdAfter, createdBefore, limit]);
+  return JSON.stringify([
+    query.trim(),
+    extension,
+    minSize,
+    maxSize,
+    createdAfter,
+    createdBefore,
+    limit,
+  ]);
 }
 
 /** What the active limit depends on: any change of these sets it back to the default. */
@@ -65,7 +78,10 @@ export function limitScopeKey(fields: SearchFields, defaultLimit: number): strin
 /** The arguments of `search_files`; absent bounds are left out. */
 export function searchFilesArgs(fields: SearchFields, limit: number): CommandArgs<'search_files'> {
   const { minSize, maxSize, minCreatedUnix, maxCreatedUnix } = rowFilter(fields);
-  const args: CommandArgs<'search_files'> = { query: fields.query.trim(), extension: fields.extension.trim() };
+  const args: CommandArgs<'search_files'> = {
+    query: fields.query.trim(),
+    extension: fields.extension.trim(),
+  };
   if (minSize !== undefined) args.minSize = minSize;
   if (maxSize !== undefined) args.maxSize = maxSize;
   if (minCreatedUnix !== undefined) args.minCreatedUnix = minCreatedUnix;

@@ -1,6 +1,7 @@
 // The page's side of the query language, and the pause before a search goes out.
 
-const OPERATOR = /(?:^|\s)(content|ansicontent|utf8content|utf16content|utf16becontent|ext):(?:"([^"]*)"|(\S+))/gi;
+const OPERATOR =
+  /(?:^|\s)(content|ansicontent|utf8content|utf16content|utf16becontent|ext):(?:"([^"]*)"|(\S+))/gi;
 
 export interface StrippedQuery {
   /** The query without its operators, white-space runs collapsed, trimmed. */

@@ -8,16 +8,27 @@ import { useFileSearch } from './useFileSearch';
 
 /** Replies of `search_files` that the test settles itself, in any order. */
 function deferredSearches() {
-  const pending: { args: Record<string, unknown>; resolve: (v: SearchResult[]) => void; reject: (e: Error) => void }[] = [];
-  fake.handle('search_files', (args) => new Promise((resolve, reject) => pending.push({ args, resolve, reject })));
+  const pending: {
+    args: Record<string, unknown>;
+    resolve: (v: SearchResult[]) => void;
+    reject: (e: Error) => void;
+  }[] = [];
+  fake.handle(
+    'search_files',
+    (args) => new Promise((resolve, reject) => pending.push({ args, resolve, reject })),
+  );
   return pending;
 }
 
 function setup() {
   const cleared = vi.fn();
-  const hook = renderHook(({ fields, limit }: { fields: SearchFields; limit: number }) => useFileSearch(fields, limit, cleared), {
-    initialProps: { fields: EMPTY_FIELDS, limit: 200 },
-  });
+  const hook = renderHook(
+    ({ fields, limit }: { fields: SearchFields; limit: number }) =>
+      useFileSearch(fields, limit, cleared),
+    {
+      initialProps: { fields: EMPTY_FIELDS, limit: 200 },
+    },
+  );
   const type = (changes: Partial<SearchFields>, limit = 200) =>
     act(() => hook.rerender({ fields: { ...EMPTY_FIELDS, ...changes }, limit }));
   return { hook, type, cleared };
@@ -82,7 +93,11 @@ describe('useFileSearch', () => {
     await type({ query: 'ab' });
     await advance(130);
     await act(async () => pending[1].reject(new Error('Index is busy')));
-    expect(hook.result.current).toMatchObject({ fileResults: [], searchError: 'Index is busy', searching: false });
+    expect(hook.result.current).toMatchObject({
+      fileResults: [],
+      searchError: 'Index is busy',
+      searching: false,
+    });
     await type({ query: 'abc' });
     await advance(130);
     await type({ query: 'abcd' });
@@ -113,7 +128,11 @@ describe('useFileSearch', () => {
     await act(async () => pending[0].resolve([hit('a.txt')]));
     await type({ query: '   ' });
     await advance(1000);
-    expect(hook.result.current).toMatchObject({ fileResults: [], searchError: null, searching: false });
+    expect(hook.result.current).toMatchObject({
+      fileResults: [],
+      searchError: null,
+      searching: false,
+    });
     expect(cleared).toHaveBeenCalledOnce();
     expect(commands().filter((c) => c === 'search_files')).toHaveLength(1);
   });

@@ -2,7 +2,13 @@ import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
 import { errorText } from '../shell/indexing';
 import type { ResultItem } from '../results/types';
-import { hasFilter, hasSizeOrDateFilter, searchFilesArgs, searchInputsKey, type SearchFields } from './fields';
+import {
+  hasFilter,
+  hasSizeOrDateFilter,
+  searchFilesArgs,
+  searchInputsKey,
+  type SearchFields,
+} from './fields';
 import { searchPauseMs, stripQueryOperators } from './query';
 
 export interface FileSearch {
@@ -28,7 +34,11 @@ export const cancelSearch = () => {
  * the search already sent stale (its reply is dropped whole) and sends `cancel_search`; emptied
  * inputs clear the results instead. `onCleared` runs when the inputs empty.
  */
-export function useFileSearch(fields: SearchFields, limit: number, onCleared: () => void): FileSearch {
+export function useFileSearch(
+  fields: SearchFields,
+  limit: number,
+  onCleared: () => void,
+): FileSearch {
   const [fileResults, setFileResults] = useState<ResultItem[]>([]);
   const [searching, setSearching] = useState(false);
   const [searchError, setSearchError] = useState<string | null>(null);
@@ -54,7 +64,10 @@ export function useFileSearch(fields: SearchFields, limit: number, onCleared: ()
       latest.current.onCleared();
       return;
     }
-    const pause = searchPauseMs(stripQueryOperators(now.query).hasContentOperator, hasSizeOrDateFilter(now));
+    const pause = searchPauseMs(
+      stripQueryOperators(now.query).hasContentOperator,
+      hasSizeOrDateFilter(now),
+    );
     const timer = setTimeout(() => {
       setSearching(true);
       const args = searchFilesArgs(latest.current.fields, latest.current.limit);

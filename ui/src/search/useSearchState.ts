@@ -1,10 +1,26 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { installedAppHits } from '../results/apps';
 import { sortRows } from '../results/order';
-import { followSelection, refilterRows, resultRowKey, rowsOfTab, tabCounts, type TabCounts } from '../results/rows';
+import {
+  followSelection,
+  refilterRows,
+  resultRowKey,
+  rowsOfTab,
+  tabCounts,
+  type TabCounts,
+} from '../results/rows';
 import type { InstalledApp, KindTab, ResultItem, SortChoice } from '../results/types';
 import { iconCandidates, ICON_ROWS, useAppIcons, useIconCache } from '../results/useAppIcons';
-import { EMPTY_FIELDS, hasFilter, limitScopeKey, loadMoreLimit, rowFilter, showsLoadMore, withoutFilters, type SearchFields } from './fields';
+import {
+  EMPTY_FIELDS,
+  hasFilter,
+  limitScopeKey,
+  loadMoreLimit,
+  rowFilter,
+  showsLoadMore,
+  withoutFilters,
+  type SearchFields,
+} from './fields';
 import { stripQueryOperators } from './query';
 import { cancelSearch, useFileSearch } from './useFileSearch';
 
@@ -30,7 +46,13 @@ const nothing = () => {};
  * the root component for the page's life.
  */
 export function useSearchState(options: SearchStateOptions) {
-  const { defaultLimit, installedApps, recentItems = noRecentItems, onAppIcon = nothing, onCleared = nothing } = options;
+  const {
+    defaultLimit,
+    installedApps,
+    recentItems = noRecentItems,
+    onAppIcon = nothing,
+    onCleared = nothing,
+  } = options;
   const [fields, setFields] = useState<SearchFields>(EMPTY_FIELDS);
   const [kindTab, setKindTab] = useState<KindTab>('all');
   const [sort, setSort] = useState<SortChoice>('relevance');
@@ -57,14 +79,23 @@ export function useSearchState(options: SearchStateOptions) {
   const appRows = useMemo(
     () =>
       installedApps
-        ? installedAppHits(installedApps, fields.query, stripped.hasContentOperator, activeLimit, iconCache)
+        ? installedAppHits(
+            installedApps,
+            fields.query,
+            stripped.hasContentOperator,
+            activeLimit,
+            iconCache,
+          )
         : [],
     [installedApps, fields.query, stripped.hasContentOperator, activeLimit, iconCache],
   );
   const rows = useMemo(() => [...appRows, ...fileResults], [appRows, fileResults]);
   const filtered = useMemo(() => refilterRows(rows, filter), [rows, filter]);
   const counts: TabCounts = useMemo(() => tabCounts(filtered), [filtered]);
-  const shown = useMemo(() => sortRows(rowsOfTab(filtered, kindTab), sort, stripped.text), [filtered, kindTab, sort, stripped.text]);
+  const shown = useMemo(
+    () => sortRows(rowsOfTab(filtered, kindTab), sort, stripped.text),
+    [filtered, kindTab, sort, stripped.text],
+  );
   const shownKeys = useMemo(() => shown.map(resultRowKey), [shown]);
 
   const selected = followSelection(shownKeys, selectedKey);
@@ -104,7 +135,13 @@ export function useSearchState(options: SearchStateOptions) {
     activeLimit,
     defaultLimit,
     loadMore,
-    showsLoadMore: showsLoadMore({ fields, searching, searchError, fileResultCount: fileResults.length, activeLimit }),
+    showsLoadMore: showsLoadMore({
+      fields,
+      searching,
+      searchError,
+      fileResultCount: fileResults.length,
+      activeLimit,
+    }),
     ...search,
     awaitingAnswer,
     cancelSearch,

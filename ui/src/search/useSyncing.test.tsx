@@ -19,7 +19,9 @@ afterEach(() => {
 
 describe('useSyncing', () => {
   it('is on from a count change of a ready index until 1600 ms after the last change', () => {
-    const hook = renderHook(({ value }) => useSyncing(value), { initialProps: { value: status(10) } });
+    const hook = renderHook(({ value }) => useSyncing(value), {
+      initialProps: { value: status(10) },
+    });
     expect(hook.result.current).toBe(false);
     hook.rerender({ value: status(11) });
     expect(hook.result.current).toBe(true);
@@ -36,13 +38,17 @@ describe('useSyncing', () => {
     ['counts while indexing', [status(5, { indexing: true }), status(9, { indexing: true })]],
     ['counts of an index not ready', [status(5, { ready: false }), status(9, { ready: false })]],
   ])('stays off for %s', (_name, values) => {
-    const hook = renderHook(({ value }) => useSyncing(value), { initialProps: { value: values[0] } });
+    const hook = renderHook(({ value }) => useSyncing(value), {
+      initialProps: { value: values[0] },
+    });
     for (const value of values.slice(1)) hook.rerender({ value });
     expect(hook.result.current).toBe(false);
   });
 
   it('shows the final count of a run that ends, and goes off when the index stops being ready', () => {
-    const hook = renderHook(({ value }) => useSyncing(value), { initialProps: { value: status(5, { indexing: true, ready: false }) } });
+    const hook = renderHook(({ value }) => useSyncing(value), {
+      initialProps: { value: status(5, { indexing: true, ready: false }) },
+    });
     hook.rerender({ value: status(900) });
     expect(hook.result.current).toBe(true);
     hook.rerender({ value: status(900, { ready: false }) });

@@ -19,7 +19,15 @@ const keepFocus = (event: MouseEvent) => event.preventDefault();
  * A number field with up and down steppers beside it. The steppers are out of the tab order;
  * a press focuses the field, steps it as the field itself does and reports the new text.
  */
-export function NumberField({ value, onChange, min, max, step, placeholder, ariaLabel }: NumberFieldProps) {
+export function NumberField({
+  value,
+  onChange,
+  min,
+  max,
+  step,
+  placeholder,
+  ariaLabel,
+}: NumberFieldProps) {
   const input = useRef<HTMLInputElement>(null);
   const stepBy = (up: boolean) => {
     const element = input.current;
@@ -44,10 +52,22 @@ export function NumberField({ value, onChange, min, max, step, placeholder, aria
         onChange={(event) => onChange(event.target.value)}
       />
       <span className="number-field-steppers">
-        <button type="button" tabIndex={-1} aria-label={`Increase ${ariaLabel}`} onMouseDown={keepFocus} onClick={() => stepBy(true)}>
+        <button
+          type="button"
+          tabIndex={-1}
+          aria-label={`Increase ${ariaLabel}`}
+          onMouseDown={keepFocus}
+          onClick={() => stepBy(true)}
+        >
           <Glyph kind="up" />
         </button>
-        <button type="button" tabIndex={-1} aria-label={`Decrease ${ariaLabel}`} onMouseDown={keepFocus} onClick={() => stepBy(false)}>
+        <button
+          type="button"
+          tabIndex={-1}
+          aria-label={`Decrease ${ariaLabel}`}
+          onMouseDown={keepFocus}
+          onClick={() => stepBy(false)}
+        >
           <Glyph kind="down" />
         </button>
       </span>

@@ -118,7 +118,8 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
             onChange={(event) => desktop.edit({ shortcut: event.target.value })}
           />
           <span className="settings-field-hint">
-            Type a shortcut like Alt+Shift+S or Ctrl+Alt+S. The saved shortcut updates immediately after you save.
+            Type a shortcut like Alt+Shift+S or Ctrl+Alt+S. The saved shortcut updates immediately
+            after you save.
           </span>
         </div>
         <div className="settings-buttons">
@@ -138,17 +139,24 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
           >
             Reset changes
           </button>
-          <button type="button" className="button" disabled={locked || resetting} onClick={desktop.resetLayout}>
+          <button
+            type="button"
+            className="button"
+            disabled={locked || resetting}
+            onClick={desktop.resetLayout}
+          >
             {resetting ? 'Resetting layout...' : 'Reset window layout'}
           </button>
         </div>
         {changed && (
-          <p className="settings-hint">Pending desktop setting changes. Click Save desktop settings to apply them.</p>
+          <p className="settings-hint">
+            Pending desktop setting changes. Click Save desktop settings to apply them.
+          </p>
         )}
       </Section>
       <p className="settings-note">
-        Tray menu includes Open Quick Window, Open Main App, Hide, and Quit. Shortcut changes apply immediately after
-        saving. Quick Window always keeps its fixed launcher layout.
+        Tray menu includes Open Quick Window, Open Main App, Hide, and Quit. Shortcut changes apply
+        immediately after saving. Quick Window always keeps its fixed launcher layout.
       </p>
       {loading && <p className="settings-hint">Loading desktop settings...</p>}
       <Line kind="error" text={desktop.error} />
@@ -157,7 +165,11 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
   );
 }
 
-function LimitSection({ limit, defaultLimit, activeLimit }: Pick<SettingsViewProps, 'limit' | 'defaultLimit' | 'activeLimit'>) {
+function LimitSection({
+  limit,
+  defaultLimit,
+  activeLimit,
+}: Pick<SettingsViewProps, 'limit' | 'defaultLimit' | 'activeLimit'>) {
   return (
     <Section title="Results per search">
       <label className="settings-field">
@@ -191,7 +203,8 @@ function LimitSection({ limit, defaultLimit, activeLimit }: Pick<SettingsViewPro
       </div>
       {limit.pendingLine && <p className="settings-hint">{limit.pendingLine}</p>}
       <p className="settings-note">
-        Current default: {defaultLimit.toLocaleString()} | Current active limit: {activeLimit.toLocaleString()}
+        Current default: {defaultLimit.toLocaleString()} | Current active limit:{' '}
+        {activeLimit.toLocaleString()}
       </p>
       <p className="settings-note">Load more uses this same amount each click.</p>
       <Line kind="error" text={limit.error} />
@@ -211,10 +224,16 @@ export function SettingsView(props: SettingsViewProps) {
     <div className="view-body settings-view">
       <header className="view-header">
         <h2 className="view-title">Settings</h2>
-        <p className="view-tagline">Manage desktop behavior and default result count for KavoSearch.</p>
+        <p className="view-tagline">
+          Manage desktop behavior and default result count for KavoSearch.
+        </p>
       </header>
       <DesktopSection desktop={props.desktop} />
-      <LimitSection limit={props.limit} defaultLimit={props.defaultLimit} activeLimit={props.activeLimit} />
+      <LimitSection
+        limit={props.limit}
+        defaultLimit={props.defaultLimit}
+        activeLimit={props.activeLimit}
+      />
       <Section
         title="Installed app search"
         note="Search and launch installed apps alongside files in both the full workspace and Quick Window."
@@ -227,13 +246,18 @@ export function SettingsView(props: SettingsViewProps) {
           onToggle={() => props.onAppsEnabled(!appsEnabled)}
         />
         <div className="settings-buttons">
-          <button type="button" className="button" disabled={!appsEnabled || apps.loading} onClick={apps.refresh}>
+          <button
+            type="button"
+            className="button"
+            disabled={!appsEnabled || apps.loading}
+            onClick={apps.refresh}
+          >
             {apps.loading ? 'Refreshing apps...' : 'Refresh installed apps'}
           </button>
         </div>
         <p className="settings-note">
-          Apps do not use the file index. KavoSearch reads the Windows app catalog and merges app matches into the same
-          Search view.
+          Apps do not use the file index. KavoSearch reads the Windows app catalog and merges app
+          matches into the same Search view.
         </p>
         <Line kind="error" text={apps.error} />
       </Section>
@@ -248,7 +272,9 @@ export function SettingsView(props: SettingsViewProps) {
           checked={historyEnabled}
           onToggle={() => props.onHistoryEnabled(!historyEnabled)}
         />
-        <p className="settings-note">Turn this off to hide the recent panel and stop adding new history entries.</p>
+        <p className="settings-note">
+          Turn this off to hide the recent panel and stop adding new history entries.
+        </p>
       </Section>
     </div>
   );

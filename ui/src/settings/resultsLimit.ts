@@ -29,10 +29,12 @@ export function describeLimitField(text: string, defaultLimit: number): LimitFie
   const needsNormalising = proposed !== null && trimmed !== String(proposed);
   let pendingLine: string | null = null;
   if (pending) {
-    if (proposed === null) pendingLine = 'Pending update. Enter a valid number, then click Apply update.';
+    if (proposed === null)
+      pendingLine = 'Pending update. Enter a valid number, then click Apply update.';
     else if (needsNormalising)
       pendingLine = `Pending update. Click Apply update to normalize this value to ${grouped(proposed)}.`;
-    else pendingLine = `Pending update. Click Apply update to use ${grouped(proposed)} results by default.`;
+    else
+      pendingLine = `Pending update. Click Apply update to use ${grouped(proposed)} results by default.`;
   }
   return {
     proposed,
@@ -43,7 +45,8 @@ export function describeLimitField(text: string, defaultLimit: number): LimitFie
   };
 }
 
-export type ApplyOutcome = { ok: true; value: number; message: string } | { ok: false; error: string };
+export type ApplyOutcome =
+  { ok: true; value: number; message: string } | { ok: false; error: string };
 
 export function applyLimitText(text: string): ApplyOutcome {
   const typed = typedNumber(text);

@@ -47,7 +47,9 @@ export function FullHeader(props: FullHeaderProps) {
             <span className="switch-thumb" />
           </span>
           <span className="label-long">Scan all drives</span>
-          <span className="label-short" aria-hidden="true">All drives</span>
+          <span className="label-short" aria-hidden="true">
+            All drives
+          </span>
         </button>
         <label className="checkbox" title="Include folders in index.">
           <input
@@ -56,9 +58,16 @@ export function FullHeader(props: FullHeaderProps) {
             onChange={(event) => props.onIncludeFolders(event.target.checked)}
           />
           <span className="label-long">Include folders</span>
-          <span className="label-short" aria-hidden="true">Folders</span>
+          <span className="label-short" aria-hidden="true">
+            Folders
+          </span>
         </label>
-        <button type="button" className="button icon-when-narrow" title="Reindex" onClick={props.onReindex}>
+        <button
+          type="button"
+          className="button icon-when-narrow"
+          title="Reindex"
+          onClick={props.onReindex}
+        >
           <RefreshIcon />
           <span className="narrow-hidden">Reindex</span>
         </button>

@@ -14,7 +14,8 @@ export interface TabRowProps {
 }
 
 function compactTooltip({ compactAutomatic, compactChosen }: TabRowProps): string {
-  if (compactAutomatic) return 'Compact search layout is on automatically while the window is small';
+  if (compactAutomatic)
+    return 'Compact search layout is on automatically while the window is small';
   return compactChosen ? 'Show full search layout' : 'Switch to compact search layout';
 }
 
@@ -53,7 +54,12 @@ export function TabRow(props: TabRowProps) {
           {props.hotkeyError}
         </span>
       )}
-      <button type="button" className="button button-quiet icon-when-narrow" title="Open quick window" onClick={props.onHotkey}>
+      <button
+        type="button"
+        className="button button-quiet icon-when-narrow"
+        title="Open quick window"
+        onClick={props.onHotkey}
+      >
         <KeyboardIcon />
         <span className="narrow-hidden">{props.hotkeyLabel}</span>
       </button>

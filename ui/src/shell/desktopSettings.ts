@@ -10,7 +10,9 @@ export const DEFAULT_DESKTOP_SETTINGS: DesktopSettings = {
 };
 
 /** A settings record from the command layer as the page keeps it. */
-export function normalizeDesktopSettings(received: Partial<DesktopSettings> | null | undefined): DesktopSettings {
+export function normalizeDesktopSettings(
+  received: Partial<DesktopSettings> | null | undefined,
+): DesktopSettings {
   const shortcut = typeof received?.shortcut === 'string' ? received.shortcut.trim() : '';
   return {
     backgroundModeEnabled: Boolean(received?.backgroundModeEnabled),

@@ -10,7 +10,10 @@ export const INITIAL_INDEX_STATUS: IndexStatus = {
 export type StatusDot = 'live' | 'ready' | 'idle';
 
 /** `syncing`: the count of a ready index changed lately outside an indexing run. */
-export function indexStatusLine(status: IndexStatus, syncing = false): { text: string; dot: StatusDot } {
+export function indexStatusLine(
+  status: IndexStatus,
+  syncing = false,
+): { text: string; dot: StatusDot } {
   const count = status.indexedCount.toLocaleString();
   if (status.indexing) return { text: `Indexing ${count} items...`, dot: 'live' };
   if (syncing) return { text: `Syncing updates... Indexed ${count} items`, dot: 'live' };

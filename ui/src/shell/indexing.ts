@@ -11,7 +11,11 @@ export function chooseDrive(drives: readonly DriveInfo[]): DriveInfo | undefined
 }
 
 /** What one indexing run covers: "C:0", "D:1", "ALL:1"; empty without a drive on one drive. */
-export function scopeKey(drive: string, includeFolders: boolean, includeAllDrives: boolean): string {
+export function scopeKey(
+  drive: string,
+  includeFolders: boolean,
+  includeAllDrives: boolean,
+): string {
   const folders = includeFolders ? '1' : '0';
   if (includeAllDrives) return `ALL:${folders}`;
   return drive ? `${drive}:${folders}` : '';

@@ -64,7 +64,8 @@ export function useIndexing(includeFolders: boolean, includeAllDrives: boolean):
           if (aliveRef.current) setStatus(next);
         },
         (error: unknown) => {
-          if (aliveRef.current) setStatus((previous) => ({ ...previous, lastError: errorText(error) }));
+          if (aliveRef.current)
+            setStatus((previous) => ({ ...previous, lastError: errorText(error) }));
         },
       );
     }, INDEX_STATUS_POLL_MS);
@@ -79,7 +80,11 @@ export function useIndexing(includeFolders: boolean, includeAllDrives: boolean):
       const key = scopeKey(drive, folders, allDrives);
       const request = ++requestRef.current;
       setPendingKey(key);
-      invoke('start_indexing', { drive, includeFolders: folders, includeAllDrives: allDrives }).then(
+      invoke('start_indexing', {
+        drive,
+        includeFolders: folders,
+        includeAllDrives: allDrives,
+      }).then(
         (next) => {
           if (!aliveRef.current || request !== requestRef.current) return;
           setStatus(next);

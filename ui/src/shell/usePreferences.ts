@@ -15,7 +15,9 @@ export function usePreferences(): [Preferences, SetPreference, PreferenceStore] 
   const store = useRef(pageStorage()).current;
   const [preferences, setPreferences] = useState(() => readPreferences(store));
   const setPreference = useCallback<SetPreference>((name, value) => {
-    setPreferences((previous) => (previous[name] === value ? previous : { ...previous, [name]: value }));
+    setPreferences((previous) =>
+      previous[name] === value ? previous : { ...previous, [name]: value },
+    );
   }, []);
   return [preferences, setPreference, store];
 }

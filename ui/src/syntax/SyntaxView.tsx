@@ -13,7 +13,9 @@ export function SyntaxView({ topicId, onTopic, onExample }: SyntaxViewProps) {
       <header className="view-header">
         <div>
           <h2 className="view-title">Search Syntax</h2>
-          <p className="view-tagline">Only operators currently supported in KavoSearch are shown here.</p>
+          <p className="view-tagline">
+            Only operators currently supported in KavoSearch are shown here.
+          </p>
         </div>
         <span className="status-pill">Examples jump back to Search</span>
       </header>

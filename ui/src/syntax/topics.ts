@@ -50,8 +50,15 @@ export const SYNTAX_TOPICS: readonly SyntaxTopic[] = [
       'This auto-detects common text encodings and skips folders.',
       'Pair it with ext: or path words for much better speed.',
     ],
-    examples: ['content:hello', 'content:"quick start"', 'ext:txt content:"invoice number"', 'src ext:tsx content:"before"'],
-    notes: ['Broad content: searches can take longer because files must be opened and read from disk.'],
+    examples: [
+      'content:hello',
+      'content:"quick start"',
+      'ext:txt content:"invoice number"',
+      'src ext:tsx content:"before"',
+    ],
+    notes: [
+      'Broad content: searches can take longer because files must be opened and read from disk.',
+    ],
   },
   {
     id: 'ansi',
@@ -63,7 +70,11 @@ export const SYNTAX_TOPICS: readonly SyntaxTopic[] = [
       'Useful for older .ini, .bat, .cmd, .log, or legacy exported text files.',
       'Use this when the default content: search misses text that looks readable in older editors.',
     ],
-    examples: ['ansicontent:"[Settings]"', 'ext:ini ansicontent:"InstallPath"', 'ext:log;txt ansicontent:"Access denied"'],
+    examples: [
+      'ansicontent:"[Settings]"',
+      'ext:ini ansicontent:"InstallPath"',
+      'ext:log;txt ansicontent:"Access denied"',
+    ],
   },
   {
     id: 'utf8',
@@ -75,7 +86,11 @@ export const SYNTAX_TOPICS: readonly SyntaxTopic[] = [
       'Best for source code, JSON, Markdown, HTML, CSS, and many plain-text project files.',
       'This is useful when you want predictable UTF-8 matching during testing.',
     ],
-    examples: ['utf8content:"useState"', 'ext:json utf8content:"apiKey"', 'src ext:ts;tsx utf8content:"useEffect"'],
+    examples: [
+      'utf8content:"useState"',
+      'ext:json utf8content:"apiKey"',
+      'src ext:ts;tsx utf8content:"useEffect"',
+    ],
   },
   {
     id: 'utf16',
@@ -129,7 +144,11 @@ export const SYNTAX_TOPICS: readonly SyntaxTopic[] = [
       'Add path words, ext:, size filters, or date filters to reduce the amount of work.',
       'Changing or clearing the search box automatically cancels the previous content search.',
     ],
-    examples: ['content:"license"', 'ext:txt content:"license"', 'src ext:ts;tsx content:"useState"'],
+    examples: [
+      'content:"license"',
+      'ext:txt content:"license"',
+      'src ext:ts;tsx content:"useState"',
+    ],
     notes: ['For the best speed, prefer targeted queries over broad content-only searches.'],
   },
 ];

@@ -47,11 +47,14 @@ export function ThemesView({ mode, presetId, onToggleMode, onPreset }: ThemesVie
         <div>
           <h2 className="view-title">Themes</h2>
           <p className="view-tagline">
-            Pick a complete app style for KavoSearch. Every preset adapts to both dark and light mode.
+            Pick a complete app style for KavoSearch. Every preset adapts to both dark and light
+            mode.
           </p>
         </div>
         <div className="view-header-side">
-          <span className="status-pill">{mode === 'dark' ? 'Dark mode active' : 'Light mode active'}</span>
+          <span className="status-pill">
+            {mode === 'dark' ? 'Dark mode active' : 'Light mode active'}
+          </span>
           <ModeToggle mode={mode} onToggle={onToggleMode} />
         </div>
       </header>
@@ -84,8 +87,8 @@ export function ThemesView({ mode, presetId, onToggleMode, onPreset }: ThemesVie
         })}
       </div>
       <p className="view-note">
-        Current preset: {presetById(presetId).label}. Use the header toggle anytime to switch between its dark
-        and light versions.
+        Current preset: {presetById(presetId).label}. Use the header toggle anytime to switch
+        between its dark and light versions.
       </p>
     </div>
   );

@@ -4,27 +4,46 @@ import { presetById, THEME_PRESETS, THEME_PROPERTIES, type ThemePreset } from '.
 import { themeSyncArgs } from './theme';
 
 const MODES = ['dark', 'light'] as const;
-const palettes = THEME_PRESETS.flatMap((preset) => MODES.map((mode) => [preset.id, mode, preset[mode]] as const));
+const palettes = THEME_PRESETS.flatMap((preset) =>
+  MODES.map((mode) => [preset.id, mode, preset[mode]] as const),
+);
 
 describe('theme presets', () => {
   it('lists the nine presets in gallery order', () => {
     expect(THEME_PRESETS.map((preset) => preset.id)).toEqual([
-      'slate-glass', 'slate', 'modern', 'metro', 'nordic', 'aurora', 'ember', 'cedar', 'solar',
+      'slate-glass',
+      'slate',
+      'modern',
+      'metro',
+      'nordic',
+      'aurora',
+      'ember',
+      'cedar',
+      'solar',
     ]);
   });
 
-  it.each(palettes)('%s %s sets the same 22 properties, the window colours as #rrggbb', (_id, _mode, palette) => {
-    expect(Object.keys(palette).sort()).toEqual([...THEME_PROPERTIES].sort());
-    expect(THEME_PROPERTIES).toHaveLength(22);
-    for (const value of Object.values(palette)) expect(value).toMatch(/^(#[0-9a-f]{6}|rgba\(|linear-gradient\(|0 \d+px)/);
-    expect(palette['--bg-deep']).toMatch(/^#[0-9a-f]{6}$/);
-    expect(palette['--text-main']).toMatch(/^#[0-9a-f]{6}$/);
-  });
+  it.each(palettes)(
+    '%s %s sets the same 22 properties, the window colours as #rrggbb',
+    (_id, _mode, palette) => {
+      expect(Object.keys(palette).sort()).toEqual([...THEME_PROPERTIES].sort());
+      expect(THEME_PROPERTIES).toHaveLength(22);
+      for (const value of Object.values(palette))
+        expect(value).toMatch(/^(#[0-9a-f]{6}|rgba\(|linear-gradient\(|0 \d+px)/);
+      expect(palette['--bg-deep']).toMatch(/^#[0-9a-f]{6}$/);
+      expect(palette['--text-main']).toMatch(/^#[0-9a-f]{6}$/);
+    },
+  );
 
   // Spot values taken from the palette tables by hand, one per kind of notation.
   it.each<[string, 'dark' | 'light', string, string]>([
     ['slate-glass', 'dark', '--panel', 'rgba(22, 27, 34, 0.8)'],
-    ['slate', 'dark', '--surface-toolbar', 'linear-gradient(180deg, rgba(34, 40, 49, 0.92), rgba(25, 30, 38, 0.8))'],
+    [
+      'slate',
+      'dark',
+      '--surface-toolbar',
+      'linear-gradient(180deg, rgba(34, 40, 49, 0.92), rgba(25, 30, 38, 0.8))',
+    ],
     ['metro', 'light', '--panel-shadow', '0 22px 46px rgba(60, 83, 121, 0.12)'],
     ['solar', 'light', '--highlight-text', '#46340a'],
     ['ember', 'dark', '--text-muted', '#d2a894'],
@@ -41,7 +60,12 @@ describe('theme presets', () => {
     for (const [id, modes] of Object.entries(prePaint)) {
       for (const mode of MODES) {
         const palette = presetById(id)[mode];
-        const expected = [palette['--bg-deep'], palette['--bg-mid'], palette['--body-glow-a'], palette['--body-glow-b']];
+        const expected = [
+          palette['--bg-deep'],
+          palette['--bg-mid'],
+          palette['--body-glow-a'],
+          palette['--body-glow-b'],
+        ];
         if (id === 'slate' && mode === 'dark') expected[1] = '#0b1117';
         expect(modes[mode], `${id} ${mode}`).toEqual(expected);
       }

@@ -39,7 +39,17 @@ export interface PreviewColours {
   glow: string;
 }
 
-export const PRESET_IDS = ['slate-glass', 'slate', 'modern', 'metro', 'nordic', 'aurora', 'ember', 'cedar', 'solar'] as const;
+export const PRESET_IDS = [
+  'slate-glass',
+  'slate',
+  'modern',
+  'metro',
+  'nordic',
+  'aurora',
+  'ember',
+  'cedar',
+  'solar',
+] as const;
 export type PresetId = (typeof PRESET_IDS)[number];
 
 export interface ThemePreset {
@@ -172,7 +182,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(244, 247, 251, 0.96)',
       '--surface-input': 'rgba(248, 250, 253, 0.98)',
       '--surface-muted': 'rgba(237, 242, 247, 0.92)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(232, 237, 244, 0.96), rgba(241, 245, 250, 0.9))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(232, 237, 244, 0.96), rgba(241, 245, 250, 0.9))',
       '--border-soft': 'rgba(120, 132, 150, 0.28)',
       '--border-strong': 'rgba(115, 128, 147, 0.34)',
       '--text-soft-contrast': '#495c73',
@@ -245,7 +256,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(255, 255, 255, 0.99)',
       '--surface-input': 'rgba(255, 255, 255, 1)',
       '--surface-muted': 'rgba(248, 248, 248, 0.98)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(247, 247, 247, 0.98), rgba(255, 255, 255, 0.96))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(247, 247, 247, 0.98), rgba(255, 255, 255, 0.96))',
       '--border-soft': 'rgba(31, 31, 31, 0.08)',
       '--border-strong': 'rgba(31, 31, 31, 0.14)',
       '--text-soft-contrast': '#505050',
@@ -318,7 +330,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(255, 255, 255, 0.99)',
       '--surface-input': 'rgba(255, 255, 255, 1)',
       '--surface-muted': 'rgba(244, 247, 251, 0.98)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(239, 244, 250, 0.98), rgba(249, 251, 254, 0.96))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(239, 244, 250, 0.98), rgba(249, 251, 254, 0.96))',
       '--border-soft': 'rgba(102, 130, 173, 0.16)',
       '--border-strong': 'rgba(102, 130, 173, 0.24)',
       '--text-soft-contrast': '#4c617e',
@@ -391,7 +404,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(243, 249, 252, 0.96)',
       '--surface-input': 'rgba(248, 252, 254, 0.97)',
       '--surface-muted': 'rgba(235, 245, 249, 0.92)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(230, 240, 246, 0.96), rgba(238, 247, 251, 0.9))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(230, 240, 246, 0.96), rgba(238, 247, 251, 0.9))',
       '--border-soft': 'rgba(108, 142, 156, 0.28)',
       '--border-strong': 'rgba(100, 145, 162, 0.36)',
       '--text-soft-contrast': '#355f76',
@@ -464,7 +478,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(241, 246, 255, 0.95)',
       '--surface-input': 'rgba(246, 250, 255, 0.97)',
       '--surface-muted': 'rgba(236, 243, 255, 0.9)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(228, 236, 252, 0.95), rgba(236, 243, 255, 0.88))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(228, 236, 252, 0.95), rgba(236, 243, 255, 0.88))',
       '--border-soft': 'rgba(114, 139, 185, 0.34)',
       '--border-strong': 'rgba(104, 129, 177, 0.42)',
       '--text-soft-contrast': '#38547c',
@@ -537,7 +552,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(255, 247, 242, 0.97)',
       '--surface-input': 'rgba(255, 251, 248, 0.98)',
       '--surface-muted': 'rgba(251, 240, 233, 0.92)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(249, 233, 224, 0.96), rgba(253, 244, 238, 0.9))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(249, 233, 224, 0.96), rgba(253, 244, 238, 0.9))',
       '--border-soft': 'rgba(188, 132, 101, 0.28)',
       '--border-strong': 'rgba(178, 126, 98, 0.34)',
       '--text-soft-contrast': '#8a4f3d',
@@ -610,7 +626,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(246, 250, 246, 0.97)',
       '--surface-input': 'rgba(250, 252, 250, 0.98)',
       '--surface-muted': 'rgba(239, 245, 239, 0.92)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(232, 241, 232, 0.96), rgba(241, 247, 241, 0.9))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(232, 241, 232, 0.96), rgba(241, 247, 241, 0.9))',
       '--border-soft': 'rgba(111, 148, 123, 0.28)',
       '--border-strong': 'rgba(104, 141, 118, 0.34)',
       '--text-soft-contrast': '#426856',
@@ -683,7 +700,8 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--surface-strong': 'rgba(255, 251, 243, 0.97)',
       '--surface-input': 'rgba(255, 253, 248, 0.98)',
       '--surface-muted': 'rgba(248, 241, 223, 0.92)',
-      '--surface-toolbar': 'linear-gradient(180deg, rgba(245, 236, 213, 0.96), rgba(251, 246, 231, 0.9))',
+      '--surface-toolbar':
+        'linear-gradient(180deg, rgba(245, 236, 213, 0.96), rgba(251, 246, 231, 0.9))',
       '--border-soft': 'rgba(171, 145, 90, 0.28)',
       '--border-strong': 'rgba(165, 140, 87, 0.34)',
       '--text-soft-contrast': '#7a6537',

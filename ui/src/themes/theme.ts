@@ -10,7 +10,10 @@ export function applyTheme(root: HTMLElement, mode: ThemeMode, preset: ThemePres
 }
 
 /** The colours the native window takes from a palette. */
-export function themeSyncArgs(mode: ThemeMode, palette: Palette): CommandArgs<'sync_window_theme_command'> {
+export function themeSyncArgs(
+  mode: ThemeMode,
+  palette: Palette,
+): CommandArgs<'sync_window_theme_command'> {
   const backgroundColor = palette['--bg-deep'] || palette['--surface-strong'];
   return {
     themeMode: mode,

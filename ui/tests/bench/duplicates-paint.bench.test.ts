@@ -30,7 +30,16 @@ it('answer to painted', async () => {
       start_indexing: { value: ready },
       index_status: { value: ready },
       find_duplicate_groups: { hold: true },
-      duplicate_scan_status: { value: { running: false, cancelRequested: false, scannedFiles: 1, totalFiles: 1, groupsFound: 250, progressPercent: 100 } },
+      duplicate_scan_status: {
+        value: {
+          running: false,
+          cancelRequested: false,
+          scannedFiles: 1,
+          totalFiles: 1,
+          groupsFound: 250,
+          progressPercent: 100,
+        },
+      },
     },
   });
   await page.evaluate((value) => {
@@ -62,7 +71,9 @@ it('answer to painted', async () => {
       w.__start = performance.now();
       w.__fake.answer('find_duplicate_groups', index, { value: w.__reply });
     }, run);
-    figures.push(await page.evaluate(() => (window as unknown as { __paint: Promise<number> }).__paint));
+    figures.push(
+      await page.evaluate(() => (window as unknown as { __paint: Promise<number> }).__paint),
+    );
     // The share of the channel's JSON: writing and reading the same answer once more.
     jsonTimes.push(
       await page.evaluate(() => {

@@ -26,7 +26,9 @@ const harness = setUpHarness();
 function figures(name: string, values: number[]) {
   const sorted = [...values].sort((a, b) => a - b);
   const median = sorted[Math.floor(sorted.length / 2)];
-  console.log(`${name}: median ${median.toFixed(1)} ms, min ${sorted[0].toFixed(1)}, max ${sorted.at(-1)!.toFixed(1)} (${values.length} runs)`);
+  console.log(
+    `${name}: median ${median.toFixed(1)} ms, min ${sorted[0].toFixed(1)}, max ${sorted.at(-1)!.toFixed(1)} (${values.length} runs)`,
+  );
   return median;
 }
 
@@ -54,10 +56,14 @@ it('5,000 rows: reply to painted, tab switch, sort change', async () => {
     replies.push(
       await page.evaluate(
         async ([index, value]) => {
-          const w = window as unknown as { __fake: { answer: Function }; painted: () => Promise<void> };
+          const w = window as unknown as {
+            __fake: { answer: Function };
+            painted: () => Promise<void>;
+          };
           const start = performance.now();
           w.__fake.answer('search_files', index, { value });
-          while (!document.querySelector('.result-row')) await new Promise((resolve) => setTimeout(resolve, 0));
+          while (!document.querySelector('.result-row'))
+            await new Promise((resolve) => setTimeout(resolve, 0));
           await w.painted();
           return performance.now() - start;
         },
@@ -73,7 +79,9 @@ it('5,000 rows: reply to painted, tab switch, sort change', async () => {
       const start = performance.now();
       const [kind, value] = act.split(':');
       if (kind === 'tab') {
-        Array.from(document.querySelectorAll<HTMLButtonElement>('.kind-tab')).find((b) => b.textContent?.startsWith(value))!.click();
+        Array.from(document.querySelectorAll<HTMLButtonElement>('.kind-tab'))
+          .find((b) => b.textContent?.startsWith(value))!
+          .click();
       } else {
         const select = document.querySelector<HTMLSelectElement>('.sort-choice select')!;
         select.value = value;
@@ -87,7 +95,8 @@ it('5,000 rows: reply to painted, tab switch, sort change', async () => {
   const sorts: number[] = [];
   for (let run = 0; run < RUNS; run += 1) {
     for (const tab of ['Docs', 'Media', 'Archives', 'All']) tabs.push(await timed(`tab:${tab}`));
-    for (const sort of ['name', 'newest', 'largest', 'relevance']) sorts.push(await timed(`sort:${sort}`));
+    for (const sort of ['name', 'newest', 'largest', 'relevance'])
+      sorts.push(await timed(`sort:${sort}`));
   }
 
   console.log(`row elements in the document: ${rowElements}`);

@@ -27,10 +27,18 @@ const APP = {
   modifiedUnix: 1,
 };
 
-async function openWithResults(options: PageOptions = {}, results = [REPORT, FOLDER, NOTES]): Promise<OpenPage> {
+async function openWithResults(
+  options: PageOptions = {},
+  results = [REPORT, FOLDER, NOTES],
+): Promise<OpenPage> {
   const open = await harness.open({
     ...options,
-    replies: { index_status: { value: READY }, search_files: { value: results }, cancel_search: { value: true }, ...options.replies },
+    replies: {
+      index_status: { value: READY },
+      search_files: { value: results },
+      cancel_search: { value: true },
+      ...options.replies,
+    },
   });
   await open.page.getByPlaceholder('Type to search across indexed items...').fill('report');
   if (options.clock) await open.page.clock.runFor(200);
@@ -39,13 +47,25 @@ async function openWithResults(options: PageOptions = {}, results = [REPORT, FOL
 }
 
 const rowNamed = (open: OpenPage, name: string) =>
-  open.page.locator('.result-row').filter({ has: open.page.locator('.result-name', { hasText: new RegExp(`^${name.replace('.', '\\.')}$`) }) });
+  open.page.locator('.result-row').filter({
+    has: open.page.locator('.result-name', {
+      hasText: new RegExp(`^${name.replace('.', '\\.')}$`),
+    }),
+  });
 
 /** A right-click on the row at (x, y) of the window. */
 const rightClick = (open: OpenPage, name: string, x: number, y: number) =>
   rowNamed(open, name).evaluate(
     (row, [clientX, clientY]) =>
-      row.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX, clientY })),
+      row.dispatchEvent(
+        new MouseEvent('contextmenu', {
+          bubbles: true,
+          cancelable: true,
+          button: 2,
+          clientX,
+          clientY,
+        }),
+      ),
     [x, y],
   );
 
@@ -60,17 +80,40 @@ describe('context menu', () => {
   it('keeps its box inside an 800 by 600 window near the bottom-right corner', async () => {
     const open = await openWithResults({ viewport: { width: 800, height: 600 } });
     const menu = await menuOn(open, 'report.TXT', 790, 590);
-    expect(await menu.evaluate((box) => [box.style.left, box.style.top])).toEqual(['528px', '268px']);
+    expect(await menu.evaluate((box) => [box.style.left, box.style.top])).toEqual([
+      '528px',
+      '268px',
+    ]);
   });
 
   it.each([
-    ['a file', 'report.TXT', ['Open file', 'Open containing folder', 'Open path in console', 'Rename', 'Copy path', 'Copy filename', 'Copy filename + extension', 'Delete']],
-    ['a folder', 'reports', ['Open folder', 'Open path in console', 'Rename', 'Copy path', 'Copy folder name', 'Delete']],
+    [
+      'a file',
+      'report.TXT',
+      [
+        'Open file',
+        'Open containing folder',
+        'Open path in console',
+        'Rename',
+        'Copy path',
+        'Copy filename',
+        'Copy filename + extension',
+        'Delete',
+      ],
+    ],
+    [
+      'a folder',
+      'reports',
+      ['Open folder', 'Open path in console', 'Rename', 'Copy path', 'Copy folder name', 'Delete'],
+    ],
     ['an app', 'Report Editor', ['Open app', 'Open app location', 'Copy path']],
   ])('offers %s its items', async (_kind, name, items) => {
     const open = await openWithResults({
       storage: { kavosearch_include_installed_apps: '1' },
-      replies: { list_installed_apps: { value: [APP] }, load_installed_app_icon_data_url: { error: 'no icon' } },
+      replies: {
+        list_installed_apps: { value: [APP] },
+        load_installed_app_icon_data_url: { error: 'no icon' },
+      },
     });
     await rowNamed(open, 'Report Editor').waitFor();
     // A search that lands meanwhile (the index count moving) closes the menu: open it again.
@@ -95,14 +138,20 @@ describe('context menu', () => {
 
 describe('rename', () => {
   it('renames report.TXT to notes.Md: new name, extension, key, and still selected', async () => {
-    const open = await openWithResults({ replies: { rename_path: { value: 'C:\\docs\\notes.Md' } } });
+    const open = await openWithResults({
+      replies: { rename_path: { value: 'C:\\docs\\notes.Md' } },
+    });
     await open.emit('kavo-search://window-mode', { mode: 'quick' });
     await rowNamed(open, 'report.TXT').click();
     const menu = await menuOn(open, 'report.TXT');
     await menu.getByRole('menuitem', { name: 'Rename' }).click();
     const dialog = open.page.getByRole('dialog', { name: 'Rename file' });
     const field = dialog.getByLabel('New name');
-    await expect.poll(() => field.evaluate((input: HTMLInputElement) => [input.selectionStart, input.selectionEnd])).toEqual([0, 10]);
+    await expect
+      .poll(() =>
+        field.evaluate((input: HTMLInputElement) => [input.selectionStart, input.selectionEnd]),
+      )
+      .toEqual([0, 10]);
     await field.fill('notes.Md');
     await field.press('Enter');
     await dialog.waitFor({ state: 'detached' });
@@ -116,7 +165,9 @@ describe('rename', () => {
   });
 
   it('refuses a name of blanks without sending anything, and shows the failure text of a refused rename', async () => {
-    const open = await openWithResults({ replies: { rename_path: { error: 'An item with that name already exists.' } } });
+    const open = await openWithResults({
+      replies: { rename_path: { error: 'An item with that name already exists.' } },
+    });
     await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: 'Rename' }).click();
     const dialog = open.page.getByRole('dialog', { name: 'Rename file' });
     await dialog.getByLabel('New name').fill('   ');
@@ -125,7 +176,9 @@ describe('rename', () => {
     expect(await open.calls('rename_path')).toEqual([]);
     await dialog.getByLabel('New name').fill('report-notes.md');
     await dialog.getByLabel('New name').press('Enter');
-    await open.page.getByText('Failed to rename item: An item with that name already exists.').waitFor();
+    await open.page
+      .getByText('Failed to rename item: An item with that name already exists.')
+      .waitFor();
     expect(await dialog.isVisible()).toBe(true);
   });
 
@@ -136,7 +189,9 @@ describe('rename', () => {
     await field.fill('a.txt');
     await field.press('Enter');
     await open.page.getByRole('button', { name: 'Renaming...' }).waitFor();
-    await field.evaluate((input) => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    await field.evaluate((input) =>
+      input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })),
+    );
     expect(await open.calls('rename_path')).toHaveLength(1);
   });
 });
@@ -156,14 +211,22 @@ describe('delete', () => {
     expect(await dialog.getByLabel('Move to Recycle Bin').isChecked()).toBe(false);
     await dialog.getByRole('button', { name: 'Delete' }).click();
     await dialog.waitFor({ state: 'detached' });
-    expect((await open.calls('delete_path')).map(({ args }) => [args.path, args.recycleBin, args.recycle_bin])).toEqual([
+    expect(
+      (await open.calls('delete_path')).map(({ args }) => [
+        args.path,
+        args.recycleBin,
+        args.recycle_bin,
+      ]),
+    ).toEqual([
       ['C:\\docs\\report.TXT', true, true],
       ['C:\\docs\\reports', false, false],
     ]);
   });
 
   it('keeps the dialog with the failure beside it', async () => {
-    const open = await openWithResults({ replies: { delete_path: { error: 'Access is denied.' } } });
+    const open = await openWithResults({
+      replies: { delete_path: { error: 'Access is denied.' } },
+    });
     await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: 'Delete' }).click();
     await open.page.getByRole('button', { name: 'Delete' }).click();
     await open.page.getByText('Failed to delete item: Access is denied.').waitFor();
@@ -178,16 +241,20 @@ describe('drag-out', () => {
     await rowNamed(open, 'reports').dispatchEvent('dragstart');
     expect(await open.calls('start_native_file_drag')).toEqual([]);
     await rowNamed(open, 'report.TXT').dispatchEvent('dragstart');
-    await expect.poll(async () => (await open.calls('start_native_file_drag')).map(({ args }) => args)).toEqual([
-      { path: 'C:\\docs\\report.TXT' },
-    ]);
+    await expect
+      .poll(async () => (await open.calls('start_native_file_drag')).map(({ args }) => args))
+      .toEqual([{ path: 'C:\\docs\\report.TXT' }]);
   });
 });
 
 describe('copy', () => {
   it('shows the info line for 1800 ms', async () => {
     const open = await openWithResults({ clock: true });
-    await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: 'Copy filename', exact: true }).click();
+    await (
+      await menuOn(open, 'report.TXT')
+    )
+      .getByRole('menuitem', { name: 'Copy filename', exact: true })
+      .click();
     const info = open.page.getByText('filename copied.');
     await info.waitFor();
     await open.page.clock.runFor(1799);

@@ -16,7 +16,9 @@ const file = (name: string, extension: string, n = 0) => ({
 });
 const keyOf = (row: ReturnType<typeof file>) => `${row.path}:${row.modifiedUnix}`;
 const many = (count: number, extension: string) =>
-  Array.from({ length: count }, (_, n) => file(`item-${String(n).padStart(4, '0')}.${extension}`, extension, count - n));
+  Array.from({ length: count }, (_, n) =>
+    file(`item-${String(n).padStart(4, '0')}.${extension}`, extension, count - n),
+  );
 
 const QUERY = 'Type to search across indexed items...';
 
@@ -43,7 +45,11 @@ async function search(opened: OpenPage, text: string) {
 const focused = (opened: OpenPage) =>
   opened.page.evaluate(() => {
     const element = document.activeElement;
-    return element?.getAttribute('data-result-key') ?? element?.getAttribute('aria-label') ?? element?.tagName;
+    return (
+      element?.getAttribute('data-result-key') ??
+      element?.getAttribute('aria-label') ??
+      element?.tagName
+    );
   });
 
 describe('focus', () => {
@@ -58,7 +64,11 @@ describe('focus', () => {
     await opened.page.keyboard.press('End');
     await opened.page.getByRole('dialog', { name: 'Quick Look: item-4999.txt' }).waitFor();
     // The list follows Quick Look to the last row, and lets the first one go.
-    await expect.poll(() => opened.page.locator(`[data-result-key="${keyOf(rows[0]).replace(/\\/g, '\\\\')}"]`).count()).toBe(0);
+    await expect
+      .poll(() =>
+        opened.page.locator(`[data-result-key="${keyOf(rows[0]).replace(/\\/g, '\\\\')}"]`).count(),
+      )
+      .toBe(0);
     await opened.page.keyboard.press('Escape');
     await expect.poll(() => focused(opened)).toBe(keyOf(rows[0]));
     const inView = await opened.page.evaluate(() => {
@@ -71,7 +81,9 @@ describe('focus', () => {
 
   it('stays in the name field when a rename is refused, so that typing goes on there', async () => {
     const report = file('report.txt', 'txt');
-    const opened = await open({ replies: { search_files: { value: [report] }, rename_path: { hold: true } } });
+    const opened = await open({
+      replies: { search_files: { value: [report] }, rename_path: { hold: true } },
+    });
     await search(opened, 'report');
     await opened.page.locator('.result-row').first().click({ button: 'right' });
     await opened.page.getByRole('menu').getByRole('menuitem', { name: 'Rename' }).click();
@@ -80,16 +92,23 @@ describe('focus', () => {
     await field.press('Enter');
     await expect.poll(() => field.isDisabled()).toBe(true);
     await opened.answer('rename_path', 0, { error: 'An item with that name already exists.' });
-    await opened.page.getByText('Failed to rename item: An item with that name already exists.').waitFor();
+    await opened.page
+      .getByText('Failed to rename item: An item with that name already exists.')
+      .waitFor();
     await expect.poll(() => focused(opened)).toBe('INPUT');
     await opened.page.keyboard.type('2');
     expect(await field.inputValue()).toBe('taken.txt2');
   });
 
   it('goes to the splitter when it is clicked', async () => {
-    const opened = await open({ quick: true, replies: { search_files: { value: [file('a.txt', 'txt')] } } });
+    const opened = await open({
+      quick: true,
+      replies: { search_files: { value: [file('a.txt', 'txt')] } },
+    });
     await search(opened, 'a');
-    const splitter = opened.page.getByRole('separator', { name: 'Resize quick results and preview panels' });
+    const splitter = opened.page.getByRole('separator', {
+      name: 'Resize quick results and preview panels',
+    });
     await splitter.click();
     expect(await focused(opened)).toBe('Resize quick results and preview panels');
     await opened.page.keyboard.press('End');
@@ -120,12 +139,22 @@ describe('row thumbnails', () => {
     const opened = await open({ replies: { search_files: { value: many(40, 'png') } } });
     // Every thumbnail as it enters the list: asset URLs fail here, and a failed one leaves.
     await opened.page.evaluate(() => {
-      const seen: { decoding: string; loading: string; width: string | null; height: string | null; box: number[] }[] = [];
+      const seen: {
+        decoding: string;
+        loading: string;
+        width: string | null;
+        height: string | null;
+        box: number[];
+      }[] = [];
       (window as unknown as { thumbnails: typeof seen }).thumbnails = seen;
       new MutationObserver((changes) => {
         for (const change of changes)
           for (const node of Array.from(change.addedNodes)) {
-            const image = node instanceof Element ? node.querySelector('img.preview-media') ?? (node.matches('img.preview-media') ? node : null) : null;
+            const image =
+              node instanceof Element
+                ? (node.querySelector('img.preview-media') ??
+                  (node.matches('img.preview-media') ? node : null))
+                : null;
             if (!image) continue;
             const box = image.getBoundingClientRect();
             seen.push({
@@ -139,10 +168,17 @@ describe('row thumbnails', () => {
       }).observe(document.body, { childList: true, subtree: true });
     });
     await search(opened, 'item');
-    const seen = await opened.page.evaluate(() => (window as unknown as { thumbnails: { box: number[] }[] }).thumbnails);
+    const seen = await opened.page.evaluate(
+      () => (window as unknown as { thumbnails: { box: number[] }[] }).thumbnails,
+    );
     expect(seen.length).toBeGreaterThan(0);
     for (const image of seen) {
-      expect(image).toMatchObject({ decoding: 'async', loading: 'lazy', width: String(image.box[0]), height: String(image.box[1]) });
+      expect(image).toMatchObject({
+        decoding: 'async',
+        loading: 'lazy',
+        width: String(image.box[0]),
+        height: String(image.box[1]),
+      });
     }
   });
 });

@@ -4,11 +4,31 @@ import { READY, setUpHarness, type Replies } from './harness';
 const harness = setUpHarness();
 
 const MiB = 1_048_576;
-const STATUS = { running: false, cancelRequested: false, scannedFiles: 0, totalFiles: 0, groupsFound: 0, progressPercent: 0 };
-const RUNNING = { ...STATUS, running: true, scannedFiles: 3, totalFiles: 12, groupsFound: 1, progressPercent: 25 };
+const STATUS = {
+  running: false,
+  cancelRequested: false,
+  scannedFiles: 0,
+  totalFiles: 0,
+  groupsFound: 0,
+  progressPercent: 0,
+};
+const RUNNING = {
+  ...STATUS,
+  running: true,
+  scannedFiles: 3,
+  totalFiles: 12,
+  groupsFound: 1,
+  progressPercent: 25,
+};
 const DONE = { ...STATUS, scannedFiles: 12, totalFiles: 12, groupsFound: 1, progressPercent: 100 };
 
-const file = (path: string, size = MiB) => ({ name: path.slice(path.lastIndexOf('\\') + 1), path, size, createdUnix: 0, modifiedUnix: 0 });
+const file = (path: string, size = MiB) => ({
+  name: path.slice(path.lastIndexOf('\\') + 1),
+  path,
+  size,
+  createdUnix: 0,
+  modifiedUnix: 0,
+});
 function group(groupId: string, fileCount: number, listed: number, size = MiB) {
   return {
     groupId,
@@ -37,14 +57,21 @@ async function openDuplicates(replies: Replies, clock = false) {
   return { ...opened, find };
 }
 
-const count = async (calls: (command: string) => Promise<unknown[]>, command: string) => (await calls(command)).length;
+const count = async (calls: (command: string) => Promise<unknown[]>, command: string) =>
+  (await calls(command)).length;
 
 describe('a scan', () => {
   it('polls the status every 220 ms while its reply is outstanding, and not after', async () => {
     const { page, calls, answer, find } = await openDuplicates(
       {
         find_duplicate_groups: { hold: true },
-        duplicate_scan_status: [{ value: RUNNING }, { value: RUNNING }, { value: RUNNING }, { value: RUNNING }, { value: DONE }],
+        duplicate_scan_status: [
+          { value: RUNNING },
+          { value: RUNNING },
+          { value: RUNNING },
+          { value: RUNNING },
+          { value: DONE },
+        ],
       },
       true,
     );
@@ -78,14 +105,25 @@ describe('a scan', () => {
     ['the start value', '50', 50 * MiB],
   ])('sends %s as minSize %d with both limits', async (_name, text, minSize) => {
     const { page, calls, find } = await openDuplicates({ find_duplicate_groups: { value: [] } });
-    await page.getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' }).fill(text);
+    await page
+      .getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' })
+      .fill(text);
     await find.click();
-    await expect.poll(() => calls('find_duplicate_groups')).toEqual([
-      {
-        command: 'find_duplicate_groups',
-        args: { minSize, min_size: minSize, maxGroups: 250, max_groups: 250, maxFilesPerGroup: 40, max_files_per_group: 40 },
-      },
-    ]);
+    await expect
+      .poll(() => calls('find_duplicate_groups'))
+      .toEqual([
+        {
+          command: 'find_duplicate_groups',
+          args: {
+            minSize,
+            min_size: minSize,
+            maxGroups: 250,
+            max_groups: 250,
+            maxFilesPerGroup: 40,
+            max_files_per_group: 40,
+          },
+        },
+      ]);
   });
 
   it('Cancel reads "Cancelling...", then the notice shows for 2400 ms with no error line', async () => {
@@ -118,7 +156,9 @@ describe('a scan', () => {
   });
 
   it('a failed scan shows the failure text', async () => {
-    const { page, find } = await openDuplicates({ find_duplicate_groups: { error: 'Duplicate scan is already running.' } });
+    const { page, find } = await openDuplicates({
+      find_duplicate_groups: { error: 'Duplicate scan is already running.' },
+    });
     await find.click();
     await page.getByText('Duplicate scan is already running.').waitFor();
   });
@@ -126,18 +166,25 @@ describe('a scan', () => {
 
 describe('the groups', () => {
   it('a group of 120 with 40 listed hides 80 and can reclaim 119 copies', async () => {
-    const { page, find } = await openDuplicates({ find_duplicate_groups: { value: [group('big', 120, 40)] } });
+    const { page, find } = await openDuplicates({
+      find_duplicate_groups: { value: [group('big', 120, 40)] },
+    });
     await find.click();
     await page.getByText('80 files hidden for performance').waitFor();
     // The group's chip and the totals line.
     expect(await page.getByText('Reclaimable 119.0 MB', { exact: true }).count()).toBe(2);
     await page.getByText('120 files', { exact: true }).waitFor();
     // The list is windowed: far fewer rows are mounted than listed.
-    expect(await page.getByRole('button', { name: 'Delete duplicate', exact: true }).count()).toBeLessThan(40);
+    expect(
+      await page.getByRole('button', { name: 'Delete duplicate', exact: true }).count(),
+    ).toBeLessThan(40);
   });
 
   it('deleting a member of a group of two removes the group, acting on the exact path', async () => {
-    const pair = { ...group('pair', 2, 0), files: [file('C:\\dup\\report.pdf '), file('C:\\dup\\copy.pdf')] };
+    const pair = {
+      ...group('pair', 2, 0),
+      files: [file('C:\\dup\\report.pdf '), file('C:\\dup\\copy.pdf')],
+    };
     const { page, calls, find } = await openDuplicates({
       find_duplicate_groups: { value: [pair, group('other', 3, 3)] },
       delete_path: { value: true },
@@ -151,7 +198,10 @@ describe('the groups', () => {
     await dialog.getByRole('button', { name: 'Delete', exact: true }).click();
     await dialog.waitFor({ state: 'detached' });
     expect(await calls('delete_path')).toEqual([
-      { command: 'delete_path', args: { path: 'C:\\dup\\report.pdf ', recycleBin: false, recycle_bin: false } },
+      {
+        command: 'delete_path',
+        args: { path: 'C:\\dup\\report.pdf ', recycleBin: false, recycle_bin: false },
+      },
     ]);
     await page.getByText('1 groups', { exact: true }).waitFor();
     await page.getByText('3 files', { exact: true }).waitFor();

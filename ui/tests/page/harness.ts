@@ -39,7 +39,12 @@ export const DEFAULT_REPLIES: Replies = {
   index_status: { value: IDLE },
   start_indexing: { value: { ...IDLE, indexing: true } },
   get_desktop_settings: {
-    value: { backgroundModeEnabled: true, shortcutEnabled: true, shortcut: 'Alt+Shift+S', rememberWindowBounds: true },
+    value: {
+      backgroundModeEnabled: true,
+      shortcutEnabled: true,
+      shortcut: 'Alt+Shift+S',
+      rememberWindowBounds: true,
+    },
   },
   sync_window_theme_command: { value: null },
   open_full_window_command: { value: null },
@@ -58,7 +63,10 @@ const TYPES: Record<string, string> = {
 
 /** The content policy the program gives the page, over the hashes the build wrote. */
 function contentPolicy(): string {
-  const hashes = JSON.parse(readFileSync(path.join(dist, 'csp-hashes.json'), 'utf8')) as Record<string, string[]>;
+  const hashes = JSON.parse(readFileSync(path.join(dist, 'csp-hashes.json'), 'utf8')) as Record<
+    string,
+    string[]
+  >;
   return [
     `default-src 'self'`,
     `script-src 'self' ${hashes['script-src'].join(' ')}`,
@@ -76,7 +84,10 @@ function serve(): Promise<Server> {
   const policy = contentPolicy();
   const server = createServer((request, response) => {
     const url = new URL(request.url ?? '/', 'http://localhost');
-    const file = path.join(dist, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
+    const file = path.join(
+      dist,
+      url.pathname === '/' ? 'index.html' : path.normalize(url.pathname),
+    );
     if (!file.startsWith(dist)) {
       response.writeHead(403).end();
       return;
@@ -139,12 +150,15 @@ export async function startHarness(): Promise<Harness> {
 
   return {
     async open(options = {}) {
-      const context = await browser.newContext({ viewport: options.viewport ?? { width: 1100, height: 760 } });
+      const context = await browser.newContext({
+        viewport: options.viewport ?? { width: 1100, height: 760 },
+      });
       open.push(context);
       const page = await context.newPage();
       page.on('console', (message) => {
         // A failed asset: load stands for a file the program would refuse; the page falls back.
-        if (message.type() === 'error' && !message.location().url.startsWith('asset:')) errors.push(message.text());
+        if (message.type() === 'error' && !message.location().url.startsWith('asset:'))
+          errors.push(message.text());
       });
       page.on('pageerror', (error) => errors.push(String(error)));
       const scenario = { replies: { ...DEFAULT_REPLIES, ...options.replies } };
@@ -166,14 +180,24 @@ export async function startHarness(): Promise<Harness> {
         page,
         async calls(command) {
           const all = await page.evaluate(() =>
-            (window as unknown as FakeWindow).__fake.calls.map(({ command, args }) => ({ command, args })),
+            (window as unknown as FakeWindow).__fake.calls.map(({ command, args }) => ({
+              command,
+              args,
+            })),
           );
           return command ? all.filter((call) => call.command === command) : all;
         },
         answer: (command, index, reply) =>
-          page.evaluate(([c, i, r]) => (window as unknown as FakeWindow).__fake.answer(c, i, r), [command, index, reply] as const),
+          page.evaluate(([c, i, r]) => (window as unknown as FakeWindow).__fake.answer(c, i, r), [
+            command,
+            index,
+            reply,
+          ] as const),
         emit: (event, payload) =>
-          page.evaluate(([e, p]) => (window as unknown as FakeWindow).__fake.emit(e, p), [event, payload] as const),
+          page.evaluate(([e, p]) => (window as unknown as FakeWindow).__fake.emit(e, p), [
+            event,
+            payload,
+          ] as const),
         storage: () => page.evaluate(() => ({ ...localStorage })),
       };
     },

@@ -16,7 +16,9 @@ describe('window mode', () => {
     await expect
       .poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')))
       .toBe('Type to search across indexed items...');
-    await expect(page.getByTitle('Current index scope: Index: C:').textContent()).resolves.toBe('Index: C:');
+    await expect(page.getByTitle('Current index scope: Index: C:').textContent()).resolves.toBe(
+      'Index: C:',
+    );
   });
 
   it.each([
@@ -37,7 +39,9 @@ describe('window mode', () => {
     });
     await emit(WM, { mode: 'quick' });
     await page.getByRole('button', { name: 'Full workspace' }).click();
-    await page.getByText('Failed to open the full workspace: Main window is not available').waitFor();
+    await page
+      .getByText('Failed to open the full workspace: Main window is not available')
+      .waitFor();
     await page.getByText('Quick Window').waitFor();
     expect(await calls('open_full_window_command')).toHaveLength(1);
   });
@@ -56,7 +60,9 @@ describe('compact layout', () => {
     if (mode === 'quick') await emit(WM, { mode: 'quick' });
     else await page.getByRole('navigation', { name: 'Main sections' }).waitFor();
     const panel = page.getByRole('region', { name: 'Search files' });
-    await expect.poll(async () => (await panel.getAttribute('class'))?.includes('compact-layout')).toBe(automatic);
+    await expect
+      .poll(async () => (await panel.getAttribute('class'))?.includes('compact-layout'))
+      .toBe(automatic);
     if (mode === 'full') {
       const toggle = page.locator('.tab-row .icon-button');
       expect(await toggle.isDisabled()).toBe(automatic);

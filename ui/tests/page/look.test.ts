@@ -18,7 +18,8 @@ afterAll(async () => {
 
 const READY = { ...IDLE, ready: true, indexedCount: 412 };
 const QUERY = 'Type to search across indexed items...';
-const LONG_FOLDER = 'C:\\Users\\someone\\Documents\\Projects\\Client work\\2024\\Quarterly planning\\Drafts for review';
+const LONG_FOLDER =
+  'C:\\Users\\someone\\Documents\\Projects\\Client work\\2024\\Quarterly planning\\Drafts for review';
 
 function hit(name: string, folder = 'C:\\Users\\someone\\Documents') {
   const dot = name.lastIndexOf('.');
@@ -61,13 +62,18 @@ const applyPalette = (page: Page, mode: string, palette: Palette) =>
     ([mode, palette]) => {
       const root = document.documentElement;
       root.setAttribute('data-theme', mode);
-      for (const [property, value] of Object.entries(palette)) root.style.setProperty(property, value);
+      for (const [property, value] of Object.entries(palette))
+        root.style.setProperty(property, value);
     },
     [mode, palette] as const,
   );
 
 const PALETTES = THEME_PRESETS.flatMap((preset) =>
-  (['dark', 'light'] as const).map((mode) => ({ name: `${preset.id} ${mode}`, mode, palette: preset[mode] })),
+  (['dark', 'light'] as const).map((mode) => ({
+    name: `${preset.id} ${mode}`,
+    mode,
+    palette: preset[mode],
+  })),
 );
 
 type Rgba = [number, number, number, number];
@@ -121,42 +127,63 @@ const DUPLICATES = {
         totalBytes: 8192,
         fileCount: 2,
         files: [
-          { name: 'a.bin', path: `${LONG_FOLDER}\\a.bin`, size: 4096, createdUnix: 0, modifiedUnix: 0 },
+          {
+            name: 'a.bin',
+            path: `${LONG_FOLDER}\\a.bin`,
+            size: 4096,
+            createdUnix: 0,
+            modifiedUnix: 0,
+          },
           { name: 'b.bin', path: 'C:\\b.bin', size: 4096, createdUnix: 0, modifiedUnix: 0 },
         ],
       },
     ],
   },
-  duplicate_scan_status: { value: { running: false, cancelRequested: false, scannedFiles: 2, totalFiles: 2, groupsFound: 1, progressPercent: 100 } },
+  duplicate_scan_status: {
+    value: {
+      running: false,
+      cancelRequested: false,
+      scannedFiles: 2,
+      totalFiles: 2,
+      groupsFound: 1,
+      progressPercent: 100,
+    },
+  },
 };
 
 describe('destructive buttons', () => {
   it.each([
     ['the row delete dialog', openRowDelete],
     ['the duplicate delete dialog', openDuplicateDelete],
-  ])('%s confirms with the danger button, its text at least 4.5:1 in every palette', async (_name, openDialog) => {
-    const { page } = await openSearch({ replies: DUPLICATES });
-    await search(page);
-    const dialog = await openDialog(page);
-    const confirm = dialog.getByRole('button', { name: 'Delete', exact: true });
-    const failures: string[] = [];
-    for (const { name, mode, palette } of PALETTES) {
-      await applyPalette(page, mode, palette);
-      const [background, text] = await style(confirm, 'background-color', 'color');
-      const danger = await page.evaluate(() => getComputedStyle(document.body).getPropertyValue('--danger').trim());
-      const expected = await page.evaluate((colour) => {
-        const probe = document.createElement('span');
-        probe.style.color = colour;
-        document.body.append(probe);
-        const value = getComputedStyle(probe).color;
-        probe.remove();
-        return value;
-      }, danger);
-      const ratio = contrast(parseColour(text), parseColour(background));
-      if (background !== expected || ratio < 4.5) failures.push(`${name}: ${text} on ${background}, ${ratio.toFixed(2)}:1`);
-    }
-    expect(failures).toEqual([]);
-  });
+  ])(
+    '%s confirms with the danger button, its text at least 4.5:1 in every palette',
+    async (_name, openDialog) => {
+      const { page } = await openSearch({ replies: DUPLICATES });
+      await search(page);
+      const dialog = await openDialog(page);
+      const confirm = dialog.getByRole('button', { name: 'Delete', exact: true });
+      const failures: string[] = [];
+      for (const { name, mode, palette } of PALETTES) {
+        await applyPalette(page, mode, palette);
+        const [background, text] = await style(confirm, 'background-color', 'color');
+        const danger = await page.evaluate(() =>
+          getComputedStyle(document.body).getPropertyValue('--danger').trim(),
+        );
+        const expected = await page.evaluate((colour) => {
+          const probe = document.createElement('span');
+          probe.style.color = colour;
+          document.body.append(probe);
+          const value = getComputedStyle(probe).color;
+          probe.remove();
+          return value;
+        }, danger);
+        const ratio = contrast(parseColour(text), parseColour(background));
+        if (background !== expected || ratio < 4.5)
+          failures.push(`${name}: ${text} on ${background}, ${ratio.toFixed(2)}:1`);
+      }
+      expect(failures).toEqual([]);
+    },
+  );
 });
 
 describe('overlays', () => {
@@ -191,7 +218,8 @@ describe('overlays', () => {
 });
 
 /** Whether an element shows all of its text: nothing cut off at its right edge. */
-const showsWhole = (locator: Locator) => locator.evaluate((element) => element.scrollWidth <= element.clientWidth);
+const showsWhole = (locator: Locator) =>
+  locator.evaluate((element) => element.scrollWidth <= element.clientWidth);
 
 describe('what is acted on is shown whole', () => {
   it('the delete dialogs and the Quick Look path card wrap a long path instead of cutting it', async () => {
@@ -202,7 +230,9 @@ describe('what is acted on is shown whole', () => {
 
     await row.focus();
     await page.keyboard.press(' ');
-    const card = page.getByRole('dialog', { name: /^Quick Look/ }).locator('.detail-card.wide dd > span');
+    const card = page
+      .getByRole('dialog', { name: /^Quick Look/ })
+      .locator('.detail-card.wide dd > span');
     await expect(card.textContent()).resolves.toBe(path);
     expect(await showsWhole(card)).toBe(true);
     await page.keyboard.press('Escape');
@@ -213,7 +243,9 @@ describe('what is acted on is shown whole', () => {
     await rowDialog.getByRole('button', { name: 'Cancel' }).click();
 
     const duplicateDialog = await openDuplicateDelete(page);
-    expect(await showsWhole(duplicateDialog.getByText(`${LONG_FOLDER}\\a.bin`, { exact: true }))).toBe(true);
+    expect(
+      await showsWhole(duplicateDialog.getByText(`${LONG_FOLDER}\\a.bin`, { exact: true })),
+    ).toBe(true);
   });
 });
 
@@ -227,7 +259,9 @@ describe('polish', () => {
   it('the duplicate size field stands as tall as the button beside it', async () => {
     const { page } = await openSearch({ replies: DUPLICATES });
     await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
-    const field = await box(page.getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' }));
+    const field = await box(
+      page.getByRole('spinbutton', { name: 'Minimum duplicate file size in megabytes' }),
+    );
     const button = await box(page.getByRole('button', { name: 'Find duplicates' }));
     expect(field.height).toBe(button.height);
     expect(field.y).toBe(button.y);
@@ -244,14 +278,18 @@ describe('polish', () => {
       const tag = Math.round((await box(card.locator('.theme-card-tag'))).y);
       tags.set(top, (tags.get(top) ?? new Set()).add(tag));
     }
-    expect([...tags.values()].map((heights) => heights.size)).toEqual([...tags.keys()].map(() => 1));
+    expect([...tags.values()].map((heights) => heights.size)).toEqual(
+      [...tags.keys()].map(() => 1),
+    );
   });
 
   it('the summary of a search without rows ends at its limit', async () => {
     const { page } = await openSearch({}, []);
     await page.getByPlaceholder(QUERY).fill('nothing');
     await page.getByText('No items match the current filters.').waitFor();
-    await expect(page.locator('.results-summary').textContent()).resolves.toBe('0 shown (limit 200)');
+    await expect(page.locator('.results-summary').textContent()).resolves.toBe(
+      '0 shown (limit 200)',
+    );
   });
 
   it('Quick Look takes the focus without a ring around its frame', async () => {
@@ -260,7 +298,9 @@ describe('polish', () => {
     await page.locator('.result-row').first().focus();
     await page.keyboard.press(' ');
     const dialog = page.getByRole('dialog', { name: /^Quick Look/ });
-    await expect.poll(() => dialog.evaluate((element) => element === document.activeElement)).toBe(true);
+    await expect
+      .poll(() => dialog.evaluate((element) => element === document.activeElement))
+      .toBe(true);
     expect(await style(dialog, 'outline-style')).toEqual(['none']);
   });
 });
@@ -290,29 +330,36 @@ describe('small windows', () => {
     [600, 400, 4, false],
     [700, 500, 3, false],
     [800, 700, 6, true],
-  ])('at %i x %i the header and tab row take a line each and %i rows show', async (width, height, rows, fullLayout) => {
-    const { page } = await openSearch({ viewport: { width, height } });
-    await search(page);
-    expect(await oneLine(page.locator('.app-header > *, .header-controls > *'))).toBe(true);
-    const tabRow = page.getByRole('navigation', { name: 'Main sections' });
-    expect(await oneLine(tabRow.locator('.tab, .icon-button, .button'))).toBe(true);
-    expect(await tabRow.locator('.tabs').evaluate((tabs) => tabs.scrollWidth <= tabs.clientWidth)).toBe(true);
-    // The hotkey button ends the row, inside the window.
-    const row = await box(tabRow);
-    const hotkey = await box(tabRow.getByTitle('Open quick window'));
-    expect(row.x + row.width - (hotkey.x + hotkey.width)).toBeLessThanOrEqual(16);
-    expect(await page.locator('.filter-grid').count()).toBe(fullLayout ? 1 : 0);
-    if (fullLayout) {
-      expect(await oneLine(page.locator('.filter-field input'))).toBe(true);
-      expect(await oneLine(page.locator('.results-toolbar > *'))).toBe(true);
-    }
-    expect(await wholeRows(page)).toBeGreaterThanOrEqual(rows);
-  });
+  ])(
+    'at %i x %i the header and tab row take a line each and %i rows show',
+    async (width, height, rows, fullLayout) => {
+      const { page } = await openSearch({ viewport: { width, height } });
+      await search(page);
+      expect(await oneLine(page.locator('.app-header > *, .header-controls > *'))).toBe(true);
+      const tabRow = page.getByRole('navigation', { name: 'Main sections' });
+      expect(await oneLine(tabRow.locator('.tab, .icon-button, .button'))).toBe(true);
+      expect(
+        await tabRow.locator('.tabs').evaluate((tabs) => tabs.scrollWidth <= tabs.clientWidth),
+      ).toBe(true);
+      // The hotkey button ends the row, inside the window.
+      const row = await box(tabRow);
+      const hotkey = await box(tabRow.getByTitle('Open quick window'));
+      expect(row.x + row.width - (hotkey.x + hotkey.width)).toBeLessThanOrEqual(16);
+      expect(await page.locator('.filter-grid').count()).toBe(fullLayout ? 1 : 0);
+      if (fullLayout) {
+        expect(await oneLine(page.locator('.filter-field input'))).toBe(true);
+        expect(await oneLine(page.locator('.results-toolbar > *'))).toBe(true);
+      }
+      expect(await wholeRows(page)).toBeGreaterThanOrEqual(rows);
+    },
+  );
 });
 
 describe('names in narrow lists', () => {
   const nameWidths = (page: Page) =>
-    page.locator('.result-row .result-name').evaluateAll((names) => names.map((name) => name.getBoundingClientRect().width));
+    page
+      .locator('.result-row .result-name')
+      .evaluateAll((names) => names.map((name) => name.getBoundingClientRect().width));
 
   it.each([
     ['at the stored split', '0.42'],
@@ -351,10 +398,15 @@ describe('nothing jumps', () => {
     const { page } = await harness.open();
     const tabs = page.locator('.tab');
     await tabs.first().waitFor();
-    const boxes = () => tabs.evaluateAll((all) => all.map((tab) => tab.getBoundingClientRect().toJSON()));
+    const boxes = () =>
+      tabs.evaluateAll((all) => all.map((tab) => tab.getBoundingClientRect().toJSON()));
     const before = await boxes();
     await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
-    await expect.poll(() => page.getByRole('button', { name: 'Duplicates', exact: true }).getAttribute('aria-current')).toBe('page');
+    await expect
+      .poll(() =>
+        page.getByRole('button', { name: 'Duplicates', exact: true }).getAttribute('aria-current'),
+      )
+      .toBe('page');
     expect(await boxes()).toEqual(before);
   });
 
@@ -362,7 +414,10 @@ describe('nothing jumps', () => {
     const { page, emit } = await openSearch({ viewport: { width: 1140, height: 730 } });
     await emit('kavo-search://window-mode', { mode: 'quick' });
     await search(page);
-    for (const panel of [page.locator('.results-list'), page.getByRole('complementary', { name: 'Selected file preview' })]) {
+    for (const panel of [
+      page.locator('.results-list'),
+      page.getByRole('complementary', { name: 'Selected file preview' }),
+    ]) {
       expect(await panel.getAttribute('data-scroll-panel')).toBe('');
     }
     const list = page.locator('.results-list');

@@ -12,8 +12,15 @@ const file = (name: string, extension: string, n = 0) => ({
   modifiedUnix: 1_700_000_000 + n,
   isDirectory: false,
 });
-const IMAGES = [file('shot-a.png', 'png', 3), file('shot-b.png', 'png', 2), file('shot-c.png', 'png', 1)];
-const videos = (count: number) => Array.from({ length: count }, (_, n) => file(`clip-${String(n).padStart(4, '0')}.mp4`, 'mp4', count - n));
+const IMAGES = [
+  file('shot-a.png', 'png', 3),
+  file('shot-b.png', 'png', 2),
+  file('shot-c.png', 'png', 1),
+];
+const videos = (count: number) =>
+  Array.from({ length: count }, (_, n) =>
+    file(`clip-${String(n).padStart(4, '0')}.mp4`, 'mp4', count - n),
+  );
 
 async function openQuick(results: unknown[], options: PageOptions = {}): Promise<OpenPage> {
   const open = await harness.open({
@@ -33,7 +40,8 @@ async function openQuick(results: unknown[], options: PageOptions = {}): Promise
   return open;
 }
 
-const pane = (open: OpenPage) => open.page.getByRole('complementary', { name: 'Selected file preview' });
+const pane = (open: OpenPage) =>
+  open.page.getByRole('complementary', { name: 'Selected file preview' });
 
 describe('preview pane', () => {
   it('says "Preview disabled" with previews off', async () => {
@@ -45,11 +53,14 @@ describe('preview pane', () => {
   it('says "Preview unavailable" when every source fails, and Quick Look says it could not load', async () => {
     const open = await openQuick(IMAGES);
     await pane(open).getByText('Preview unavailable').waitFor();
-    await expect.poll(async () => (await open.calls('load_preview_data_url')).map(({ args }) => args.path)).toEqual([
-      'C:\\media\\shot-a.png',
-    ]);
+    await expect
+      .poll(async () => (await open.calls('load_preview_data_url')).map(({ args }) => args.path))
+      .toEqual(['C:\\media\\shot-a.png']);
     await open.page.locator('.result-row').first().press(' ');
-    await open.page.getByRole('dialog', { name: 'Quick Look: shot-a.png' }).getByText("Preview couldn't be loaded").waitFor();
+    await open.page
+      .getByRole('dialog', { name: 'Quick Look: shot-a.png' })
+      .getByText("Preview couldn't be loaded")
+      .waitFor();
   });
 
   it('draws media only for the rows in view', async () => {
@@ -63,8 +74,13 @@ describe('splitter', () => {
   it('shows and stores the ratio within the stage, by keys and double-click', async () => {
     const open = await openQuick(IMAGES, { viewport: { width: 1000, height: 760 } });
     await open.page.locator('.quick-stage').evaluate((stage) => (stage.style.width = '800px'));
-    const splitter = open.page.getByRole('separator', { name: 'Resize quick results and preview panels' });
-    const listWidth = () => open.page.locator('.results-column').evaluate((column) => Math.round(column.getBoundingClientRect().width));
+    const splitter = open.page.getByRole('separator', {
+      name: 'Resize quick results and preview panels',
+    });
+    const listWidth = () =>
+      open.page
+        .locator('.results-column')
+        .evaluate((column) => Math.round(column.getBoundingClientRect().width));
     await expect.poll(listWidth).toBe(336);
     expect(await splitter.getAttribute('aria-valuenow')).toBe('42');
     await splitter.focus();
@@ -91,21 +107,30 @@ describe('Quick Look', () => {
     await first.press(' ');
     const dialog = open.page.getByRole('dialog', { name: 'Quick Look: shot-a.png' });
     await dialog.waitFor();
-    await expect.poll(() => open.page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Quick Look: shot-a.png');
+    await expect
+      .poll(() => open.page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
+      .toBe('Quick Look: shot-a.png');
     expect(await dialog.locator('.pill').textContent()).toBe('1 of 3');
     await open.page.keyboard.press('End');
     await open.page.getByRole('dialog', { name: 'Quick Look: shot-c.png' }).waitFor();
     await open.page.keyboard.press('ArrowDown');
-    expect(await open.page.getByRole('dialog', { name: 'Quick Look: shot-c.png' }).locator('.pill').textContent()).toBe('3 of 3');
+    expect(
+      await open.page
+        .getByRole('dialog', { name: 'Quick Look: shot-c.png' })
+        .locator('.pill')
+        .textContent(),
+    ).toBe('3 of 3');
     await open.page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
-    await expect.poll(() => open.page.evaluate(() => document.activeElement?.getAttribute('data-result-key'))).toBe(
-      'C:\\media\\shot-a.png:1700000003',
-    );
+    await expect
+      .poll(() => open.page.evaluate(() => document.activeElement?.getAttribute('data-result-key')))
+      .toBe('C:\\media\\shot-a.png:1700000003');
   });
 
   it('keeps at most one data-URL request in flight while ArrowDown steps through 30 videos', async () => {
-    const open = await openQuick(videos(40), { replies: { load_preview_data_url: { hold: true } } });
+    const open = await openQuick(videos(40), {
+      replies: { load_preview_data_url: { hold: true } },
+    });
     await open.page.locator('.result-row').first().press(' ');
     await open.page.getByRole('dialog', { name: /^Quick Look: clip-0000/ }).waitFor();
     for (let n = 0; n < 30; n += 1) await open.page.keyboard.press('ArrowDown');
@@ -115,10 +140,12 @@ describe('Quick Look', () => {
     expect(asked.length).toBeLessThanOrEqual(1);
     if (asked.length === 1) {
       await open.answer('load_preview_data_url', 0, { error: 'Preview skipped' });
-      await expect.poll(async () => (await open.calls('load_preview_data_url')).map(({ args }) => args.path)).toEqual([
-        asked[0],
-        ...(asked[0] === 'C:\\media\\clip-0030.mp4' ? [] : ['C:\\media\\clip-0030.mp4']),
-      ]);
+      await expect
+        .poll(async () => (await open.calls('load_preview_data_url')).map(({ args }) => args.path))
+        .toEqual([
+          asked[0],
+          ...(asked[0] === 'C:\\media\\clip-0030.mp4' ? [] : ['C:\\media\\clip-0030.mp4']),
+        ]);
     }
   });
 });

@@ -14,11 +14,18 @@ const HIT = {
 };
 
 const storedList = async (storage: () => Promise<Record<string, string>>) =>
-  JSON.parse((await storage()).kavosearch_recent_activity ?? '[]') as { kind: string; query?: string; usedAt: number }[];
+  JSON.parse((await storage()).kavosearch_recent_activity ?? '[]') as {
+    kind: string;
+    query?: string;
+    usedAt: number;
+  }[];
 
 describe('recent activity', () => {
   it('records a query when the box is cleared, and the same query again as one newer entry', async () => {
-    const { page, storage } = await harness.open({ clock: true, replies: { search_files: { value: [] }, cancel_search: { value: true } } });
+    const { page, storage } = await harness.open({
+      clock: true,
+      replies: { search_files: { value: [] }, cancel_search: { value: true } },
+    });
     page.setDefaultTimeout(10000);
     const box = page.getByRole('textbox', { name: 'Search' });
     const panel = page.getByRole('region', { name: 'Recent searches and files' });
@@ -35,7 +42,9 @@ describe('recent activity', () => {
     await page.clock.runFor(60_000);
     await box.fill('notes');
     await box.fill('');
-    await expect.poll(async () => (await storedList(storage))[0].usedAt).toBeGreaterThan(first[0].usedAt);
+    await expect
+      .poll(async () => (await storedList(storage))[0].usedAt)
+      .toBeGreaterThan(first[0].usedAt);
     expect(await storedList(storage)).toHaveLength(1);
     expect(await panel.getByRole('button', { name: /^notes/ }).count()).toBe(1);
 
@@ -46,8 +55,16 @@ describe('recent activity', () => {
 
   it('records an opened result, pins it first, and drops it on remove', async () => {
     const { page, storage } = await harness.open({
-      replies: { search_files: { value: [HIT] }, cancel_search: { value: true }, open_file: { value: null } },
-      storage: { kavosearch_recent_activity: JSON.stringify([{ kind: 'query', query: 'older', usedAt: 5, pinned: false }]) },
+      replies: {
+        search_files: { value: [HIT] },
+        cancel_search: { value: true },
+        open_file: { value: null },
+      },
+      storage: {
+        kavosearch_recent_activity: JSON.stringify([
+          { kind: 'query', query: 'older', usedAt: 5, pinned: false },
+        ]),
+      },
     });
     page.setDefaultTimeout(10000);
     const box = page.getByRole('textbox', { name: 'Search' });

@@ -20,8 +20,10 @@ function hit(name: string, changes: Record<string, unknown> = {}) {
   };
 }
 
-const older = (name: string, seconds: number) => hit(name, { modifiedUnix: 1_700_000_000 + seconds });
-const hits = (count: number, prefix = 'file') => Array.from({ length: count }, (_, i) => hit(`${prefix}-${i}.txt`));
+const older = (name: string, seconds: number) =>
+  hit(name, { modifiedUnix: 1_700_000_000 + seconds });
+const hits = (count: number, prefix = 'file') =>
+  Array.from({ length: count }, (_, i) => hit(`${prefix}-${i}.txt`));
 
 async function openSearch(options: PageOptions & { replies?: Replies } = {}) {
   const opened = await harness.open({
@@ -35,7 +37,10 @@ async function openSearch(options: PageOptions & { replies?: Replies } = {}) {
     },
   });
   const box = opened.page.getByPlaceholder(QUERY);
-  const commands = async () => (await opened.calls()).map((call) => call.command).filter((c) => c === 'cancel_search' || c === 'search_files');
+  const commands = async () =>
+    (await opened.calls())
+      .map((call) => call.command)
+      .filter((c) => c === 'cancel_search' || c === 'search_files');
   const rowNames = () => opened.page.locator('.result-row .result-name').allTextContents();
   return { ...opened, box, commands, rowNames };
 }
@@ -49,7 +54,11 @@ describe('when a search goes out', () => {
     expect(await commands()).toEqual(['cancel_search']);
     await page.clock.runFor(1);
     expect(await commands()).toEqual(['cancel_search', 'cancel_search', 'search_files']);
-    expect((await calls('search_files'))[0].args).toEqual({ query: 'r', extension: '', limit: 200 });
+    expect((await calls('search_files'))[0].args).toEqual({
+      query: 'r',
+      extension: '',
+      limit: 200,
+    });
   });
 
   it('sends one search for ten keystrokes 50 ms apart, with the whole text', async () => {
@@ -78,22 +87,40 @@ describe('when a search goes out', () => {
     await page.clock.runFor(1);
     const [{ args }] = await calls('search_files');
     const start = await page.evaluate(() => new Date(2024, 2, 10).getTime() / 1000);
-    expect(args).toEqual({ query: '', extension: '', minCreatedUnix: start, min_created_unix: start, limit: 200 });
+    expect(args).toEqual({
+      query: '',
+      extension: '',
+      minCreatedUnix: start,
+      min_created_unix: start,
+      limit: 200,
+    });
   });
 
   it('waits 560 ms for a content operator and says what it does', async () => {
-    const { page, box, calls } = await openSearch({ clock: true, replies: { search_files: { hold: true } } });
+    const { page, box, calls } = await openSearch({
+      clock: true,
+      replies: { search_files: { hold: true } },
+    });
     await box.fill('ext:txt content:"invoice number"');
-    await page.getByText('Content search reads matching files from disk. Pair it with ext:txt or other filters for the best speed.').waitFor();
+    await page
+      .getByText(
+        'Content search reads matching files from disk. Pair it with ext:txt or other filters for the best speed.',
+      )
+      .waitFor();
     await page.clock.runFor(559);
     expect(await calls('search_files')).toEqual([]);
     await page.clock.runFor(1);
     expect(await calls('search_files')).toHaveLength(1);
-    await page.getByText('Searching file contents... hold on tight, this can take a few seconds.').waitFor();
+    await page
+      .getByText('Searching file contents... hold on tight, this can take a few seconds.')
+      .waitFor();
   });
 
   it('drops a reply that arrives after the query changed, even the only one', async () => {
-    const { page, box, answer, rowNames } = await openSearch({ clock: true, replies: { search_files: { hold: true } } });
+    const { page, box, answer, rowNames } = await openSearch({
+      clock: true,
+      replies: { search_files: { hold: true } },
+    });
     await box.fill('old');
     await page.clock.runFor(130);
     await box.fill('new');
@@ -107,14 +134,18 @@ describe('when a search goes out', () => {
   });
 
   it('shows a failure as its text, with no rows', async () => {
-    const { page, box, rowNames } = await openSearch({ replies: { search_files: { error: 'Invalid search payload: x' } } });
+    const { page, box, rowNames } = await openSearch({
+      replies: { search_files: { error: 'Invalid search payload: x' } },
+    });
     await box.fill('a');
     await page.getByText('Invalid search payload: x').waitFor();
     expect(await rowNames()).toEqual([]);
   });
 
   it('sends no request when only the kind tab or the sort changes', async () => {
-    const { page, box, commands, rowNames } = await openSearch({ replies: { search_files: { value: [hit('a.txt'), hit('b.mp4')] } } });
+    const { page, box, commands, rowNames } = await openSearch({
+      replies: { search_files: { value: [hit('a.txt'), hit('b.mp4')] } },
+    });
     await box.fill('a');
     await expect.poll(rowNames).toHaveLength(2);
     const before = await commands();
@@ -129,7 +160,14 @@ describe('Load more', () => {
   it('adds the default twice, and the next letter searches with the default again', async () => {
     // Each reply as long as its limit, so the button stays.
     const { page, box, calls } = await openSearch({
-      replies: { search_files: [{ value: hits(200) }, { value: hits(400) }, { value: hits(600) }, { value: hits(200) }] },
+      replies: {
+        search_files: [
+          { value: hits(200) },
+          { value: hits(400) },
+          { value: hits(600) },
+          { value: hits(200) },
+        ],
+      },
     });
     await box.fill('file');
     const more = page.getByRole('button', { name: 'Load more (+200)' });
@@ -139,7 +177,9 @@ describe('Load more', () => {
     await expect.poll(async () => (await calls('search_files')).length).toBe(3);
     await box.press('s');
     await expect.poll(async () => (await calls('search_files')).length).toBe(4);
-    expect((await calls('search_files')).map((call) => call.args.limit)).toEqual([200, 400, 600, 200]);
+    expect((await calls('search_files')).map((call) => call.args.limit)).toEqual([
+      200, 400, 600, 200,
+    ]);
   });
 
   it('never shows with a default of 5000', async () => {
@@ -157,13 +197,19 @@ describe('Load more', () => {
 describe('rows', () => {
   it('Enter on a row opens it; Enter on its "Folder" button only reveals it', async () => {
     const { page, box, calls } = await openSearch({
-      replies: { search_files: { value: [hit('report.txt')] }, open_file: { value: null }, reveal_in_folder: { value: null } },
+      replies: {
+        search_files: { value: [hit('report.txt')] },
+        open_file: { value: null },
+        reveal_in_folder: { value: null },
+      },
     });
     await box.fill('report');
     const row = page.locator('[data-result-key="C:\\\\data\\\\report.txt:1700000000"]');
     await row.focus();
     await page.keyboard.press('Enter');
-    await expect.poll(() => calls('open_file')).toEqual([{ command: 'open_file', args: { path: 'C:\\data\\report.txt' } }]);
+    await expect
+      .poll(() => calls('open_file'))
+      .toEqual([{ command: 'open_file', args: { path: 'C:\\data\\report.txt' } }]);
     await row.getByRole('button', { name: 'Folder' }).focus();
     await page.keyboard.press('Enter');
     await expect.poll(() => calls('reveal_in_folder')).toHaveLength(1);
@@ -172,7 +218,9 @@ describe('rows', () => {
 
   it('shows a name made of markup as text', async () => {
     const name = '<img src=x onerror=alert(1)>.txt';
-    const { page, box, rowNames } = await openSearch({ replies: { search_files: { value: [hit(name)] } } });
+    const { page, box, rowNames } = await openSearch({
+      replies: { search_files: { value: [hit(name)] } },
+    });
     await box.fill('img');
     await expect.poll(rowNames).toEqual([name]);
     expect(await page.locator('.result-row img').count()).toBe(0);
@@ -181,7 +229,12 @@ describe('rows', () => {
 
   it('keeps the selection on its row across a re-sort, and passes it to the first row when it goes', async () => {
     const { page, box, emit, rowNames } = await openSearch({
-      replies: { search_files: [{ value: [older('b.txt', 100), older('a.txt', 0)] }, { value: [older('c.txt', 200), older('b.txt', 100)] }] },
+      replies: {
+        search_files: [
+          { value: [older('b.txt', 100), older('a.txt', 0)] },
+          { value: [older('c.txt', 200), older('b.txt', 100)] },
+        ],
+      },
     });
     // The quick window draws the selection.
     await emit('kavo-search://window-mode', { mode: 'quick' });
@@ -213,7 +266,8 @@ describe('installed applications', () => {
     createdUnix: 1_600_000_000,
     modifiedUnix: 1_600_000_000,
   });
-  const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+  const png =
+    'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
   it('come first, best match on top, and load their icons one at a time without retrying a failure', async () => {
     const { page, box, calls, answer, rowNames } = await openSearch({
@@ -228,8 +282,13 @@ describe('installed applications', () => {
     await expect.poll(rowNames).toEqual(['Report Viewer', 'Report Builder', 'report.txt']);
     const icons = () => calls('load_installed_app_icon_data_url');
     await expect.poll(icons).toHaveLength(1);
-    expect((await icons())[0].args).toMatchObject({ launchTarget: 'C:\\Apps\\Report Viewer.lnk', isFileSystem: true });
-    await answer('load_installed_app_icon_data_url', 0, { error: 'Failed to render the installed app icon: x' });
+    expect((await icons())[0].args).toMatchObject({
+      launchTarget: 'C:\\Apps\\Report Viewer.lnk',
+      isFileSystem: true,
+    });
+    await answer('load_installed_app_icon_data_url', 0, {
+      error: 'Failed to render the installed app icon: x',
+    });
     await expect.poll(icons).toHaveLength(2);
     expect((await icons())[1].args.launchTarget).toBe('C:\\Apps\\Report Builder.lnk');
     await answer('load_installed_app_icon_data_url', 1, { value: png });
@@ -243,7 +302,10 @@ describe('installed applications', () => {
   it('are left out of a content search', async () => {
     const { box, rowNames } = await openSearch({
       storage: { kavosearch_include_installed_apps: '1' },
-      replies: { list_installed_apps: { value: [app('Report Viewer')] }, search_files: { value: [hit('report.txt')] } },
+      replies: {
+        list_installed_apps: { value: [app('Report Viewer')] },
+        search_files: { value: [hit('report.txt')] },
+      },
     });
     await box.fill('report content:x');
     await expect.poll(rowNames).toEqual(['report.txt']);

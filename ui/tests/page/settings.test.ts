@@ -3,10 +3,18 @@ import { setUpHarness, type Replies } from './harness';
 
 const harness = setUpHarness();
 
-const SAVED = { backgroundModeEnabled: true, shortcutEnabled: true, shortcut: 'shift+alt+KeyS', rememberWindowBounds: true };
+const SAVED = {
+  backgroundModeEnabled: true,
+  shortcutEnabled: true,
+  shortcut: 'shift+alt+KeyS',
+  rememberWindowBounds: true,
+};
 
 async function openSettings(replies: Replies = {}, storage: Record<string, string> = {}) {
-  const opened = await harness.open({ replies: { get_desktop_settings: { value: SAVED }, ...replies }, storage });
+  const opened = await harness.open({
+    replies: { get_desktop_settings: { value: SAVED }, ...replies },
+    storage,
+  });
   // A step that cannot happen fails with its own message, well within the test's time.
   opened.page.setDefaultTimeout(10000);
   await opened.page.getByRole('button', { name: 'Settings', exact: true }).click();
@@ -38,12 +46,17 @@ describe('desktop settings', () => {
     expect(await field.inputValue()).toBe('Alt+Shift+S');
     await field.fill('  ');
     await page.getByRole('switch', { name: /Keep app running in the background/ }).click();
-    await page.getByText('Pending desktop setting changes. Click Save desktop settings to apply them.').waitFor();
+    await page
+      .getByText('Pending desktop setting changes. Click Save desktop settings to apply them.')
+      .waitFor();
     await page.getByRole('button', { name: 'Save desktop settings' }).click();
     // The reply's shortcut through the label form.
     await page.getByText('Saved. Shift+Alt+S is active immediately.').waitFor();
     expect(await calls('update_desktop_settings')).toEqual([
-      { command: 'update_desktop_settings', args: updateArgs('Alt+Shift+S', { backgroundModeEnabled: false }) },
+      {
+        command: 'update_desktop_settings',
+        args: updateArgs('Alt+Shift+S', { backgroundModeEnabled: false }),
+      },
     ]);
   });
 
@@ -62,13 +75,19 @@ describe('desktop settings', () => {
   });
 
   it('a failed load falls back to the defaults and says so', async () => {
-    const { page } = await openSettings({ get_desktop_settings: { error: 'Failed to lock desktop settings' } });
-    await page.getByText('Failed to load desktop settings: Failed to lock desktop settings').waitFor();
+    const { page } = await openSettings({
+      get_desktop_settings: { error: 'Failed to lock desktop settings' },
+    });
+    await page
+      .getByText('Failed to load desktop settings: Failed to lock desktop settings')
+      .waitFor();
     await page.getByText('Shortcut: Alt+Shift+S').waitFor();
   });
 
   it('turning the shortcut off saves and says it is disabled', async () => {
-    const { page } = await openSettings({ update_desktop_settings: { value: { ...SAVED, shortcutEnabled: false } } });
+    const { page } = await openSettings({
+      update_desktop_settings: { value: { ...SAVED, shortcutEnabled: false } },
+    });
     await page.getByRole('switch', { name: /Enable global shortcut/ }).click();
     await page.getByRole('button', { name: 'Save desktop settings' }).click();
     await page.getByText('Saved. The global shortcut is now disabled.').waitFor();
@@ -82,7 +101,9 @@ describe('results per search', () => {
     const { page, storage } = await openSettings();
     const field = page.getByRole('spinbutton', { name: 'Results per search' });
     await field.fill('250.7');
-    await page.getByText('Pending update. Click Apply update to normalize this value to 250.').waitFor();
+    await page
+      .getByText('Pending update. Click Apply update to normalize this value to 250.')
+      .waitFor();
     await page.getByRole('button', { name: 'Apply update' }).click();
     await page.getByText('Saved. Adjusted to 250 to keep the allowed range.').waitFor();
     await page.getByText('Current default: 250 | Current active limit: 250').waitFor();
