@@ -19,6 +19,7 @@
 // search-peers beside this file installs the peers and runs it.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -86,6 +87,14 @@ double median_ms(const std::function<void()>& run, int runs = kRuns) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// CPU time, user and system, of this process (RUSAGE_SELF) or of its waited-for children.
+double cpu_ms(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 size_t count_hits(const char* json) {
@@ -299,8 +308,7 @@ void root_section() {
          {"plocate", "-d", db, "-i", "-c", "zzqx-no-such-name"}},
         {{"common hit, stop at 200", "python", nullptr, 0, 200},
          {"plocate", "-d", db, "-i", "-l", "200", "python"}},
-        {{"ext: only", "ext:h", nullptr, 0, 200},
-         {"plocate", "-d", db, "-i", "-l", "200", "-r", "\\.h$"}},
+        {{"ext: only", "ext:h", nullptr, 0, 200}, {"plocate", "-d", db, "-i", "-l", "200", "*.h"}},
         // Fewer hits than the limit: every record's metadata is read.
         {{"size >= 1 MiB, every record", "", nullptr, 1048576, 5000},
          {"fdfind", "-u", "-S", "+1mi", "--one-file-system", ".", "/"}},
@@ -341,8 +349,8 @@ void content_section(const fs::path& tree) {
     const size_t count = records.size();
     install(std::move(records));
     std::printf("\n3. content search over %s: %zu files\n", tree.c_str(), count);
-    std::printf("   %-28s %10s %6s %10s %6s %-8s %s\n", "needle", "engine ms", "hits", "rg ms",
-                "hits", "rg", "ratio (median of pairs)");
+    std::printf("   %-28s %10s %6s %10s %6s %-8s %-8s %s\n", "needle", "engine ms", "hits", "rg ms",
+                "hits", "rg", "ratio", "CPU ms per run: engine, rg");
     for (const char* needle : {"zzqx-no-such-text", "EXIT_FAILURE"}) {
         const std::string query = std::string("content:") + needle;
         const std::string rg = "rg -F -i -l --no-ignore --hidden '" + std::string(needle) + "' " +
@@ -354,14 +362,23 @@ void content_section(const fs::path& tree) {
             argv.push_back(needle);
             argv.push_back(tree.string());
             size_t hits = 0;
+            double engine_cpu = 0, rg_cpu = 0;
             const Pair pair = alternate(
                 [&] {
+                    const double before = cpu_ms(RUSAGE_SELF);
                     hits = engine_search({"", query.c_str(), nullptr, 0, 5000});
+                    engine_cpu += cpu_ms(RUSAGE_SELF) - before;
                 },
-                [&] { run_quietly(argv); }, 7);
-            std::printf("   %-28s %10.1f %6zu %10.1f %6zu %-8s %.2fx\n", needle, pair.engine, hits,
-                        pair.peer, static_cast<size_t>(std::stoul("0" + rg_hits)),
-                        one_thread ? "-j1" : "default", pair.ratio);
+                [&] {
+                    const double before = cpu_ms(RUSAGE_CHILDREN);
+                    run_quietly(argv);
+                    rg_cpu += cpu_ms(RUSAGE_CHILDREN) - before;
+                },
+                7);
+            std::printf("   %-28s %10.1f %6zu %10.1f %6zu %-8s %.2fx    %.0f, %.0f\n", needle,
+                        pair.engine, hits, pair.peer,
+                        static_cast<size_t>(std::stoul("0" + rg_hits)),
+                        one_thread ? "-j1" : "default", pair.ratio, engine_cpu / 8, rg_cpu / 8);
         }
     }
     fs::remove(drive.host_path());

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "os/case_fold.h"
 #include "os/os.h"
 #include "src/search/content_decoding.h"
 #include "src/search/text_stream.h"
@@ -130,6 +132,46 @@ TEST(TextStream, FindsANeedleAcrossChunkBorders) {
     EXPECT_EQ(chunk_that_finds(u"\uFEFFab", {u"\uFEFFab"}, true), -1);
     EXPECT_EQ(chunk_that_finds(u"\uFEFFab", {u"\uFEFFab"}, false), 0);
     EXPECT_EQ(chunk_that_finds(u"xa", {u"x", u"\uFEFFa"}, true), -1);
+}
+
+// ASCII chunks searched as bytes answer as the same chunks widened would, with the carried tail
+// running into and out of chunks of other text.
+TEST(TextStream, AsciiChunksAnswerAsTheirWidenedUnits) {
+    std::mt19937 random(5);
+    const std::u16string ascii = u"aAbK.", other = u"aAbK.\u00E9\u212A";
+    const auto pick = [&](const std::u16string& from, size_t length) {
+        std::u16string out(length, u'a');
+        for (char16_t& unit : out) unit = from[random() % from.size()];
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string needle = pick(other, 1 + random() % 5);
+        for (char16_t& unit : needle) unit = os::fold_unit(unit);
+        std::vector<std::u16string> chunks(1 + random() % 5);
+        std::vector<bool> as_bytes;
+        for (std::u16string& chunk : chunks) {
+            as_bytes.push_back(random() % 2 == 0);
+            chunk = pick(as_bytes.back() ? ascii : other, random() % 9);
+        }
+        std::vector<char16_t> storage;
+        const FoldedNeedle folded(needle);
+        TextStream stream(folded, storage);
+        int found = -1;
+        for (size_t i = 0; i < chunks.size() && found < 0; ++i) {
+            bool hit = false;
+            if (as_bytes[i]) {
+                const std::string bytes(chunks[i].begin(), chunks[i].end());
+                hit = stream.match_ascii(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         bytes.size());
+            } else {
+                std::copy(chunks[i].begin(), chunks[i].end(),
+                          stream.chunk_buffer(chunks[i].size()));
+                hit = stream.match(chunks[i].size());
+            }
+            if (hit) found = static_cast<int>(i);
+        }
+        EXPECT_EQ(found, chunk_that_finds(needle.c_str(), chunks)) << round;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+
 #include "duplicate_memory_files.h"
 #include "src/duplicates/duplicate_groups.h"
 #include "src/duplicates/worker_threads.h"
@@ -139,21 +142,33 @@ TEST_F(DuplicateGroupsTest, EmptyIndexFindsNothing) {
     EXPECT_EQ(dup_scanned.load(), 0u);
 }
 
-// Cancels the scan from inside its first partial hash.
+std::atomic<uint64_t> hashed_before_cancel{0};
+
 bool cancelling_hash(const DuplicateFileRecord& file, uint64_t& hash) {
     dup_cancel.store(true);
+    ++hashed_before_cancel;
     return test::memory_partial_hash(file, hash);
 }
 
+// Each hash asks for the cancel, so a worker takes one batch of files at most and the bucket is
+// left unfinished when it holds more files than all the workers' batches together.
 TEST_F(DuplicateGroupsTest, CancelEndsTheScanAndLeavesTheCountsWhereTheyStood) {
+    const uint64_t files = worker_count(UINT32_MAX) * kHashLanes + 1;
     const std::string same = content(400, 41);
-    add_files({{u"C:\\a", same}, {u"C:\\b", same}, {u"C:\\c", same}});
+    std::vector<std::pair<std::u16string, std::string>> bucket;
+    for (uint64_t i = 0; i < files; ++i)
+        bucket.push_back({test::w("C:\\f") + test::w(std::to_string(i).c_str()), same});
+    add_files(bucket);
+    hashed_before_cancel.store(0);
     const ContentAccess access{test::memory_metadata, test::each_file<cancelling_hash>,
                                test::each_file<test::memory_full_hash>, test::memory_files_equal};
 
     EXPECT_TRUE(build_duplicate_groups(1, 10, 10, access).empty());
-    EXPECT_EQ(dup_total.load(), 3u + 3u);
-    EXPECT_LT(dup_scanned.load(), dup_total.load());
+    // The metadata of every file and the partial hashes of the bucket the scan had reached; of
+    // these, what was done.
+    EXPECT_EQ(dup_total.load(), files + files);
+    EXPECT_LT(hashed_before_cancel.load(), files);
+    EXPECT_EQ(dup_scanned.load(), files + hashed_before_cancel.load());
     EXPECT_TRUE(test::comparisons.empty());
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "include/kavo_engine.h"
+#include "search_fixture.h"
 #include "src/core/state.h"
 #include "src/index/index_store.h"
 #include "src/indexing/usn_changes.h"
@@ -209,6 +210,71 @@ TEST(LiveApplyChanges, SearchesReadWhileLiveBatchesCompact) {
     for (const FileRecord& record : index_records) EXPECT_TRUE(whole(record.path));
     install_volume_scan(VolumeScan{});
     index_include_folders.store(false);
+}
+
+// Searches beside live batches that delete a folder of 300 files and create it again, and rename
+// another one back and forth: each search sees one state of the index, so it finds all of a
+// folder's matching files or none. Run under ThreadSanitizer as well.
+TEST(LiveApplyChanges, SearchesBesideFolderDeletesAndRenames) {
+    constexpr uint64_t kOther = 12;
+    constexpr int kFiles = 300;
+    test::TempDrive drive(u'W');
+    const auto file_name = [](int i) { return u"f" + utf8_to_wide(std::to_string(i)) + u".txt"; };
+    std::vector<UsnChange> recreate = {{kDocs, kRoot, u"docs", true, kCreate}};
+    std::vector<std::string> docs_hits, other_hits;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        drive.write("docs/" + name, "");
+        drive.write("other/" + name, "");
+        recreate.push_back({100 + static_cast<uint64_t>(i), kDocs, file_name(i), false, kCreate});
+        if (name.starts_with("f1")) {
+            docs_hits.push_back("W:\\docs\\" + name);
+            other_hits.push_back("W:\\other\\" + name);
+        }
+    }
+    {
+        std::unique_lock lock(index_lock);
+        VolumeScan scan;
+        scan.rootFrn = kRoot;
+        scan.rootPath = u"W:\\";
+        scan.dirMap[kRoot] = {kRoot, u"", true};
+        scan.dirMap[kDocs] = {kRoot, u"docs", true};
+        scan.dirMap[kOther] = {kRoot, u"other", true};
+        for (int i = 0; i < kFiles; ++i)
+            scan.records.push_back(
+                {100 + static_cast<uint64_t>(i), kDocs, u"W:\\docs\\" + file_name(i), false});
+        for (int i = 0; i < kFiles; ++i)
+            scan.records.push_back(
+                {400 + static_cast<uint64_t>(i), kOther, u"W:\\other\\" + file_name(i), false});
+        install_volume_scan(std::move(scan));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> torn{0};
+    std::vector<std::thread> searchers;
+    for (const auto& [query, hits] :
+         {std::pair{"docs\\f1", &docs_hits}, std::pair{"other\\f1", &other_hits}})
+        searchers.emplace_back([&, query, hits] {
+            while (!stop.load()) {
+                const std::vector<std::string> got = test::paths_of(test::search_json(query));
+                if (!got.empty() && got != *hits) torn.fetch_add(1);
+            }
+        });
+    for (int round = 0; round < 40; ++round) {
+        std::unique_lock lock(index_lock);
+        if (round % 2 == 0)
+            apply_usn_changes({{kDocs, kRoot, u"docs", true, kDelete},
+                               {kOther, kRoot, u"other2", true, kNewName}});
+        else
+            apply_usn_changes(recreate);
+        if (round % 2 == 1) apply_usn_changes({{kOther, kRoot, u"other", true, kNewName}});
+    }
+    stop.store(true);
+    for (std::thread& searcher : searchers) searcher.join();
+    EXPECT_EQ(torn.load(), 0u);
+    EXPECT_EQ(test::paths_of(test::search_json("docs\\f1")), docs_hits);
+    EXPECT_EQ(test::paths_of(test::search_json("other\\f1")), other_hits);
+    std::unique_lock lock(index_lock);
+    install_volume_scan(VolumeScan{});
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // the changes, must give the folder's state after them.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +155,11 @@ TEST_P(LiveChangeMonitor, FollowsFileAndFolderChanges) {
              write_file(r / "replacement.txt");
              fs::rename(r / "replacement.txt", r / "docs" / "a.txt");
          }},
+        {"move a file in from outside over an existing file",
+         [](const fs::path& r, const fs::path& o) {
+             write_file(o / "update.txt");
+             fs::rename(o / "update.txt", r / "docs" / "a.txt");
+         }},
         {"case-only rename of a folder",
          [](const fs::path& r, const fs::path&) { fs::rename(r / "docs", r / "Docs"); }},
         {"move a folder",
@@ -173,6 +180,49 @@ TEST_P(LiveChangeMonitor, FollowsFileAndFolderChanges) {
     for (const Step& step : steps) {
         step.run(root_, outside_);
         expect_journal_follows(step.what);
+    }
+}
+
+// Files saved as editors save them, a new file renamed over the old one: the old one leaves the
+// tree whatever happens meanwhile, be it other threads creating and deleting files elsewhere on
+// the filesystem or the old file held open until after the next change.
+TEST_P(LiveChangeMonitor, FilesReplacedByARenameLeave) {
+    struct Case {
+        const char* what;
+        int saves;  // over two names, so all but the first two replace a file
+        bool churn;
+        bool hold;
+    };
+    const Case cases[] = {
+        {"while other threads create and delete files outside the volume", 400, true, false},
+        {"while the replaced files are held open", 6, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> churn;
+        for (int t = 0; c.churn && t < 4; ++t)
+            churn.emplace_back([&stop, folder = outside_ / std::to_string(t)] {
+                fs::create_directories(folder);
+                for (unsigned i = 0; !stop.load(); ++i) {
+                    const fs::path path = folder / std::to_string(i % 8);
+                    close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+                    unlink(path.c_str());
+                }
+            });
+        std::vector<UniqueFd> held;
+        for (int i = 0; i < c.saves; ++i) {
+            const fs::path saved = root_ / "docs" / ("saved" + std::to_string(i % 2) + ".txt");
+            if (c.hold && fs::exists(saved)) held.emplace_back(open(saved.c_str(), O_RDONLY));
+            write_file(root_ / "docs" / "saving.tmp");
+            fs::rename(root_ / "docs" / "saving.tmp", saved);
+        }
+        write_file(root_ / "next.txt");
+        stop.store(true);
+        for (std::thread& thread : churn) thread.join();
+        expect_journal_follows("after the saves and the next change");
+        held.clear();
+        expect_journal_follows("once nothing holds the replaced files");
     }
 }
 

@@ -117,6 +117,29 @@ TEST_F(SearchLookAhead, AnswersInIndexOrderUpToTheLimit) {
     }
 }
 
+// Without filters the look-ahead is no wider than the limit: candidates that vanished from the
+// disk are dropped and the window takes the next ones, until the limit is reached.
+TEST_F(SearchLookAhead, VanishedFilesMakeRoomForTheNextUpToTheLimit) {
+    std::vector<test::IndexEntry> entries;
+    Paths present;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "g" + std::to_string(i) + ".txt";
+        // Runs of missing files longer than the smaller limits.
+        if ((i / 7) % 3 != 0) {
+            drive_.write(name, "");
+            present.push_back("L:\\" + name);
+        }
+        entries.push_back({drive_.engine_path(name)});
+    }
+    test::install_index(entries);
+    for (const uint32_t limit : {1u, 2u, 6u, 31u, 200u, 5000u}) {
+        SCOPED_TRACE(limit);
+        const size_t n = std::min<size_t>(limit, present.size());
+        EXPECT_EQ(paths_of(search_json("g", nullptr, limit)),
+                  Paths(present.begin(), present.begin() + static_cast<ptrdiff_t>(n)));
+    }
+}
+
 #ifndef _WIN32
 // What this process has read so far, all threads together.
 uint64_t bytes_read_by_process() {

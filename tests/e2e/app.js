@@ -1,12 +1,12 @@
 // Starting the real kavosearch in a private configuration, and reaching its page over the
 // DevTools protocol through the relay.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { spawnTied, stopAll } from './processes.js';
 import { startRelay } from './relay.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -56,7 +56,7 @@ export function appEnvironment(home, debugPort) {
 }
 
 export function launch(env) {
-  const child = spawn(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawnTied(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   child.output = '';
   child.stdout.on('data', (chunk) => (child.output += chunk));
   child.stderr.on('data', (chunk) => (child.output += chunk));
@@ -157,18 +157,14 @@ export async function startApp(extraEnv = {}, { prepare } = {}) {
       async stop() {
         await browser?.close().catch(() => {});
         await relay?.close();
-        if (child.exitCode === null) {
-          child.kill('SIGTERM');
-          await Promise.race([child.exited, new Promise((r) => setTimeout(r, 5000))]);
-          if (child.exitCode === null) child.kill('SIGKILL');
-        }
+        await stopAll([child]);
         home.remove();
       },
     };
   } catch (error) {
     await browser?.close().catch(() => {});
     await relay?.close();
-    child.kill('SIGKILL');
+    await stopAll([child], 0);
     home.remove();
     throw error;
   }

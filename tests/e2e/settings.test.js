@@ -24,8 +24,8 @@ after(async () => {
 const settingsFile = () =>
   path.join(app.home.root, 'config', 'com.velde-onnika.kavo-search', 'desktop-settings.json');
 
-const lastMode = async () =>
-  (await app.events()).filter((e) => e.name === 'kavo-search://window-mode').at(-1)?.payload.mode;
+const modes = async () =>
+  (await app.events()).filter((e) => e.name === 'kavo-search://window-mode').map((e) => e.payload.mode);
 
 test('a shortcut saved in Settings is written to the file and opens the quick window', async () => {
   const { page } = app;
@@ -43,11 +43,12 @@ test('a shortcut saved in Settings is written to the file and opens the quick wi
   assert.equal(stored.settings.shortcut, 'control+alt+KeyK');
   assert.equal(stored.settings.shortcutEnabled, true);
 
-  // The old shortcut is released; the new one opens the quick window.
+  // The old shortcut is released; the new one opens the quick window. The keys reach the program
+  // in order, so the old one, were it still held, would change the mode before the new one.
+  const before = (await modes()).length;
   await x.xdotool('key', '--clearmodifiers', 'shift+alt+s');
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.equal(await lastMode(), 'full');
   await x.xdotool('key', '--clearmodifiers', 'ctrl+alt+k');
-  await pollUntil('the quick window', async () => (await lastMode()) === 'quick', 30000);
+  await pollUntil('the quick window', async () => (await modes()).slice(before).includes('quick'), 30000);
+  assert.deepEqual((await modes()).slice(before), ['quick']);
   assert.deepEqual(errors, []);
 });

@@ -27,6 +27,8 @@ constexpr uint64_t kEventMask = FAN_CREATE | FAN_DELETE | FAN_RENAME | FAN_CLOSE
 constexpr int kMaxDepth = 4096;
 // Folders known to lie outside the volume; forgotten wholesale past this size.
 constexpr size_t kMaxOutsideFolders = 65536;
+// Threads whose last event was a rename into the volume; forgotten wholesale past this size.
+constexpr size_t kMaxRenamingThreads = 1024;
 
 using Fd = UniqueFd;
 
@@ -56,9 +58,10 @@ public:
 private:
     void drain();
     void handle(const fanotify_event_metadata& event, const char* raw);
-    void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory);
+    void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory,
+                       pid_t thread);
     void handle_entry(uint64_t mask, const Named& parent, const Named& object, bool is_directory);
-    void handle_self(uint64_t mask, const Named& object);
+    void handle_self(uint64_t mask, const Named& object, bool is_directory, pid_t thread);
 
     std::optional<uint64_t> decode_frn(file_handle* handle) const;
     Fd open_handle(file_handle* handle, int flags) const {
@@ -83,14 +86,16 @@ private:
     // Folders inside the volume: frn → parent frn. Only the monitor thread touches these.
     std::unordered_map<uint64_t, uint64_t> folders_;
     std::unordered_set<uint64_t> outside_;
-    // The destination of the last rename inside the volume: the object it replaced, if any,
-    // is reported next with its link count at zero and no name.
+    // The destination of each thread's last rename into the volume. The object a rename
+    // replaces is reported by the renaming thread right after the rename, with its link count
+    // at zero and no name; the events of other threads, anywhere on the filesystem, may come
+    // between the two.
     struct Destination {
         uint64_t parent = 0;
         std::string name;
         uint64_t moved = 0;
     };
-    std::optional<Destination> last_destination_;
+    std::unordered_map<pid_t, Destination> last_destination_;
     MonitorThread thread_;
 };
 
@@ -216,25 +221,33 @@ void FanotifyMonitor::handle(const fanotify_event_metadata& event, const char* r
     }
     const bool is_directory = (event.mask & FAN_ONDIR) != 0;
     if (object.handle == nullptr || object.frn == 0) return;
+    const bool nameless = with_name.handle == nullptr && from.handle == nullptr;
+    if (nameless && (event.mask & (FAN_ATTRIB | FAN_DELETE_SELF))) {
+        handle_self(event.mask, object, is_directory, event.pid);
+        return;
+    }
+    // Any other event of the thread ends what its last rename can still be followed by.
+    last_destination_.erase(event.pid);
     if (event.mask & FAN_RENAME) {
         if (from.handle != nullptr && to.handle != nullptr)
-            handle_rename(from, to, object, is_directory);
+            handle_rename(from, to, object, is_directory, event.pid);
     } else if (event.mask & (FAN_CREATE | FAN_DELETE | FAN_CLOSE_WRITE)) {
         if (with_name.handle != nullptr && !with_name.name.empty() && with_name.name != ".")
             handle_entry(event.mask, with_name, object, is_directory);
-    } else if (event.mask & (FAN_ATTRIB | FAN_DELETE_SELF)) {
-        handle_self(event.mask, object);
     }
 }
 
 void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Named& object,
-                                    bool is_directory) {
+                                    bool is_directory, pid_t thread) {
     const bool from_inside = inside(from);
     const bool to_inside = inside(to);
+    if (to_inside) {
+        if (last_destination_.size() >= kMaxRenamingThreads) last_destination_.clear();
+        last_destination_[thread] = Destination{to.frn, std::string(to.name), object.frn};
+    }
     if (from_inside && to_inside) {
         append(object.frn, from.frn, usn_reason::rename_old_name, is_directory, from.name);
         append(object.frn, to.frn, usn_reason::rename_new_name, is_directory, to.name);
-        last_destination_ = Destination{to.frn, std::string(to.name), object.frn};
     } else if (from_inside) {
         append(object.frn, from.frn, usn_reason::file_delete, is_directory, from.name);
     } else if (to_inside) {
@@ -261,7 +274,6 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
 void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Named& object,
                                    bool is_directory) {
     if (!inside(parent)) return;
-    last_destination_.reset();
     if (mask & (FAN_CREATE | FAN_DELETE)) {
         bool exists = (mask & FAN_DELETE) == 0;
         if ((mask & FAN_CREATE) && (mask & FAN_DELETE)) {
@@ -285,10 +297,12 @@ void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Nam
            parent.name);
 }
 
-// A nameless link-count change or removal right after a rename inside the volume is the object
-// the rename replaced: its last name was the rename's destination.
-void FanotifyMonitor::handle_self(uint64_t mask, const Named& object) {
-    if (!last_destination_ || object.frn == last_destination_->moved) return;
+// A nameless link-count change or removal by a thread whose last event was a rename into the
+// volume is the object the rename replaced: its last name was the rename's destination.
+void FanotifyMonitor::handle_self(uint64_t mask, const Named& object, bool is_directory,
+                                  pid_t thread) {
+    const auto found = last_destination_.find(thread);
+    if (found == last_destination_.end() || object.frn == found->second.moved) return;
     bool gone = (mask & FAN_DELETE_SELF) != 0;
     if (!gone) {
         const Fd fd = open_handle(object.handle, O_PATH);
@@ -296,9 +310,10 @@ void FanotifyMonitor::handle_self(uint64_t mask, const Named& object) {
         gone = !fd || (fstat(fd.get(), &st) == 0 && st.st_nlink == 0);
     }
     if (!gone) return;
-    append(object.frn, last_destination_->parent, usn_reason::file_delete, false,
-           last_destination_->name);
-    last_destination_.reset();
+    const Destination destination = std::move(found->second);
+    last_destination_.erase(found);
+    append(object.frn, destination.parent, usn_reason::file_delete, is_directory, destination.name);
+    if (is_directory) forget_folder(object.frn);
 }
 
 }  // namespace
@@ -318,8 +333,9 @@ std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJou
     struct stat above {};
     const bool whole_filesystem = fstatat(mount.get(), "..", &above, 0) == 0 &&
                                   (above.st_dev != root.st_dev || above.st_ino == root.st_ino);
+    // Events carry the thread that caused them, which pairs a rename with what it replaced.
     const unsigned int flags = FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK | FAN_REPORT_DFID_NAME |
-                               FAN_REPORT_FID | FAN_REPORT_TARGET_FID;
+                               FAN_REPORT_FID | FAN_REPORT_TARGET_FID | FAN_REPORT_TID;
     // An unlimited queue keeps a busy filesystem from overflowing it; without the right for it
     // the queue is bounded and an overflow becomes a gap in the journal.
     Fd fan(fanotify_init(flags | FAN_UNLIMITED_QUEUE, O_RDONLY | O_LARGEFILE));

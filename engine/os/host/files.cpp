@@ -55,18 +55,18 @@ Handle create_file(const std::u16string& path, uint32_t access, uint32_t, uint32
     const bool reads = (access & access::generic_read) != 0;
     const bool folders = (flags & flag::backup_semantics) != 0;
 
-    // Only a regular file is ever opened for reading: opening a FIFO or a device could block or
-    // act on the device. The check is repeated on the open descriptor against a swap meanwhile.
+    // Only a regular file is ever read. The open descriptor's type decides (no path lookup
+    // before it, which a swap could outrun anyway): O_NONBLOCK keeps a FIFO from waiting for a
+    // writer and O_NOCTTY a terminal from becoming the process's; a socket cannot be opened.
     const auto allowed = [&](mode_t mode) {
         if (S_ISDIR(mode)) return folders;
         return S_ISREG(mode) || !reads;
     };
-    struct stat st {};
-    if (::stat(host_path, &st) != 0) return fail_open(host::error_from_errno(errno));
-    if (!allowed(st.st_mode)) return fail_open(error::access_denied);
     const int open_flags = (reads ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH) | O_CLOEXEC;
     const int fd = ::open(host_path, open_flags);
-    if (fd < 0) return fail_open(host::error_from_errno(errno));
+    if (fd < 0)
+        return fail_open(errno == ENXIO ? error::access_denied : host::error_from_errno(errno));
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !allowed(st.st_mode)) {
         ::close(fd);
         return fail_open(error::access_denied);

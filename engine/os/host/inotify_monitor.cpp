@@ -1,6 +1,7 @@
 // The change monitor over inotify, for processes without the rights for fanotify: one watch per
 // folder of the volume, each with the names and inodes of its entries, since inotify reports
 // names only.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -25,11 +26,13 @@ struct Entry {
     bool is_directory = false;
 };
 
+using Entries = std::unordered_map<std::string, Entry>;
+
 struct Watch {
     uint64_t frn = 0;
     int parent_wd = -1;  // -1 for the volume's root
     std::string name;    // the root's: the volume's folder
-    std::unordered_map<std::string, Entry> entries;
+    Entries entries;
 };
 
 // The first half of a move, waiting for its second half.
@@ -61,6 +64,8 @@ private:
     void handle(const inotify_event& event);
     void handle_created(int wd, const std::string& name);
     void handle_moved(const MovedFrom& from, int wd, const std::string& name);
+    bool list_folder(int wd, Entries& out) const;
+    void resync(int wd, const Entries& now);
     void flush_moved_out();
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) {
@@ -222,11 +227,26 @@ void InotifyMonitor::handle_created(int wd, const std::string& name) {
     close(folder);
 }
 
+// Entries are learnt by looking names up when their events are read, which may be after later
+// changes to the same names: a move whose destination no longer holds what the table says was
+// moved is decided by what both folders hold now.
 void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::string& name) {
     const auto source = watches_.find(from.wd);
     const uint64_t from_parent = source != watches_.end() ? source->second.frn : 0;
+    struct stat st {};
+    const std::string path = path_of(wd) + "/" + name;
+    Entries now;
+    if ((lstat(path.c_str(), &st) != 0 || st.st_ino != from.entry.frn) && list_folder(wd, now)) {
+        append(from.entry.frn, from_parent, usn_reason::file_delete, from.entry.is_directory,
+               from.name);
+        if (from.entry.is_directory) remove_tree(from.entry.frn);
+        resync(wd, now);
+        if (Entries there; from.wd != wd && list_folder(from.wd, there)) resync(from.wd, there);
+        return;
+    }
     Watch& target = watches_[wd];
-    if (const auto replaced = target.entries.find(name); replaced != target.entries.end()) {
+    if (const auto replaced = target.entries.find(name);
+        replaced != target.entries.end() && replaced->second.frn != from.entry.frn) {
         append(replaced->second.frn, target.frn, usn_reason::file_delete,
                replaced->second.is_directory, name);
         if (replaced->second.is_directory) remove_tree(replaced->second.frn);
@@ -241,6 +261,47 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
         folder.parent_wd = wd;
         folder.name = name;
     }
+}
+
+// What the folder of `wd` holds now; false when its path no longer leads to it.
+bool InotifyMonitor::list_folder(int wd, Entries& out) const {
+    const auto watch = watches_.find(wd);
+    if (watch == watches_.end()) return false;
+    const int fd = open(path_of(wd).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    DIR* dir = fstat(fd, &st) == 0 && st.st_ino == watch->second.frn ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        close(fd);
+        return false;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." ||
+            fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != drive_.device)
+            continue;
+        out[std::string(name)] = {st.st_ino, S_ISDIR(st.st_mode)};
+    }
+    closedir(dir);
+    return true;
+}
+
+// Brings the folder's entries in line with what it holds now, journaling the differences.
+void InotifyMonitor::resync(int wd, const Entries& now) {
+    Watch& watch = watches_[wd];
+    for (auto entry = watch.entries.begin(); entry != watch.entries.end();) {
+        const auto found = now.find(entry->first);
+        if (found != now.end() && found->second.frn == entry->second.frn) {
+            ++entry;
+            continue;
+        }
+        append(entry->second.frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
+               entry->first);
+        if (entry->second.is_directory) remove_tree(entry->second.frn);
+        entry = watch.entries.erase(entry);
+    }
+    for (const auto& [name, entry] : now)
+        if (!watch.entries.contains(name)) handle_created(wd, name);
 }
 
 void InotifyMonitor::flush_moved_out() {

@@ -178,9 +178,11 @@ int compare_string_ordinal(const char16_t* a, int a_length, const char16_t* b, i
         return 0;
     }
     const int common = std::min(a_length, b_length);
+    const char16_t* fold = ignore_case ? lower_case_table() : nullptr;
     for (int i = 0; i < common; ++i) {
-        const char16_t x = ignore_case ? fold_unit(a[i]) : a[i];
-        const char16_t y = ignore_case ? fold_unit(b[i]) : b[i];
+        if (a[i] == b[i]) continue;
+        const char16_t x = fold != nullptr ? fold[a[i]] : a[i];
+        const char16_t y = fold != nullptr ? fold[b[i]] : b[i];
         if (x != y) return x < y ? cstr::less_than : cstr::greater_than;
     }
     if (a_length == b_length) return cstr::equal;

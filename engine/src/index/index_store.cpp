@@ -22,9 +22,23 @@ void FrnIndex::set(size_t position) {
 }
 
 bool path_is_under(std::u16string_view path, std::u16string_view prefix) {
-    if (prefix.empty() || path.size() < prefix.size()) return false;
-    if (!equal_ignore_case(path.substr(0, prefix.size()), prefix)) return false;
-    return path.size() == prefix.size() || path[prefix.size()] == u'\\';
+    const size_t n = prefix.size();
+    if (n == 0 || path.size() < n) return false;
+    if (path.size() != n && path[n] != u'\\') return false;
+    // Called for every record under the exclusive lock: paths of one drive share their front, so
+    // the units are compared from the back, where they differ. Two ASCII units are equal ignoring
+    // case exactly when their ASCII lower cases are; any other pair goes to the system's rule.
+    const auto ascii_lower = [](char16_t unit) {
+        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+    };
+    for (size_t i = n; i-- > 0;) {
+        const char16_t a = path[i], b = prefix[i];
+        if (a == b) continue;
+        if (a >= 0x80 || b >= 0x80)
+            return equal_ignore_case(path.substr(0, i + 1), prefix.substr(0, i + 1));
+        if (ascii_lower(a) != ascii_lower(b)) return false;
+    }
+    return true;
 }
 
 void rebuild_frn_index() {

@@ -8,26 +8,21 @@
 namespace kavo {
 
 std::string scan_mft_json(const RecordStore& records) {
-    std::string json;
-    json.reserve(112 * records.size() + 2);
-    json.push_back('[');
+    JsonWriter json(112 * records.size() + 2);
+    json.begin_array();
     for (const FileRecord& record : records) {
-        if (json.size() > 1) json.push_back(',');
         const std::u16string_view path = record.path;
         const size_t slash = path.find_last_of(u"\\/");
-        json.push_back('{');
-        json_append_key(json, "name");
-        json_append_string(json, slash == std::u16string::npos ? path : path.substr(slash + 1));
-        json.push_back(',');
-        json_append_key(json, "path");
-        json_append_string(json, path);
-        json.push_back(',');
-        json_append_key(json, "isDirectory");
-        json_append_bool(json, record.isDirectory);
-        json.push_back('}');
+        json.begin_object()
+            .key("name")
+            .string(slash == std::u16string::npos ? path : path.substr(slash + 1))
+            .key("path")
+            .string(path)
+            .key("isDirectory")
+            .boolean(record.isDirectory)
+            .end_object();
     }
-    json.push_back(']');
-    return json;
+    return json.end_array().take();
 }
 
 }  // namespace kavo

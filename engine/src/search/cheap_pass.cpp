@@ -1,7 +1,6 @@
 #include "cheap_pass.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "../core/state.h"
 
@@ -26,18 +25,56 @@ CheapPass::CheapPass(const RecordStore& records, const CheapTests& tests, uint64
 
 CheapPass::~CheapPass() { stop_workers(); }
 
+bool CheapPass::check_superseded() {
+    if (!kavo::superseded(search_generation, generation_)) return false;
+    superseded_.store(true, std::memory_order_release);
+    stop_.store(true, std::memory_order_relaxed);
+    return true;
+}
+
 bool CheapPass::scan_chunk(size_t chunk, std::vector<size_t>& hits) {
     hits.clear();
     const size_t begin = chunk * chunk_size_;
     const size_t end = std::min(begin + chunk_size_, records_.size());
+    if (!tests_.name.empty()) return scan_names(begin, end, hits);
     for (size_t i = begin; i < end; ++i) {
-        if (stop_.load(std::memory_order_relaxed)) return false;
-        if (kavo::superseded(search_generation, generation_)) {
-            superseded_.store(true, std::memory_order_release);
-            stop_.store(true, std::memory_order_relaxed);
-            return false;
-        }
+        if (stop_.load(std::memory_order_relaxed) || check_superseded()) return false;
         if (tests_.passes(records_[i])) hits.push_back(i);
+    }
+    return true;
+}
+
+bool CheapPass::scan_names(size_t begin, size_t end, std::vector<size_t>& hits) {
+    // Records whose text one scan covers at most, so that a stop is seen soon.
+    constexpr size_t kRun = 256;
+    const FoldedNeedle& needle = tests_.name;
+    size_t i = begin;
+    while (i < end) {
+        if (stop_.load(std::memory_order_relaxed)) return false;
+        // A run of records whose paths lie back to back in the store; each one is checked
+        // against search_generation before the scan of the run tests it.
+        const size_t first = i;
+        const size_t start = records_.row(first).pathStart;
+        const size_t last = std::min(end, first + kRun);
+        size_t next = start;
+        for (; i < last && records_.row(i).pathStart == next; ++i) {
+            if (check_superseded()) return false;
+            next += records_.row(i).pathSize;
+        }
+        const std::u16string_view text(records_.path(first).data(), next - start);
+        // Each match to the record it starts in; one that runs into the next record is none.
+        size_t record = first;
+        size_t record_end = records_.row(first).pathSize;  // offsets in `text`
+        for (size_t at = needle.find_in(text, 0); at != FoldedNeedle::npos;
+             at = needle.find_in(text, at)) {
+            while (at >= record_end) record_end += records_.row(++record).pathSize;
+            if (at + needle.size() > record_end) {
+                ++at;
+                continue;
+            }
+            if (tests_.passes_besides_name(records_[record])) hits.push_back(record);
+            at = record_end;
+        }
     }
     return true;
 }
@@ -63,21 +100,13 @@ void CheapPass::work() {
 }
 
 void CheapPass::start_workers() {
-    workers_.reserve(max_workers_);
-    for (unsigned i = 0; i < max_workers_; ++i) {
-        try {
-            workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            break;  // fewer workers; the caller tests whatever nobody claimed
-        }
-    }
+    workers_.emplace([this] { work(); }, max_workers_);
 }
 
 void CheapPass::stop_workers() {
     stop_.store(true, std::memory_order_relaxed);
     consumed_.store(static_cast<uint32_t>(chunk_count_));
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
+    workers_.reset();
 }
 
 bool CheapPass::acquire_chunk(size_t chunk) {

@@ -2,18 +2,21 @@
 // out one by one in index order.
 //
 // Records are tested in chunks. The caller tests the first chunk itself; when it needs more,
-// worker threads test the chunks ahead of it in parallel, at most a ring of chunks ahead, so
-// memory stays bounded whatever the index size. The caller still receives positions in index
-// order and may stop at any time. It holds index_lock shared for the pass's whole life, which
-// covers the workers' reads; the destructor stops and joins them.
+// helper threads test the chunks ahead of it in parallel, at most a ring of chunks ahead, so
+// memory stays bounded whatever the index size. A name test scans the text of many records
+// that lie back to back in the store at once and maps each match to its record. The caller still
+// receives positions in index order and may stop at any time. It holds index_lock shared for the
+// pass's whole life, which covers the workers' reads; the destructor stops and joins them.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "../core/helper_threads.h"
 #include "../core/waitable_counter.h"
 #include "../index/index_store.h"
 #include "cheap_tests.h"
@@ -44,6 +47,8 @@ private:
     };
 
     bool scan_chunk(size_t chunk, std::vector<size_t>& hits);
+    bool scan_names(size_t begin, size_t end, std::vector<size_t>& hits);
+    bool check_superseded();
     bool acquire_chunk(size_t chunk);
     void start_workers();
     void work();
@@ -63,7 +68,7 @@ private:
     WaitableCounter published_;  // grows whenever a worker publishes or gives up
     std::atomic<bool> stop_{false};
     std::atomic<bool> superseded_{false};
-    std::vector<std::thread> workers_;
+    std::optional<HelperTask> workers_;
 
     size_t chunk_ = 0;   // the next chunk the caller takes
     size_t record_ = 0;  // the next record, when there is nothing to test

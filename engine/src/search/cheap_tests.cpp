@@ -5,7 +5,10 @@
 namespace kavo {
 
 bool CheapTests::passes(const FileRecord& record) const {
-    if (!name.found_in(record.path)) return false;
+    return name.found_in(record.path) && passes_besides_name(record);
+}
+
+bool CheapTests::passes_besides_name(const FileRecord& record) const {
     if (!matches_extension_tokens(record, extensions)) return false;
     if (extensionFilter.empty()) return true;
     if (folderOnly) return record.isDirectory;

@@ -18,6 +18,8 @@ struct CheapTests {
     // False when every record passes.
     bool any() const { return !name.empty() || !extensions.empty() || !extensionFilter.empty(); }
     bool passes(const FileRecord& record) const;
+    // The tests but the name test, for a record whose path holds the name text.
+    bool passes_besides_name(const FileRecord& record) const;
 };
 
 }  // namespace kavo

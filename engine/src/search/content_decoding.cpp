@@ -91,6 +91,23 @@ size_t utf8_incomplete_tail(const unsigned char* bytes, size_t count) {
     return needed != 0 && present < needed ? present : 0;
 }
 
+bool all_ascii(const unsigned char* bytes, size_t count) {
+    size_t i = 0;
+#ifdef KAVO_DECODE_SSE2
+    for (; i + 64 <= count; i += 64) {
+        const auto block = [&](size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + at));
+        };
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(block(0), block(16)), _mm_or_si128(block(32), block(48)));
+        if (_mm_movemask_epi8(any) != 0) return false;
+    }
+#endif
+    for (; i < count; ++i)
+        if (bytes[i] >= 0x80) return false;
+    return true;
+}
+
 bool widen_ascii(const unsigned char* bytes, size_t count, char16_t* out) {
     size_t i = 0;
 #ifdef KAVO_DECODE_SSE2

@@ -16,6 +16,9 @@ DetectedEncoding detect_content_encoding(const unsigned char* bytes, size_t coun
 // The bytes at the end of `bytes` that begin a UTF-8 sequence the buffer does not finish.
 size_t utf8_incomplete_tail(const unsigned char* bytes, size_t count);
 
+// True when no byte is above 0x7F: UTF-8 and the ANSI code page read each as the same unit.
+bool all_ascii(const unsigned char* bytes, size_t count);
+
 // ASCII bytes widened to UTF-16 into `out` (room for `count` units); false, with `out` partly
 // written, at the first byte above 0x7F. UTF-8 and the ANSI code page read ASCII bytes as the same
 // text.

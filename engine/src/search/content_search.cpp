@@ -112,6 +112,10 @@ bool search_ansi_content(ContentReader& file, const FoldedNeedle& needle, const 
         if (stop.now()) return false;
         uint32_t count = 0;
         if (!file.read(bytes, kContentChunk, count) || count == 0) return false;
+        if (all_ascii(bytes, count)) {
+            if (stream.match_ascii(bytes, count)) return true;
+            continue;
+        }
         const size_t units =
             decode_bytes(bytes, count, os::code_page::acp, stream.chunk_buffer(count));
         if (stream.match(units)) return true;
@@ -173,13 +177,14 @@ bool search_utf8_content(ContentReader& file, const FoldedNeedle& needle, const 
         const size_t total = carried + count;
         const size_t tail = utf8_incomplete_tail(bytes, total);
         const size_t complete = total - tail;
-        char16_t* out = stream.chunk_buffer(complete);
         // An incomplete sequence or carried bytes are never ASCII.
-        const bool ascii_chunk = tail == 0 && carried == 0 && widen_ascii(bytes, complete, out);
+        const bool ascii_chunk = tail == 0 && carried == 0 && all_ascii(bytes, complete);
         ascii = ascii && ascii_chunk;
-        const size_t units =
-            ascii_chunk ? complete : decode_bytes(bytes, complete, os::code_page::utf8, out);
-        if (stream.match(units, !searched)) return true;
+        if (ascii_chunk ? stream.match_ascii(bytes, complete)
+                        : stream.match(decode_bytes(bytes, complete, os::code_page::utf8,
+                                                    stream.chunk_buffer(complete)),
+                                       !searched))
+            return true;
         searched = true;
         std::copy(bytes + complete, bytes + total, bytes);
         carried = tail;

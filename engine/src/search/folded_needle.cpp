@@ -44,12 +44,15 @@ FoldedNeedle::FoldedNeedle(std::u16string_view lowered)
     }
     variants_a_ = variants_of(needle_[anchor_a_]);
     variants_b_ = variants_of(needle_[anchor_b_]);
+    for (const char16_t unit : needle_) ascii_ = ascii_ && variants_of(unit, 0x80).count > 0;
+    ascii_a_ = variants_of(needle_[anchor_a_], 0x80);
+    ascii_b_ = variants_of(needle_[anchor_b_], 0x80);
 }
 
-FoldedNeedle::Variants FoldedNeedle::variants_of(char16_t lowered_unit) {
+FoldedNeedle::Variants FoldedNeedle::variants_of(char16_t lowered_unit, unsigned end) {
     const char16_t* fold = os::lower_case_table();
     Variants out;
-    for (unsigned unit = 0; unit < 0x10000; ++unit) {
+    for (unsigned unit = 0; unit < end; ++unit) {
         if (fold[unit] != lowered_unit) continue;
         if (out.count == kMaxVariants) {
             out.count = kMaxVariants + 1;
@@ -60,57 +63,88 @@ FoldedNeedle::Variants FoldedNeedle::variants_of(char16_t lowered_unit) {
     return out;
 }
 
-bool FoldedNeedle::matches_at(const char16_t* text) const {
-    for (size_t j = 0; j < needle_.size(); ++j)
-        if (fold_[text[j]] != needle_[j]) return false;
-    return true;
+size_t FoldedNeedle::find_in(std::u16string_view text, size_t from) const {
+    return find_units(text.data(), text.size(), from, variants_a_, variants_b_);
 }
 
-bool FoldedNeedle::found_scalar(const char16_t* text, size_t starts) const {
-    const char16_t anchor = needle_[anchor_a_];
-    for (size_t i = 0; i < starts; ++i)
-        if (fold_[text[i + anchor_a_]] == anchor && matches_at(text + i)) return true;
-    return false;
+bool FoldedNeedle::found_in_ascii(const unsigned char* text, size_t size) const {
+    if (needle_.empty()) return true;
+    return ascii_ && find_units(text, size, 0, ascii_a_, ascii_b_) != npos;
 }
 
-bool FoldedNeedle::found_in(std::u16string_view text) const {
+template <typename Unit>
+size_t FoldedNeedle::find_units(const Unit* text, size_t size, size_t from, const Variants& at_a,
+                                const Variants& at_b) const {
     const size_t k = needle_.size();
-    if (k == 0) return true;
-    if (text.size() < k) return false;
-    const size_t starts = text.size() - k + 1;
-    const char16_t* data = text.data();
-    size_t i = 0;
+    if (k == 0) return from <= size ? from : npos;
+    if (size < k || from > size - k) return npos;
+    const size_t starts = size - k + 1;
+    const auto matches_at = [&](size_t at) {
+        for (size_t j = 0; j < k; ++j)
+            if (fold_[text[at + j]] != needle_[j]) return false;
+        return true;
+    };
+    size_t i = from;
 #ifdef KAVO_NEEDLE_SSE2
-    // Eight start positions at a time: a candidate needs the units at both anchors to fold to
-    // the needle's; only candidates are compared in full. Both loads stay within the text, as
+    // A block of start positions at a time: a candidate needs the units at both anchors to fold
+    // to the needle's; only candidates are compared in full. Both loads stay within the text, as
     // every anchor lies within the needle.
-    if (variants_a_.count <= kMaxVariants && variants_b_.count <= kMaxVariants && starts >= 8) {
+    constexpr size_t kLanes = 16 / sizeof(Unit);
+    if (at_a.count <= kMaxVariants && at_b.count <= kMaxVariants && starts - i >= kLanes) {
+        const auto broadcast = [](char16_t unit) {
+            if constexpr (sizeof(Unit) == 1)
+                return _mm_set1_epi8(static_cast<char>(unit));
+            else
+                return _mm_set1_epi16(static_cast<short>(unit));
+        };
+        const auto equal = [](__m128i x, __m128i y) {
+            if constexpr (sizeof(Unit) == 1)
+                return _mm_cmpeq_epi8(x, y);
+            else
+                return _mm_cmpeq_epi16(x, y);
+        };
         __m128i units_a[kMaxVariants], units_b[kMaxVariants];
-        for (int v = 0; v < variants_a_.count; ++v)
-            units_a[v] = _mm_set1_epi16(static_cast<short>(variants_a_.units[v]));
-        for (int v = 0; v < variants_b_.count; ++v)
-            units_b[v] = _mm_set1_epi16(static_cast<short>(variants_b_.units[v]));
-        for (; i + 8 <= starts; i += 8) {
-            const __m128i at_a =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + anchor_a_));
-            const __m128i at_b =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + anchor_b_));
-            __m128i hit_a = _mm_cmpeq_epi16(at_a, units_a[0]);
-            for (int v = 1; v < variants_a_.count; ++v)
-                hit_a = _mm_or_si128(hit_a, _mm_cmpeq_epi16(at_a, units_a[v]));
-            __m128i hit_b = _mm_cmpeq_epi16(at_b, units_b[0]);
-            for (int v = 1; v < variants_b_.count; ++v)
-                hit_b = _mm_or_si128(hit_b, _mm_cmpeq_epi16(at_b, units_b[v]));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit_a, hit_b)));
-            while (mask != 0) {
+        for (int v = 0; v < at_a.count; ++v) units_a[v] = broadcast(at_a.units[v]);
+        for (int v = 0; v < at_b.count; ++v) units_b[v] = broadcast(at_b.units[v]);
+        const auto anchor_hits = [&](size_t at, size_t anchor, const Variants& variants,
+                                     const __m128i* units) {
+            const __m128i loaded =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + anchor));
+            __m128i hit = equal(loaded, units[0]);
+            for (int v = 1; v < variants.count; ++v)
+                hit = _mm_or_si128(hit, equal(loaded, units[v]));
+            return hit;
+        };
+        // One bit a byte: sizeof(Unit) bits a start position.
+        const auto candidates = [&](size_t at) {
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(anchor_hits(at, anchor_a_, at_a, units_a),
+                                                anchor_hits(at, anchor_b_, at_b, units_b))));
+        };
+        const auto first_match = [&](size_t at, unsigned mask) {
+            for (; mask != 0;) {
                 const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
-                if (matches_at(data + i + bit / 2)) return true;
-                mask &= ~(3u << bit);
+                if (matches_at(at + bit / sizeof(Unit))) return at + bit / sizeof(Unit);
+                mask &= ~(((1u << sizeof(Unit)) - 1) << bit);
             }
+            return npos;
+        };
+        for (; i + kLanes <= starts; i += kLanes) {
+            const unsigned mask = candidates(i);
+            if (mask == 0) continue;
+            if (const size_t found = first_match(i, mask); found != npos) return found;
         }
+        // The last starts in one more block that ends at the last start; those already seen
+        // are masked off.
+        if (i == starts) return npos;
+        const size_t at = starts - kLanes;
+        return first_match(at, candidates(at) & (0xFFFFu << (sizeof(Unit) * (i - at))));
     }
 #endif
-    return found_scalar(data + i, starts - i);
+    const char16_t anchor = needle_[anchor_a_];
+    for (; i < starts; ++i)
+        if (fold_[text[i + anchor_a_]] == anchor && matches_at(i)) return i;
+    return npos;
 }
 
 }  // namespace kavo

@@ -18,9 +18,15 @@ public:
     size_t size() const { return needle_.size(); }
     const std::u16string& text() const { return needle_; }
 
+    static constexpr size_t npos = std::u16string_view::npos;
+
     // True when the lower-cased text contains the needle as one run; an empty needle is found
     // everywhere.
-    bool found_in(std::u16string_view text) const;
+    bool found_in(std::u16string_view text) const { return find_in(text, 0) != npos; }
+    // The first position at or after `from` where the lower-cased text holds the needle, or npos.
+    size_t find_in(std::u16string_view text, size_t from) const;
+    // found_in for a text of ASCII bytes, each one unit, searched without widening it.
+    bool found_in_ascii(const unsigned char* text, size_t size) const;
 
 private:
     // The units whose fold is one needle unit; more than kMaxVariants sends the search to the
@@ -30,10 +36,14 @@ private:
         char16_t units[kMaxVariants] = {};
         int count = 0;
     };
-    static Variants variants_of(char16_t lowered_unit);
+    // Among the units below `end`.
+    static Variants variants_of(char16_t lowered_unit, unsigned end = 0x10000);
 
-    bool matches_at(const char16_t* text) const;
-    bool found_scalar(const char16_t* text, size_t starts) const;
+    // The search over units of either width (ASCII bytes or UTF-16), with the anchors'
+    // variants among them.
+    template <typename Unit>
+    size_t find_units(const Unit* text, size_t size, size_t from, const Variants& at_a,
+                      const Variants& at_b) const;
 
     std::u16string needle_;
     const char16_t* fold_;
@@ -41,6 +51,9 @@ private:
     // candidate only when the text units at both fold to the needle's.
     size_t anchor_a_ = 0, anchor_b_ = 0;
     Variants variants_a_, variants_b_;
+    // The same among ASCII units; `ascii_` when every needle unit is the fold of one of them.
+    bool ascii_ = true;
+    Variants ascii_a_, ascii_b_;
 };
 
 }  // namespace kavo

@@ -1,7 +1,6 @@
 #include "look_ahead.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace kavo {
 
@@ -20,7 +19,7 @@ LookAhead::~LookAhead() {
         stop_.store(true);
     }
     work_ready_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    workers_.reset();
 }
 
 bool LookAhead::fill(Feed feed) {
@@ -102,14 +101,7 @@ void LookAhead::wait_done(size_t candidate) {
 
 void LookAhead::start_workers() {
     started_ = true;
-    workers_.reserve(max_workers_);
-    for (unsigned i = 0; i < max_workers_; ++i) {
-        try {
-            workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            break;  // fewer workers; the search's thread decides what nobody took
-        }
-    }
+    workers_.emplace([this] { work(); }, max_workers_);
 }
 
 void LookAhead::work() {

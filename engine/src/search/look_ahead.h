@@ -5,10 +5,10 @@
 // thread or by a worker that finds nothing to decide. Workers decide any candidate of the window;
 // the search's thread takes the verdicts strictly in index order, decides the next one itself when
 // no worker has taken it, and while it waits for one, decides later ones that nobody has taken.
-// Workers start only once the search's thread has decided `eager_after` candidates by itself, so
-// small answers start no threads. The caller holds index_lock shared for the whole life of the
-// object, which covers the workers' reads; the destructor tells the workers to stop (a decision in
-// progress sees `stop`) and joins them.
+// Workers are helper threads of the process; they start only once the search's thread has decided
+// `eager_after` candidates by itself, so small answers hand nothing to helpers. The caller holds
+// index_lock shared for the whole life of the object, which covers the workers' reads; the
+// destructor tells the workers to stop (a decision in progress sees `stop`) and joins them.
 #pragma once
 
 #include <atomic>
@@ -18,9 +18,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <optional>
 
+#include "../core/helper_threads.h"
 #include "cheap_pass.h"
 #include "search_results.h"
 
@@ -94,7 +94,7 @@ private:
     // The search's thread only.
     size_t decided_here_ = 0;
     bool started_ = false;
-    std::vector<std::thread> workers_;
+    std::optional<HelperTask> workers_;
 };
 
 }  // namespace kavo

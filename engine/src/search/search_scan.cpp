@@ -1,5 +1,6 @@
 #include "search_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <shared_mutex>
@@ -20,6 +21,15 @@ constexpr size_t kContentWindow = 1024;
 constexpr size_t kMetadataWindow = 4096;
 // A search with fewer candidates than this for the disk decides them all on its own thread.
 constexpr size_t kMetadataEagerAfter = 32;
+
+// In the plain order without filters, every candidate is a hit unless its metadata read drops
+// it: a window beyond the limit would only read metadata nobody asked for. A dropped candidate
+// frees its slot for the next one.
+size_t look_ahead_window(const SearchPlan& plan) {
+    if (plan.query.hasContent) return kContentWindow;
+    if (plan.balanced || plan.filters()) return kMetadataWindow;
+    return std::min<size_t>(kMetadataWindow, plan.limit);
+}
 
 // The tests that touch the disk, in order, for a record that passed the cheap ones; fills `hit`.
 // `stop` ends a content test early once the search needs no more verdicts.
@@ -121,7 +131,7 @@ std::optional<std::vector<SearchHit>> run_search(const SearchPlan& plan) {
             [&plan](size_t at, SearchHit& hit, const std::atomic<bool>& stop) {
                 return settle_record(index_records[at], plan, hit, stop);
             },
-            content ? kContentWindow : kMetadataWindow, CheapPass::default_workers(),
+            look_ahead_window(plan), CheapPass::default_workers(),
             content ? 0 : kMetadataEagerAfter);
         size_t position = 0;
         Verdict verdict = Verdict::Skip;

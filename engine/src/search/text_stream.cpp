@@ -28,4 +28,28 @@ bool TextStream::match(size_t units, bool drop_bom) {
     return false;
 }
 
+bool TextStream::match_ascii(const unsigned char* bytes, size_t count) {
+    if (needle_.empty()) return true;
+    const size_t tail = needle_.size() - 1;
+    // A match that begins in the carried tail ends within the chunk's first `tail` units.
+    if (carry_ > 0) {
+        const size_t front = std::min(count, tail);
+        std::copy(bytes, bytes + front, chunk_buffer(front));
+        if (needle_.found_in(std::u16string_view(storage_.data(), carry_ + front))) return true;
+    }
+    if (needle_.found_in_ascii(bytes, count)) return true;
+    if (count >= tail) {
+        if (storage_.size() < tail) storage_.resize(tail);
+        std::copy(bytes + count - tail, bytes + count, storage_.data());
+        carry_ = tail;
+        return false;
+    }
+    std::copy(bytes, bytes + count, chunk_buffer(count));
+    const size_t length = carry_ + count;
+    const size_t keep = std::min(length, tail);
+    std::copy(storage_.data() + length - keep, storage_.data() + length, storage_.data());
+    carry_ = keep;
+    return false;
+}
+
 }  // namespace kavo

@@ -20,6 +20,8 @@ public:
     // needle length - 1 units) when nothing is found. `drop_bom` removes a leading U+FEFF of the
     // chunk first.
     bool match(size_t units, bool drop_bom = false);
+    // match() for a chunk of ASCII bytes, each one unit, without widening the chunk.
+    bool match_ascii(const unsigned char* bytes, size_t count);
 
 private:
     const FoldedNeedle& needle_;

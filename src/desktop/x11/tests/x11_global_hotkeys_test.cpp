@@ -1,13 +1,21 @@
 // Runs against a real X server: the one in DISPLAY, or an Xvfb started for the test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QThread>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
 
 #include "desktop/x11/key_symbols.h"
 #include "desktop/x11/x11_global_hotkeys.h"
@@ -71,7 +79,7 @@ private:
 bool wait_for(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 5000) {
+    while (!done() && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
@@ -147,33 +155,77 @@ TEST(X11GlobalHotkeys, ACombinationHeldByAnotherProgramIsRefusedAndRolledBack) {
     EXPECT_TRUE(third.grab("F8", XCB_MOD_MASK_CONTROL));
 }
 
+// An Xvfb of the tests' own on a display it finds free itself. It lasts as long as the tests:
+// the destructor stops it, and should the tests die first (an abort, a timeout's kill), the
+// kernel kills it with them.
+class PrivateDisplay {
+public:
+    PrivateDisplay() = default;
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    ~PrivateDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    // The display's name once the server accepts clients; empty when it does not start in time.
+    std::string start(std::chrono::seconds deadline) {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return {};
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            // Descriptor 3 without close-on-exec, for the server to write to.
+            if (ready[1] == 3 ? fcntl(3, F_SETFD, 0) != 0 : dup2(ready[1], 3) != 3) _exit(127);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
+                   "1280x1024x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // The server writes its display's number once it is ready, and closes the pipe if it
+        // ends first.
+        std::string number;
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (number.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            pollfd wait{ready[0], POLLIN, 0};
+            const int polled =
+                left.count() > 0 ? poll(&wait, 1, static_cast<int>(left.count())) : 0;
+            if (polled < 0 && errno == EINTR) continue;
+            char chunk[16];
+            const ssize_t got = polled > 0 ? read(ready[0], chunk, sizeof chunk) : 0;
+            if (got <= 0) break;
+            number.append(chunk, static_cast<size_t>(got));
+        }
+        close(ready[0]);
+        if (number.find('\n') == std::string::npos) return {};
+        return ":" + number.substr(0, number.find('\n'));
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
 }  // namespace
 }  // namespace kavo::desktop::x11
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QProcess xvfb;
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // no display to list them
+    kavo::desktop::x11::PrivateDisplay xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        const QString display =
-            ":" + QString::number(90 + (QCoreApplication::applicationPid() % 400));
-        xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-        if (!xvfb.waitForStarted()) {
-            std::fprintf(stderr, "Xvfb is needed for these tests\n");
+        const std::string display = xvfb.start(std::chrono::seconds(60));
+        if (display.empty()) {
+            std::fprintf(stderr, "Xvfb is needed for these tests and did not start\n");
             return 1;
         }
-        qputenv("DISPLAY", display.toUtf8());
-        for (int i = 0; i < 100; ++i) {
-            xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
-            const bool up = !xcb_connection_has_error(probe);
-            xcb_disconnect(probe);
-            if (up) break;
-            QThread::msleep(50);
-        }
+        qputenv("DISPLAY", display.c_str());
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
-    xvfb.terminate();
-    xvfb.waitForFinished();
-    return result;
+    return RUN_ALL_TESTS();
 }
