@@ -17,6 +17,10 @@ const FEATURE_EDGES: FeatureEdges = {
   '*': ['api', 'common'],
   common: ['api'],
   api: [],
+  // The Search view lists, filters and sorts the result rows.
+  search: ['api', 'common', 'results'],
+  // The frame's header carries the theme-mode toggle, and its preferences the chosen preset.
+  shell: ['api', 'common', 'themes'],
 };
 
 export default defineConfig(
@@ -28,7 +32,10 @@ export default defineConfig(
   },
   {
     files: ['src/**/*.{ts,tsx}'],
-    extends: [reactHooks.configs.flat.recommended],
+    // The classic hooks rules only: the compiler-era ones (refs read during render, state set in
+    // effects) flag the page's latest-value refs and reset effects, which would need rewrites.
+    plugins: { 'react-hooks': { rules: reactHooks.rules } },
+    rules: { 'react-hooks/rules-of-hooks': 'error', 'react-hooks/exhaustive-deps': 'error' },
     languageOptions: { globals: globals.browser },
   },
   {

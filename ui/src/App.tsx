@@ -11,107 +11,72 @@
  * - Commands and events: import `invoke` and `listen` from '../api'. `invoke` is typed by the
  *   one command map in api/commands.ts (names, arguments, answers); the bridge adds the
  *   snake_case copies of multi-word keys. Errors reject with the command layer's text: show
- *   the page's words followed by `errorText(error)` (shell/indexing.ts).
+ *   the page's words followed by `errorText(error)` (common/errors.ts).
  * - Preferences: `preferences.<name>` and `setPreference(name, value)`; storage is handled here.
  * - Scrolling lists: mark an element `data-scroll-panel` and add what mounts it or changes its
- *   rows to the dependencies of `useScrollState` below.
+ *   rows to the values `useScrollState` below renews on.
  * - Vitest: the api is the fake in every file (src/api/testSetup.ts): `fake.handle(command, fn)`,
  *   `fake.emit(event, payload)` and `fake.calls(command)`.
  * - Page tests (ui/tests): `openPage({ replies: { command: reply } })` answers each command
  *   from the fake channel; `{ hold: true }` keeps a call open until `page.answer(...)`.
  */
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { getVersion, invoke, listen, type WindowMode } from './api';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { invoke } from './api';
 import { AboutView } from './about/AboutView';
+import { useVersion } from './about/useVersion';
+import { attempt } from './common/errors';
+import { resultIconKind } from './common/extensions';
+import { Glyph } from './common/Glyph';
 import { useActionMessages } from './actions/useActionMessages';
 import { DuplicatesView } from './duplicates/DuplicatesView';
-import { RecentPanel } from './recent/RecentPanel';
-import type { RecentEntry, RecentItemEntry } from './recent/recentActivity';
-import { useQueryRecording, useRecentActivity } from './recent/useRecentActivity';
-import { Glyph } from './results/Glyph';
-import { resultIconKind } from './results/extensions';
 import { useDuplicates } from './duplicates/useDuplicates';
 import { safeIconUrl } from './previews/kind';
 import { QuickStage } from './previews/QuickStage';
-import { useResultTools } from './previews/useResultTools';
-import { resultRowKey } from './results/rows';
-import type { ResultItem } from './results/types';
-import type { RowHandlers } from './results/ResultRow';
+import { RecentPanel } from './recent/RecentPanel';
+import type { RecentEntry, RecentItemEntry } from './recent/recentActivity';
+import { useQueryRecording, useRecentActivity } from './recent/useRecentActivity';
+import { ResultLayers, SelectedPreviewPane, useResultTools } from './resultTools';
 import { useInstalledApps } from './results/useInstalledApps';
-import { hasFilter } from './search/fields';
 import { SearchView, type SearchViewHandle } from './search/SearchView';
 import { useSearchState } from './search/useSearchState';
-import { DEFAULT_SHORTCUT } from './shell/desktopSettings';
-import { formatShortcutLabel } from './shell/format';
-import { FullHeader, QuickHeader } from './shell/Header';
-import { errorText, scopeKey } from './shell/indexing';
-import { isSmallWindow, windowModeOf } from './shell/layout';
-import { TabRow } from './shell/TabRow';
-import { useIndexing } from './shell/useIndexing';
-import { useBootReady, useNoContextMenu, useScrollState, useViewport } from './shell/usePageFrame';
-import { usePreferences, useWriteBack } from './shell/usePreferences';
-import { VIEWS, type ViewId } from './shell/views';
 import { SettingsView } from './settings/SettingsView';
 import { useDesktopSettings } from './settings/useDesktopSettings';
 import { useLimitField } from './settings/useLimitField';
+import { DEFAULT_SHORTCUT } from './settings/desktopSettings';
+import { formatShortcutLabel } from './settings/shortcut';
+import { FullHeader, QuickHeader } from './shell/Header';
+import { scopeKey } from './shell/indexing';
+import { isSmallWindow } from './shell/layout';
+import { TabRow } from './shell/TabRow';
+import { useIndexing } from './shell/useIndexing';
+import { useBootReady, useNoContextMenu, useScrollState } from './shell/usePageFrame';
+import { useViewport } from './common/useViewport';
+import { usePreferences, useWriteBack } from './shell/usePreferences';
+import { useWindowMode } from './shell/useWindowMode';
+import { VIEWS, type ViewId } from './shell/views';
 import { SyntaxView } from './syntax/SyntaxView';
-import { presetById, type PresetId } from './themes/presets';
-import { applyTheme, otherMode, themeSyncArgs } from './themes/theme';
+import type { PresetId } from './themes/presets';
+import { otherMode } from './themes/theme';
 import { ThemesView } from './themes/ThemesView';
+import { useAppliedTheme } from './themes/useAppliedTheme';
 
 export function App() {
   const rootRef = useRef<HTMLDivElement>(null);
   const queryInputRef = useRef<HTMLInputElement>(null);
+  const searchViewRef = useRef<SearchViewHandle>(null);
   const [preferences, setPreference, store] = usePreferences();
   const [view, setView] = useState<ViewId>('search');
-  const [windowMode, setWindowMode] = useState<WindowMode>('full');
-  const [version, setVersion] = useState<string | null>(null);
-  const [fullWindowError, setFullWindowError] = useState<string | null>(null);
-  const [hotkeyError, setHotkeyError] = useState<string | null>(null);
   const [syntaxTopic, setSyntaxTopic] = useState('basics');
   const { themeMode, themePreset, includeFolders, includeAllDrives } = preferences;
+  const showSearch = useCallback(() => setView('search'), []);
 
+  // The order of these hooks is the order of the calls at start.
   useBootReady();
   useNoContextMenu();
-
-  useEffect(() => {
-    const preset = presetById(themePreset);
-    applyTheme(document.documentElement, themeMode, preset);
-    invoke('sync_window_theme_command', themeSyncArgs(themeMode, preset[themeMode])).catch(
-      () => {},
-    );
-  }, [themeMode, themePreset]);
-
-  useEffect(() => {
-    let alive = true;
-    getVersion().then(
-      (answer) => alive && setVersion(answer),
-      () => alive && setVersion('unknown'),
-    );
-    return () => {
-      alive = false;
-    };
-  }, []);
-
-  // The Settings view's desktop settings, loaded once per page load.
+  useAppliedTheme(themeMode, themePreset);
+  const version = useVersion();
   const desktop = useDesktopSettings();
-
-  useEffect(() => {
-    let alive = true;
-    let unlisten: (() => void) | undefined;
-    listen('kavo-search://window-mode', ({ payload }) => {
-      setWindowMode(windowModeOf(payload));
-      setView('search');
-    }).then(
-      (stop) => (alive ? (unlisten = stop) : stop()),
-      () => {},
-    );
-    return () => {
-      alive = false;
-      unlisten?.();
-    };
-  }, []);
-
+  const windowMode = useWindowMode(showSearch);
   useWriteBack(store, preferences);
   const viewport = useViewport();
   const indexing = useIndexing(includeFolders, includeAllDrives);
@@ -125,7 +90,7 @@ export function App() {
   );
   const limitField = useLimitField(preferences.searchLimit, setSearchLimit);
 
-  // Search view and result list.
+  // The Search view: its rows, what they do, and the recent activity beside them.
   const installedApps = useInstalledApps(preferences.includeInstalledApps);
   const messages = useActionMessages();
   const saveRecent = useCallback(
@@ -148,60 +113,42 @@ export function App() {
     installedApps: preferences.includeInstalledApps ? installedApps.apps : null,
     onCleared: messages.clearActionError,
   });
+  const quick = windowMode.mode === 'quick';
+  const searchShown = quick || view === 'search';
   useQueryRecording(
     recent.recordQuery,
-    windowMode === 'quick' || view === 'search',
-    windowMode,
+    searchShown,
+    windowMode.mode,
     preferences.recentActivityEnabled,
     search.fields.query.trim(),
   );
-  const { recordItem } = recent;
-  const searchViewRef = useRef<SearchViewHandle>(null);
-  const { fields } = search;
-  const tools = useResultTools<ResultItem>({
+  const scrollToRow = (key: string) => searchViewRef.current?.revealRow(key);
+  const tools = useResultTools(search, {
     report: messages.report,
-    fileResults: search.fileResults,
-    setFileResults: search.setFileResults,
-    shownRows: search.shownRows,
-    shownKeys: search.shownKeys,
-    selectedKey: search.selectedKey,
-    selectedRow: search.selectedRow,
-    setSelectedKey: search.setSelectedKey,
-    rowKey: resultRowKey,
-    active: windowMode === 'quick' || view === 'search',
-    quickWindow: windowMode === 'quick',
+    active: searchShown,
+    quickWindow: quick,
     previewsOn: preferences.showPreviews,
-    opened: recordItem,
-    iconOf: (row) => row.iconDataUrl ?? (row.appId ? search.appIcons.get(row.appId) : undefined),
-    glyphOf: (row) => <Glyph kind={resultIconKind(row)} />,
+    opened: recent.recordItem,
     queryBox: () => queryInputRef.current,
-    scrollToRow: (key) => searchViewRef.current?.revealRow(key),
-    searchError: Boolean(search.searchError),
-    awaitingAnswer: search.awaitingAnswer,
-    hasQueryOrFilter: Boolean(fields.query.trim()) || hasFilter(fields),
-    appSearch: preferences.includeInstalledApps,
+    scrollToRow,
   });
-  const rowHandlers: RowHandlers = { onSelect: search.setSelectedKey, ...tools.handlers };
-  useScrollState(rootRef, [view, windowMode, duplicates.groups.length, search.fileResults.length]);
+  useScrollState(rootRef, [
+    view,
+    windowMode.mode,
+    duplicates.groups.length,
+    search.fileResults.length,
+  ]);
 
-  // A duplicate is opened as the result row with its path when the results hold one, so that
-  // only then the open is recorded.
-  const openDuplicate = (path: string) => {
-    const row = search.fileResults.find((result) => result.path === path);
-    if (row) return rowHandlers.onOpen(row);
-    invoke('open_file', { path }).then(
-      () => messages.report.succeed(),
-      (error: unknown) => messages.report.fail(`Failed to open item: ${errorText(error)}`),
-    );
-  };
-  const revealDuplicate = (path: string) =>
-    invoke('reveal_in_folder', { path }).then(
-      () => messages.report.succeed(),
-      (error: unknown) =>
-        messages.report.fail(`Failed to reveal item in folder: ${errorText(error)}`),
-    );
+  // The query box takes the focus whenever the Search view shows or the window mode changes.
+  useEffect(() => {
+    if (view !== 'search') return;
+    const frame = requestAnimationFrame(() => queryInputRef.current?.focus());
+    return () => cancelAnimationFrame(frame);
+  }, [view, windowMode.mode]);
 
-  const reuseQuery = (query: string) => {
+  /** Runs a query from elsewhere (recent activity, syntax examples), caret at its end. */
+  const searchFor = (query: string) => {
+    setView('search');
     search.setField('query', query);
     requestAnimationFrame(() => {
       const input = queryInputRef.current;
@@ -210,6 +157,18 @@ export function App() {
       input.setSelectionRange(input.value.length, input.value.length);
     });
   };
+
+  // A duplicate is opened as the result row with its path when the results hold one, so that
+  // only then the open is recorded.
+  const openDuplicate = (path: string) => {
+    const row = search.fileResults.find((result) => result.path === path);
+    if (row) return tools.handlers.onOpen(row);
+    void attempt(messages.report, 'Failed to open item', () => invoke('open_file', { path }));
+  };
+  const revealDuplicate = (path: string) =>
+    void attempt(messages.report, 'Failed to reveal item in folder', () =>
+      invoke('reveal_in_folder', { path }),
+    );
 
   const recentPicture = (entry: RecentItemEntry) => {
     const icon =
@@ -224,144 +183,100 @@ export function App() {
     );
   };
 
-  // The query box takes the focus whenever the Search view shows or the window mode changes.
-  useEffect(() => {
-    if (view !== 'search') return;
-    const frame = requestAnimationFrame(() => queryInputRef.current?.focus());
-    return () => cancelAnimationFrame(frame);
-  }, [view, windowMode]);
-
-  const quick = windowMode === 'quick';
   const compactAutomatic =
-    view === 'search' && isSmallWindow(windowMode, viewport.width, viewport.height);
+    view === 'search' && isSmallWindow(windowMode.mode, viewport.width, viewport.height);
   const compactOn = preferences.searchMetricsHidden || compactAutomatic;
-
-  const toggleMode = useCallback(
-    () => setPreference('themeMode', otherMode(themeMode)),
-    [setPreference, themeMode],
-  );
-
-  const openFullWorkspace = () => {
-    setFullWindowError(null);
-    setWindowMode('full');
-    setView('search');
-    invoke('open_full_window_command').catch((error: unknown) => {
-      setWindowMode('quick');
-      setFullWindowError(`Failed to open the full workspace: ${errorText(error)}`);
-    });
-  };
-
-  const openQuickWindow = () => {
-    setHotkeyError(null);
-    invoke('open_quick_window_command').catch((error: unknown) =>
-      setHotkeyError(`Failed to open the quick window: ${errorText(error)}`),
-    );
-  };
-
-  const applyExample = (example: string) => {
-    setView('search');
-    search.setField('query', example);
-    requestAnimationFrame(() => {
-      const input = queryInputRef.current;
-      if (!input) return;
-      input.focus();
-      input.setSelectionRange(input.value.length, input.value.length);
-    });
-  };
-
+  const toggleMode = () => setPreference('themeMode', otherMode(themeMode));
   const shownView: ViewId = quick ? 'search' : view;
   const info = VIEWS.find((v) => v.id === shownView)!;
   const hotkeyLabel = desktop.saved.shortcutEnabled
     ? `Hotkey: ${formatShortcutLabel(desktop.saved.shortcut || DEFAULT_SHORTCUT)}`
     : 'Hotkey off';
 
-  function renderView() {
-    switch (shownView) {
-      case 'search':
-        return (
-          <SearchView
-            ref={searchViewRef}
-            search={search}
-            status={indexing.status}
-            driveError={indexing.driveError}
-            actionError={messages.actionError}
-            infoLine={messages.info}
-            windowMode={windowMode}
-            queryInputRef={queryInputRef}
-            compact={compactOn}
-            historyOn={preferences.recentActivityEnabled}
-            showPreviews={preferences.showPreviews}
-            onShowPreviews={(on) => setPreference('showPreviews', on)}
-            handlers={rowHandlers}
-            quickLookOpen={tools.quickLookOpen}
-            quickStage={(column) => (
-              <QuickStage
-                ratio={preferences.quickResultsPaneRatio}
-                onRatio={(ratio) => setPreference('quickResultsPaneRatio', ratio)}
-                empty={search.shownRows.length === 0 && !search.awaitingAnswer}
-                list={column}
-                pane={tools.previewPane}
-              />
-            )}
-            recentPanel={
-              <RecentPanel
-                entries={recent.entries}
-                onUseQuery={reuseQuery}
-                onOpenItem={rowHandlers.onOpen}
-                onTogglePin={recent.togglePin}
-                onRemove={recent.remove}
-                itemPicture={recentPicture}
+  const panels: Record<ViewId, () => ReactNode> = {
+    search: () => (
+      <SearchView
+        ref={searchViewRef}
+        search={search}
+        index={indexing}
+        messages={messages}
+        rows={tools}
+        quick={quick}
+        compact={compactOn}
+        queryInputRef={queryInputRef}
+        showPreviews={preferences.showPreviews}
+        onShowPreviews={(on) => setPreference('showPreviews', on)}
+        quickStage={(column) => (
+          <QuickStage
+            ratio={preferences.quickResultsPaneRatio}
+            onRatio={(ratio) => setPreference('quickResultsPaneRatio', ratio)}
+            empty={search.shownRows.length === 0 && !search.awaitingAnswer}
+            list={column}
+            pane={
+              <SelectedPreviewPane
+                search={search}
+                tools={tools}
+                previewsOn={preferences.showPreviews}
+                appSearch={preferences.includeInstalledApps}
               />
             }
           />
-        );
-      case 'duplicates':
-        return (
-          <DuplicatesView
-            duplicates={duplicates}
-            indexStatus={indexing.status}
-            driveError={indexing.driveError}
-            onOpen={openDuplicate}
-            onReveal={revealDuplicate}
-          />
-        );
-      case 'advanced':
-        return (
-          <SettingsView
-            desktop={desktop}
-            limit={limitField}
-            defaultLimit={preferences.searchLimit}
-            activeLimit={search.activeLimit}
-            appsEnabled={preferences.includeInstalledApps}
-            onAppsEnabled={(on) => setPreference('includeInstalledApps', on)}
-            apps={{
-              ...installedApps,
-              refresh: () => {
-                search.forgetIconFailures();
-                installedApps.refresh();
-              },
-            }}
-            historyEnabled={preferences.recentActivityEnabled}
-            onHistoryEnabled={(on) => setPreference('recentActivityEnabled', on)}
-          />
-        );
-      case 'themes':
-        return (
-          <ThemesView
-            mode={themeMode}
-            presetId={themePreset}
-            onToggleMode={toggleMode}
-            onPreset={(id: PresetId) => setPreference('themePreset', id)}
-          />
-        );
-      case 'syntax':
-        return (
-          <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={applyExample} />
-        );
-      case 'about':
-        return <AboutView version={version} />;
-    }
-  }
+        )}
+        recentPanel={
+          preferences.recentActivityEnabled ? (
+            <RecentPanel
+              entries={recent.entries}
+              onUseQuery={searchFor}
+              onOpenItem={tools.handlers.onOpen}
+              onTogglePin={recent.togglePin}
+              onRemove={recent.remove}
+              itemPicture={recentPicture}
+            />
+          ) : undefined
+        }
+      />
+    ),
+    duplicates: () => (
+      <DuplicatesView
+        duplicates={duplicates}
+        indexStatus={indexing.status}
+        driveError={indexing.driveError}
+        onOpen={openDuplicate}
+        onReveal={revealDuplicate}
+      />
+    ),
+    advanced: () => (
+      <SettingsView
+        desktop={desktop}
+        limit={limitField}
+        defaultLimit={preferences.searchLimit}
+        activeLimit={search.activeLimit}
+        appsEnabled={preferences.includeInstalledApps}
+        onAppsEnabled={(on) => setPreference('includeInstalledApps', on)}
+        apps={{
+          ...installedApps,
+          refresh: () => {
+            search.forgetIconFailures();
+            installedApps.refresh();
+          },
+        }}
+        historyEnabled={preferences.recentActivityEnabled}
+        onHistoryEnabled={(on) => setPreference('recentActivityEnabled', on)}
+      />
+    ),
+    themes: () => (
+      <ThemesView
+        mode={themeMode}
+        presetId={themePreset}
+        onToggleMode={toggleMode}
+        onPreset={(id: PresetId) => setPreference('themePreset', id)}
+      />
+    ),
+    syntax: () => (
+      <SyntaxView topicId={syntaxTopic} onTopic={setSyntaxTopic} onExample={searchFor} />
+    ),
+    about: () => <AboutView version={version} />,
+  };
 
   return (
     <div ref={rootRef} className={quick ? 'app-shell quick-window-mode' : 'app-shell'}>
@@ -371,9 +286,9 @@ export function App() {
             themeMode={themeMode}
             chosenDrive={indexing.chosenDrive}
             includeAllDrives={includeAllDrives}
-            fullWindowError={fullWindowError}
+            fullWindowError={windowMode.fullWindowError}
             onToggleMode={toggleMode}
-            onFullWorkspace={openFullWorkspace}
+            onFullWorkspace={windowMode.openFullWorkspace}
           />
         ) : (
           <>
@@ -403,8 +318,8 @@ export function App() {
                 setPreference('searchMetricsHidden', !preferences.searchMetricsHidden)
               }
               hotkeyLabel={hotkeyLabel}
-              hotkeyError={hotkeyError}
-              onHotkey={openQuickWindow}
+              hotkeyError={windowMode.hotkeyError}
+              onHotkey={windowMode.openQuickWindow}
             />
           </>
         )}
@@ -414,10 +329,10 @@ export function App() {
           aria-label={info.region}
           data-scroll-panel={info.scrolls ? '' : undefined}
         >
-          {renderView()}
+          {panels[shownView]()}
         </section>
       </main>
-      {tools.overlay}
+      <ResultLayers search={search} tools={tools} scrollToRow={scrollToRow} />
     </div>
   );
 }

@@ -1,7 +1,8 @@
 import { useState, type ReactNode } from 'react';
 import { invoke } from '../api';
-import { CodeIcon, HeartIcon, MessageIcon, PersonIcon } from '../shell/icons';
-import { errorText } from '../shell/indexing';
+import { CodeIcon, HeartIcon, MessageIcon, PersonIcon } from '../common/icons';
+import { errorText } from '../common/errors';
+import './about.css';
 
 export const MAKER_NAME = 'Velde Onnika';
 

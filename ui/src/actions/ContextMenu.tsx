@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, type KeyboardEvent } from 'react';
-import { ConsoleGlyph } from './icons';
+import { ConsoleIcon } from '../common/icons';
 import { menuItems, menuPlacement, type MenuAction } from './menu';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 
 interface Props {
   row: ResultItem;
@@ -84,9 +84,7 @@ export function ContextMenu({ row, x, y, onPick, onClose }: Props) {
             onPick(item.action);
           }}
         >
-          <span className="context-menu-glyph">
-            {item.action === 'console' && <ConsoleGlyph />}
-          </span>
+          <span className="context-menu-glyph">{item.action === 'console' && <ConsoleIcon />}</span>
           <span className="context-menu-label">{item.label}</span>
         </button>,
       ])}

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { Dialog, DialogSubject } from './Dialog';
+import { Dialog, DialogSubject } from '../common/Dialog';
 
 export interface RenameState {
   rowKey: string;

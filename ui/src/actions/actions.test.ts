@@ -8,7 +8,7 @@ import {
   reveal,
 } from './actions';
 import type { MenuAction } from './menu';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 
 const base = { extension: '', size: 0, createdUnix: 0, modifiedUnix: 0, isDirectory: false };
 const FILE: ResultItem = {

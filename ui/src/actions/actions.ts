@@ -1,38 +1,12 @@
 // The row actions and the messages they leave in the Search view.
 import { invoke } from '../api';
-import { copyToClipboard } from './clipboard';
+import { attempt, errorText, type ActionReport } from '../common/errors';
+import { copyToClipboard } from '../common/clipboard';
 import { locationLabelOf, type MenuAction } from './menu';
 import { nameWithoutExtension, parentFolderOfPath, resultDisplayName } from './names';
-import { isAppRow } from './row';
-import type { ResultItem } from '../results/types';
-
-export interface ActionReport {
-  /** Sets the action error, which clears the info line. */
-  fail(message: string): void;
-  /** Clears the action error. */
-  succeed(): void;
-  /** Shows an info line. */
-  inform(text: string): void;
-}
+import { type ResultItem, isAppRow } from '../common/types';
 
 export const NO_APP_LOCATION = 'This app does not expose a file location.';
-
-const textOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
-async function attempt(
-  report: ActionReport,
-  failure: string,
-  work: () => Promise<unknown>,
-): Promise<boolean> {
-  try {
-    await work();
-  } catch (error) {
-    report.fail(`${failure}: ${textOf(error)}`);
-    return false;
-  }
-  report.succeed();
-  return true;
-}
 
 /** Opens a file or folder, or launches an application; `opened` hears of each success. */
 export async function openOrLaunch(
@@ -111,7 +85,7 @@ export async function copyText(text: string, what: string, report: ActionReport)
   try {
     await copyToClipboard(text);
   } catch (error) {
-    report.fail(`Failed to copy ${what}: ${textOf(error)}`);
+    report.fail(`Failed to copy ${what}: ${errorText(error)}`);
     return;
   }
   report.succeed();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { deletedRows, renamedRows } from './edits';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 
 const row = (
   name: string,

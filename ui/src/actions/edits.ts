@@ -1,5 +1,5 @@
 import { extensionOfName } from './names';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 
 /** The file results after a rename of `path` to `newPath` under `newName`. */
 export function renamedRows<T extends ResultItem>(

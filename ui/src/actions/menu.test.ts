@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { menuItems, menuPlacement } from './menu';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 
 describe('menuPlacement', () => {
   it.each([

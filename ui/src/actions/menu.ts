@@ -1,6 +1,4 @@
-import { canReveal } from '../results/ResultRow';
-import { isAppRow } from './row';
-import type { ResultItem } from '../results/types';
+import { type ResultItem, canReveal, isAppRow } from '../common/types';
 
 const EDGE = 12;
 const BOX_WIDTH = 272;

@@ -1,5 +1,5 @@
-import { fileNameOfPath } from '../results/apps';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
+import { fileNameOfPath } from '../common/paths';
 
 export function resultDisplayName(row: Pick<ResultItem, 'name' | 'path'>): string {
   return row.name.trim() || fileNameOfPath(row.path) || '(unnamed file)';

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { ActionReport } from './actions';
+import type { ActionReport } from '../common/errors';
 
 export const INFO_LINE_MS = 1800;
 

@@ -9,15 +9,15 @@ import {
   openOrLaunch,
   reveal,
   startDragOut,
-  type ActionReport,
 } from './actions';
+import { errorText, type ActionReport } from '../common/errors';
 import { ContextMenu } from './ContextMenu';
 import { DeleteDialog, type DeleteState } from './DeleteDialog';
 import { deletedRows, renamedRows } from './edits';
 import type { MenuAction } from './menu';
 import { resultDisplayName } from './names';
 import { RenameDialog, type RenameState } from './RenameDialog';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 
 interface MenuState<T> {
   x: number;
@@ -41,8 +41,6 @@ export interface RowActionsOptions<T extends ResultItem> {
 }
 
 const textIsSelected = () => (window.getSelection()?.toString().trim() ?? '') !== '';
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T>) {
   const { fileResults, setFileResults, rowKey, select, opened, report, active, quickWindow } =
@@ -136,7 +134,7 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
       setRename((current) => (current && current.rowKey === dialog.rowKey ? null : current));
       report.succeed();
     } catch (error) {
-      report.fail(`Failed to rename item: ${messageOf(error)}`);
+      report.fail(`Failed to rename item: ${errorText(error)}`);
       setRename((current) =>
         current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
       );
@@ -166,7 +164,7 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
         );
       }
     } catch (error) {
-      report.fail(`Failed to delete item: ${messageOf(error)}`);
+      report.fail(`Failed to delete item: ${errorText(error)}`);
       setRemove((current) =>
         current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
       );
@@ -175,40 +173,19 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
     }
   };
 
-  const layer = (
-    <>
-      {active && menu && (
-        <ContextMenu
-          row={menu.row}
-          x={menu.x}
-          y={menu.y}
-          onClose={closeMenu}
-          onPick={(action) => pick(menu.row, menu.rowKey, action)}
-        />
-      )}
-      {active && rename && (
-        <RenameDialog
-          state={rename}
-          onNameChange={(nextName) => setRename((current) => current && { ...current, nextName })}
-          onConfirm={() => void confirmRename()}
-          onClose={() => !rename.busy && setRename(null)}
-        />
-      )}
-      {active && remove && (
-        <DeleteDialog
-          state={remove}
-          onRecycleBinChange={(recycleBin) =>
-            setRemove((current) => current && { ...current, recycleBin })
-          }
-          onConfirm={() => void confirmDelete()}
-          onClose={() => !remove.busy && setRemove(null)}
-        />
-      )}
-    </>
-  );
-
   return {
-    layer,
+    /** The menu and dialogs, shown only while the Search view is. */
+    menu: active ? menu : null,
+    rename: active ? rename : null,
+    remove: active ? remove : null,
+    pick,
+    editRename: (nextName: string) => setRename((current) => current && { ...current, nextName }),
+    confirmRename: () => void confirmRename(),
+    closeRename: () => setRename((current) => (current?.busy ? current : null)),
+    chooseRecycleBin: (recycleBin: boolean) =>
+      setRemove((current) => current && { ...current, recycleBin }),
+    confirmDelete: () => void confirmDelete(),
+    closeDelete: () => setRemove((current) => (current?.busy ? current : null)),
     openMenu,
     closeMenu,
     open,
@@ -218,4 +195,40 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
       startDragOut(row, event, report);
     },
   };
+}
+
+export type RowActions<T extends ResultItem> = ReturnType<typeof useRowActions<T>>;
+
+/** The row menu and the rename and delete dialogs over the page. */
+export function RowActionLayer<T extends ResultItem>({ actions }: { actions: RowActions<T> }) {
+  const { menu, rename, remove } = actions;
+  return (
+    <>
+      {menu && (
+        <ContextMenu
+          row={menu.row}
+          x={menu.x}
+          y={menu.y}
+          onClose={actions.closeMenu}
+          onPick={(action) => actions.pick(menu.row, menu.rowKey, action)}
+        />
+      )}
+      {rename && (
+        <RenameDialog
+          state={rename}
+          onNameChange={actions.editRename}
+          onConfirm={actions.confirmRename}
+          onClose={actions.closeRename}
+        />
+      )}
+      {remove && (
+        <DeleteDialog
+          state={remove}
+          onRecycleBinChange={actions.chooseRecycleBin}
+          onConfirm={actions.confirmDelete}
+          onClose={actions.closeDelete}
+        />
+      )}
+    </>
+  );
 }

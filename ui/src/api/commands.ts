@@ -95,7 +95,7 @@ export type CommandAnswer<K extends CommandName> = CommandMap[K]['answer'];
 export type ArgsParam<K extends CommandName> =
   CommandArgs<K> extends None
     ? []
-    : {} extends CommandArgs<K>
+    : Partial<CommandArgs<K>> extends CommandArgs<K>
       ? [args?: CommandArgs<K>]
       : [args: CommandArgs<K>];
 

@@ -1,6 +1,5 @@
-import { DeleteChoice } from '../actions/DeleteDialog';
-import { Dialog, DialogSubject } from '../actions/Dialog';
-import { formatBytes } from '../results/format';
+import { DeleteChoice, Dialog, DialogSubject } from '../common/Dialog';
+import { formatBytes } from '../common/format';
 import type { DeleteDuplicateDialogState } from './useDuplicates';
 
 export interface DeleteDuplicateDialogProps {

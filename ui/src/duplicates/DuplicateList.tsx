@@ -1,6 +1,5 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { fileNameOfPath } from '../results/apps';
-import { formatBytes, formatDate } from '../results/format';
+import { useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { formatBytes, formatDate } from '../common/format';
 import {
   duplicateFileDisplay,
   hiddenFileCount,
@@ -10,6 +9,8 @@ import {
 } from './duplicates';
 import { layoutGroupRows, visibleRange, type GroupRow } from './groupRows';
 import type { DeleteTarget } from './useDuplicates';
+import { fileNameOfPath } from '../common/paths';
+import { useElementSize } from '../common/useElementSize';
 
 const OVERSCAN_PX = 600;
 
@@ -175,14 +176,7 @@ export function DuplicateList({
   const [height, setHeight] = useState(800);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
 
-  useEffect(() => {
-    const element = viewport.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => setHeight(element.clientHeight));
-    observer.observe(element);
-    setHeight(element.clientHeight);
-    return () => observer.disconnect();
-  }, []);
+  useElementSize(viewport, (element) => setHeight(element.clientHeight));
 
   const [first, end] = visibleRange(layout.tops, scrollTop, height, OVERSCAN_PX);
   const indices: number[] = [];

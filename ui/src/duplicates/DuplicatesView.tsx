@@ -1,12 +1,12 @@
 import type { IndexStatus } from '../api';
-import { indexErrorText } from '../shell/indexStatus';
+import { indexErrorText } from '../common/indexStatus';
 import './duplicates.css';
 import { DeleteDuplicateDialog } from './DeleteDuplicateDialog';
 import { DuplicateList, type MemberActions } from './DuplicateList';
 import { duplicateTotals, progressPercent } from './duplicates';
-import { NumberField } from '../settings/NumberField';
-import { formatBytes } from '../results/format';
-import { megabytesToBytes } from '../search/conversions';
+import { NumberField } from '../common/NumberField';
+import { formatBytes } from '../common/format';
+import { megabytesToBytes } from '../common/conversions';
 import type { Duplicates } from './useDuplicates';
 
 export interface DuplicatesViewProps {

@@ -1,6 +1,6 @@
 // The Duplicates view's records and the pure rules over them.
 import type { DuplicateFile, DuplicateGroup, DuplicateScanStatus } from '../api';
-import { stripControlCharacters } from '../recent/text';
+import { stripControlCharacters } from '../common/text';
 
 export type { DuplicateFile, DuplicateGroup, DuplicateScanStatus };
 

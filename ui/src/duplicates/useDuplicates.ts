@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
-import { errorText } from '../shell/indexing';
+import { errorText } from '../common/errors';
 import {
   CANCELLED_NOTICE,
   IDLE_STATUS,

@@ -1,7 +1,5 @@
 import type { ReactNode } from 'react';
-import { isAppRow } from '../actions/row';
-import type { ResultItem } from '../results/types';
-import { canReveal } from '../results/ResultRow';
+import { type ResultItem, canReveal, isAppRow } from '../common/types';
 import { detailCards, locationCard } from './details';
 import { DetailCards } from './DetailCards';
 import { PreviewStage } from './PreviewStage';

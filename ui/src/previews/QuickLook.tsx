@@ -1,9 +1,7 @@
 import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
-import { copyToClipboard } from '../actions/clipboard';
-import { CheckGlyph, CopyGlyph } from '../actions/icons';
-import { isAppRow } from '../actions/row';
-import type { ResultItem } from '../results/types';
-import { canReveal } from '../results/ResultRow';
+import { copyToClipboard } from '../common/clipboard';
+import { CheckIcon, CopyIcon } from '../common/icons';
+import { type ResultItem, canReveal, isAppRow } from '../common/types';
 import { detailCards, locationCard, positionOf, positionText, quickLookTarget } from './details';
 import { DetailCards } from './DetailCards';
 import { PreviewStage } from './PreviewStage';
@@ -64,7 +62,7 @@ function CopyButton({ text, resetOn }: { text: string; resetOn: unknown }) {
           });
       }}
     >
-      {state === 'copied' ? <CheckGlyph /> : <CopyGlyph />}
+      {state === 'copied' ? <CheckIcon /> : <CopyIcon />}
     </button>
   );
 }

@@ -1,7 +1,9 @@
-import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useRef, useState, type ReactNode } from 'react';
 import './previews.css';
 import { clampPaneRatio, SPLITTER_WIDTH } from './ratio';
 import { Splitter } from './Splitter';
+import { useElementSize } from '../common/useElementSize';
+import { useViewport } from '../common/useViewport';
 
 const SIDE_BY_SIDE_ABOVE = 980;
 
@@ -15,35 +17,13 @@ interface Props {
   pane: ReactNode;
 }
 
-function useWindowWidth() {
-  const [width, setWidth] = useState(() => window.innerWidth);
-  useLayoutEffect(() => {
-    const update = () => setWidth(window.innerWidth);
-    window.addEventListener('resize', update);
-    return () => window.removeEventListener('resize', update);
-  }, []);
-  return width;
-}
-
 /** The quick window's results stage: the list and the preview pane, side by side when wide. */
 export function QuickStage({ ratio, onRatio, empty, list, pane }: Props) {
   const stage = useRef<HTMLDivElement>(null);
   const [stageWidth, setStageWidth] = useState(0);
-  const windowWidth = useWindowWidth();
+  const windowWidth = useViewport().width;
 
-  useLayoutEffect(() => {
-    const element = stage.current;
-    if (!element) return;
-    const measure = () => setStageWidth(element.getBoundingClientRect().width);
-    measure();
-    if (typeof ResizeObserver === 'undefined') {
-      window.addEventListener('resize', measure);
-      return () => window.removeEventListener('resize', measure);
-    }
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [empty]);
+  useElementSize(stage, (element) => setStageWidth(element.getBoundingClientRect().width), empty);
 
   const box = useCallback(() => {
     const rect = stage.current?.getBoundingClientRect();

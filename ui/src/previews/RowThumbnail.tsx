@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 import { previewKind, previewSources } from './kind';
 import { PreviewMedia } from './PreviewMedia';
 

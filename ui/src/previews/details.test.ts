@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 import { detailCards, paneEmptyMessage, positionOf, quickLookTarget, typeText } from './details';
 
 const row = (over: Partial<ResultItem>): ResultItem => ({

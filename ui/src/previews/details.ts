@@ -1,7 +1,6 @@
-import { isAppRow } from '../actions/row';
-import type { ResultItem } from '../results/types';
-import { resultExtension } from '../results/extensions';
-import { formatBytes, formatDate } from '../results/format';
+import { type ResultItem, isAppRow } from '../common/types';
+import { resultExtension } from '../common/extensions';
+import { formatBytes, formatDate } from '../common/format';
 
 export interface DetailCard {
   title: string;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 import { previewKind, previewSources, safeIconUrl, selectedSources } from './kind';
 
 const row = (over: Partial<ResultItem>): ResultItem => ({

@@ -1,6 +1,6 @@
 import { convertFileSrc } from '../api';
-import type { ResultItem } from '../results/types';
-import { resultExtension } from '../results/extensions';
+import type { ResultItem } from '../common/types';
+import { resultExtension } from '../common/extensions';
 
 export type PreviewKind = 'image' | 'video' | 'pdf' | 'none';
 

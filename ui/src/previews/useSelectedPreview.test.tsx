@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fake } from '../api/fake';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 import { PreviewStage } from './PreviewStage';
 import { useSelectedPreview } from './useSelectedPreview';
 

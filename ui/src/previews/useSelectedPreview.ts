@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
-import type { ResultItem } from '../results/types';
+import type { ResultItem } from '../common/types';
 import { DataUrlRequests } from './dataUrlRequests';
 import { previewKind, selectedSources, type PreviewKind } from './kind';
 

@@ -44,13 +44,13 @@ function RecentCard({
   const isQuery = entry.kind === 'query';
   const label = isQuery ? entry.query : entry.name;
   const what = isQuery ? 'search' : 'item';
-  const use = () =>
+  const choose = () =>
     entry.kind === 'query' ? props.onUseQuery(entry.query) : props.onOpenItem(entry);
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
-      use();
+      choose();
     }
   };
   return (
@@ -58,7 +58,7 @@ function RecentCard({
       className={`recent-card${entry.pinned ? ' recent-card-pinned' : ''}`}
       role="button"
       tabIndex={0}
-      onClick={use}
+      onClick={choose}
       onKeyDown={onKeyDown}
     >
       <span className="recent-picture">{isQuery ? <SearchGlyph /> : props.itemPicture(entry)}</span>

@@ -1,5 +1,5 @@
 // The recent-activity list: at most five queries and opened results, pinned ones first.
-import { stripControlCharacters } from './text';
+import { stripControlCharacters } from '../common/text';
 
 export const RECENT_LIMIT = 5;
 

@@ -8,8 +8,9 @@ import {
 } from 'react';
 import { flushSync } from 'react-dom';
 import { ResultRow, type RowHandlers } from './ResultRow';
-import type { ResultItem } from './types';
+import type { ResultItem } from '../common/types';
 import { mountedIndexes, scrollTopToReveal, visibleWindow } from './windowing';
+import { useElementSize } from '../common/useElementSize';
 
 /** Space between rows, in pixels. */
 const ROW_GAP = 4;
@@ -58,36 +59,25 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
   const [layout, setLayout] = useState<RowLayout>('wide');
   const pitch = rowHeight + ROW_GAP;
 
-  useLayoutEffect(() => {
-    const element = scroller.current;
-    if (!element) return;
-    const measure = () => {
-      setViewHeight(element.clientHeight);
-      setLayout(rowLayoutFor(element.clientWidth));
-      const row = element.querySelector<HTMLElement>('.result-row');
-      if (row && row.offsetHeight > 0) setRowHeight(row.offsetHeight);
-    };
-    measure();
-    // Window resizes stand in where size observation is unavailable.
-    if (typeof ResizeObserver === 'undefined') {
-      window.addEventListener('resize', measure);
-      return () => window.removeEventListener('resize', measure);
-    }
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-
-  // Rows change height with the layout (their chips wrap in narrow windows).
-  useLayoutEffect(() => {
-    const row = scroller.current?.querySelector<HTMLElement>('.result-row');
-    if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight)
-      setRowHeight(row.offsetHeight);
+  useElementSize(scroller, (element) => {
+    setViewHeight(element.clientHeight);
+    setLayout(rowLayoutFor(element.clientWidth));
+    const row = element.querySelector<HTMLElement>('.result-row');
+    if (row && row.offsetHeight > 0) setRowHeight(row.offsetHeight);
   });
 
   const span = visibleWindow(rows.length, pitch, scrollTop, viewHeight);
   const focusedIndex = focusedKey === null ? -1 : rowKeys.indexOf(focusedKey);
   const indexes = mountedIndexes(span, focusedIndex);
+
+  // Rows change height with the layout (their chips wrap in narrow windows), with what they
+  // show (thumbnails) and from row to row: the first mounted one is measured again.
+  const firstMounted = indexes[0];
+  useLayoutEffect(() => {
+    const row = scroller.current?.querySelector<HTMLElement>('.result-row');
+    if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight)
+      setRowHeight(row.offsetHeight);
+  }, [rows, layout, handlers, firstMounted, rowHeight]);
 
   const revealKey = useCallback(
     (key: string) => {

@@ -1,9 +1,9 @@
 import { memo, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
-import { resultExtension, resultIconKind } from './extensions';
-import { formatBytes, formatDate } from './format';
-import { Glyph } from './Glyph';
+import { resultExtension, resultIconKind } from '../common/extensions';
+import { formatBytes, formatDate } from '../common/format';
+import { Glyph } from '../common/Glyph';
 import { Highlighted } from './Highlighted';
-import type { ResultItem } from './types';
+import { type ResultItem, canReveal } from '../common/types';
 
 /**
  * What a row does with the pointer and keys; the root component supplies them.
@@ -30,8 +30,6 @@ export const ROW_TOOLTIP = 'Click to select, press Space for Quick Look, double-
 
 /** Text counts as selected when the window's selection, trimmed, is not empty. */
 const textSelected = () => (window.getSelection()?.toString().trim() ?? '') !== '';
-
-export const canReveal = (row: ResultItem) => row.resultKind !== 'app' || Boolean(row.revealPath);
 
 function chips(row: ResultItem): string[] {
   const extension = resultExtension(row);

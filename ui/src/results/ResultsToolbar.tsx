@@ -1,6 +1,12 @@
-import { formatCount } from './format';
+import { formatCount } from '../common/format';
 import { summaryText, totalSizeText, type TabCounts } from './rows';
-import { KIND_TABS, SORT_CHOICES, type KindTab, type ResultItem, type SortChoice } from './types';
+import {
+  KIND_TABS,
+  SORT_CHOICES,
+  type KindTab,
+  type ResultItem,
+  type SortChoice,
+} from '../common/types';
 
 interface ResultsToolbarProps {
   kindTab: KindTab;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { extensionOfPath, fileNameOfPath, installedAppHits, installedAppToResult } from './apps';
-import { installedApp } from './fixtures';
+import { extensionOfPath, fileNameOfPath } from '../common/paths';
+import { installedAppHits, installedAppToResult } from './apps';
+import { installedApp } from '../common/fixtures';
 
 describe('paths', () => {
   it.each([

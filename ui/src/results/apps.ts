@@ -1,27 +1,10 @@
 // Installed applications as rows of the result list.
 import { relevanceScore, compareNames } from './order';
-import type { InstalledApp, ResultItem } from './types';
+import type { InstalledApp, ResultItem } from '../common/types';
+import { extensionOfPath } from '../common/paths';
 
 /** At most this many application hits are merged, whatever the limit. */
 export const MAX_APP_HITS = 40;
-
-/** The text after the last backslash (forward slashes read as backslashes), or the whole path. */
-export function fileNameOfPath(path: string): string {
-  const trimmed = path.trim().replace(/\//g, '\\');
-  const slash = trimmed.lastIndexOf('\\');
-  if (slash < 0 || slash === trimmed.length - 1) return trimmed;
-  return trimmed.slice(slash + 1);
-}
-
-export function extensionOfPath(path: string): string {
-  const name = fileNameOfPath(path);
-  const dot = name.lastIndexOf('.');
-  if (dot <= 0 || dot === name.length - 1) return '';
-  return name
-    .slice(dot + 1)
-    .trim()
-    .toLowerCase();
-}
 
 export function installedAppToResult(app: InstalledApp, icon: string | null): ResultItem {
   const revealPath = app.revealPath ?? null;

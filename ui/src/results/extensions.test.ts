@@ -5,8 +5,8 @@ import {
   resultCategory,
   resultExtension,
   resultIconKind,
-} from './extensions';
-import { file, folder, installedApp } from './fixtures';
+} from '../common/extensions';
+import { file, folder, installedApp } from '../common/fixtures';
 
 describe('parseExtensionFilter', () => {
   it.each([

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
-import { file, folder, installedApp } from './fixtures';
+import { file, folder, installedApp } from '../common/fixtures';
 import { relevanceScore, sortRows } from './order';
-import type { ResultItem } from './types';
+import type { ResultItem } from '../common/types';
 
 const app = (name: string) => installedAppToResult(installedApp(name), null);
 

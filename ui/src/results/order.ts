@@ -1,5 +1,5 @@
 // Scores and the four orders of the result list.
-import type { ResultItem, SortChoice } from './types';
+import type { ResultItem, SortChoice } from '../common/types';
 
 const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
-import { file, folder, installedApp } from './fixtures';
+import { file, folder, installedApp } from '../common/fixtures';
 import {
   followSelection,
   refilterRows,

@@ -1,7 +1,7 @@
 // From the merged rows to the shown list: the page's re-filter, kind tabs, selection.
-import { formatBytes, formatCount } from './format';
-import { parseExtensionFilter, resultCategory, resultExtension } from './extensions';
-import type { KindTab, ResultItem } from './types';
+import { formatBytes, formatCount } from '../common/format';
+import { parseExtensionFilter, resultCategory, resultExtension } from '../common/extensions';
+import type { KindTab, ResultItem } from '../common/types';
 
 /** The key a row is known by across renders, sorts and replies. */
 export function resultRowKey(row: ResultItem): string {

@@ -2,8 +2,8 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { fake } from '../api/fake';
 import { installedAppToResult } from './apps';
-import { installedApp } from './fixtures';
-import type { ResultItem } from './types';
+import { installedApp } from '../common/fixtures';
+import type { ResultItem } from '../common/types';
 import { iconCandidates, useAppIcons, useIconCache } from './useAppIcons';
 
 const row = (name: string, changes: Partial<ResultItem> = {}) => ({

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke } from '../api';
-import type { ResultItem } from './types';
+import type { ResultItem } from '../common/types';
 
 /** Icons are asked for only for this many rows from the top of the list. */
 export const ICON_ROWS = 16;
@@ -51,9 +51,13 @@ export function useAppIcons(
     [candidates, cache, failed],
   );
   const wantedKey = wanted.map((row) => row.appId).join('\n');
+  // A pass starts only when what is wanted changes, which its key names; it reads the rows then.
+  const wantedRows = useRef(wanted);
+  wantedRows.current = wanted;
 
   useEffect(() => {
-    if (wanted.length === 0) return;
+    const wanted = wantedRows.current;
+    if (wantedKey === '') return;
     let abandoned = false;
     const pass = async () => {
       await inFlight.current;
@@ -84,7 +88,6 @@ export function useAppIcons(
     return () => {
       abandoned = true;
     };
-    // The pass depends on what is wanted, which its key names.
   }, [wantedKey]);
 
   return useCallback(() => setFailed(new Set()), []);

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
-import { errorText } from '../shell/indexing';
-import type { InstalledApp } from './types';
+import { errorText } from '../common/errors';
+import type { InstalledApp } from '../common/types';
 
 export interface InstalledApps {
   apps: InstalledApp[];

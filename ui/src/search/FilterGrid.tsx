@@ -1,5 +1,6 @@
 import { useRef, type MouseEvent } from 'react';
-import { Glyph } from '../results/Glyph';
+import { Glyph } from '../common/Glyph';
+import { NumberField } from '../common/NumberField';
 import type { SearchFields } from './fields';
 
 const TEXT_FIELD = {
@@ -40,29 +41,18 @@ function SizeField({
   onChange,
 }: FieldProps & { label: string; name: string; placeholder: string }) {
   const input = useRef<HTMLInputElement>(null);
-  const step = (up: boolean) => {
-    const element = input.current;
-    if (!element) return;
-    element.focus();
-    if (up) element.stepUp();
-    else element.stepDown();
-    onChange(element.value);
-  };
   return (
     <label className="filter-field">
       <span className="filter-label">{label}</span>
-      <span className="field-box">
-        <input
-          ref={input}
-          type="number"
-          min={0}
-          step={1}
-          inputMode="numeric"
-          placeholder={placeholder}
-          aria-label={name}
-          value={value}
-          onChange={(event) => onChange(event.target.value)}
-        />
+      <NumberField
+        ref={input}
+        min={0}
+        step={1}
+        placeholder={placeholder}
+        ariaLabel={name}
+        value={value}
+        onChange={onChange}
+      >
         {value.trim() && (
           <ClearButton
             label={`Clear ${name}`}
@@ -72,27 +62,7 @@ function SizeField({
             }}
           />
         )}
-        <span className="field-steppers">
-          <button
-            type="button"
-            tabIndex={-1}
-            aria-label={`Increase ${name}`}
-            onMouseDown={keepFocus}
-            onClick={() => step(true)}
-          >
-            <Glyph kind="up" />
-          </button>
-          <button
-            type="button"
-            tabIndex={-1}
-            aria-label={`Decrease ${name}`}
-            onMouseDown={keepFocus}
-            onClick={() => step(false)}
-          >
-            <Glyph kind="down" />
-          </button>
-        </span>
-      </span>
+      </NumberField>
     </label>
   );
 }

@@ -10,10 +10,9 @@ import type { IndexStatus } from '../api';
 import { ResultList, type ResultListHandle } from '../results/ResultList';
 import type { RowHandlers } from '../results/ResultRow';
 import { ResultsToolbar } from '../results/ResultsToolbar';
-import { formatCount } from '../results/format';
-import { Glyph } from '../results/Glyph';
-import { IndexStatusView } from '../shell/IndexStatusView';
-import { hasFilter } from './fields';
+import { formatCount } from '../common/format';
+import { Glyph } from '../common/Glyph';
+import { IndexStatusView } from '../common/IndexStatusView';
 import { FilterGrid, TEXT_FIELD } from './FilterGrid';
 import type { SearchState } from './useSearchState';
 import { useSyncing } from './useSyncing';
@@ -34,22 +33,19 @@ export interface SearchViewHandle {
 
 interface SearchViewProps {
   search: SearchState;
-  status: IndexStatus;
-  driveError: string | null;
-  /** Written by the row actions. */
-  actionError: string | null;
-  infoLine: string | null;
-  windowMode: 'full' | 'quick';
+  /** The index status and the drive error, shown above the query box. */
+  index: { status: IndexStatus; driveError: string | null };
+  /** What the row actions left: an error and an info line. */
+  messages: { actionError: string | null; info: string | null };
+  /** What rows do; while Quick Look is open the selection shows in full mode too. */
+  rows: { handlers: RowHandlers; quickLookOpen: boolean };
+  quick: boolean;
+  compact: boolean;
   /** The query box; the root focuses it as the view shows. */
   queryInputRef: RefObject<HTMLInputElement>;
-  compact: boolean;
-  historyOn: boolean;
   showPreviews: boolean;
   onShowPreviews: (on: boolean) => void;
-  /** Draw the selection in full mode too (Quick Look). */
-  quickLookOpen?: boolean;
-  handlers: RowHandlers;
-  /** Recent activity, shown in place of the results in the full workspace with nothing typed. */
+  /** Recent activity, given while it is on: shown in place of the results with nothing typed. */
   recentPanel?: ReactNode;
   /** In the quick window, the results stage around the list column: splitter and preview pane. */
   quickStage?: (column: ReactNode) => ReactNode;
@@ -59,17 +55,17 @@ export const SearchView = forwardRef(function SearchView(
   props: SearchViewProps,
   ref: Ref<SearchViewHandle>,
 ) {
-  const { search, status, windowMode, compact } = props;
-  const { fields } = search;
+  const { search, quick, compact } = props;
+  const { fields, hasQueryOrFilter: typed } = search;
+  const { status, driveError } = props.index;
+  const { actionError, info } = props.messages;
   const query = props.queryInputRef;
   const list = useRef<ResultListHandle>(null);
   const syncing = useSyncing(status);
-  const quick = windowMode === 'quick';
-  const typed = Boolean(fields.query.trim()) || hasFilter(fields);
 
   useImperativeHandle(ref, () => ({ revealRow: (key) => list.current?.revealKey(key) ?? null }));
 
-  const showRecent = !quick && props.historyOn && !typed && props.recentPanel !== undefined;
+  const showRecent = !quick && !typed && props.recentPanel !== undefined;
   const noMatches =
     !quick &&
     !search.awaitingAnswer &&
@@ -85,9 +81,9 @@ export const SearchView = forwardRef(function SearchView(
         rowKeys={search.shownKeys}
         query={search.operatorFreeQuery}
         selectedKey={search.selectedKey}
-        showSelection={quick || Boolean(props.quickLookOpen)}
+        showSelection={quick || props.rows.quickLookOpen}
         appIcons={search.appIcons}
-        handlers={props.handlers}
+        handlers={props.rows.handlers}
         endRoom={quick ? 80 : 0}
       />
       {search.showsLoadMore && (
@@ -103,7 +99,7 @@ export const SearchView = forwardRef(function SearchView(
       <div className="search-head">
         <IndexStatusView
           status={status}
-          driveError={props.driveError}
+          driveError={driveError}
           syncing={syncing}
           notice={
             search.hasContentOperator && (
@@ -155,7 +151,7 @@ export const SearchView = forwardRef(function SearchView(
             onShowPreviews={props.onShowPreviews}
             sort={search.sort}
             onSort={search.setSort}
-            onClearFilters={hasFilter(fields) ? search.clearFilters : undefined}
+            onClearFilters={search.hasFilter ? search.clearFilters : undefined}
           />
         )}
 
@@ -163,8 +159,8 @@ export const SearchView = forwardRef(function SearchView(
           <p className="message message-muted">{searchingText(search.hasContentOperator)}</p>
         )}
         {search.searchError && <p className="message message-error">{search.searchError}</p>}
-        {props.actionError && <p className="message message-error">{props.actionError}</p>}
-        {props.infoLine && <p className="message message-info">{props.infoLine}</p>}
+        {actionError && <p className="message message-error">{actionError}</p>}
+        {info && <p className="message message-info">{info}</p>}
         {noMatches && <p className="message message-muted">No items match the current filters.</p>}
       </div>
 

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import {
   EMPTY_FIELDS,
   hasFilter,
+  hasQueryOrFilter,
   hasSizeOrDateFilter,
   loadMoreLimit,
   searchFilesArgs,
@@ -53,17 +54,19 @@ describe('searchFilesArgs', () => {
 
 describe('filters', () => {
   it.each([
-    [{}, false, false],
-    [{ query: 'x' }, false, false],
-    [{ extension: '  ' }, false, false],
-    [{ extension: 'pdf' }, true, false],
-    [{ minSize: ' 1' }, true, true],
-    [{ maxSize: '2' }, true, true],
-    [{ createdAfter: '2024-01-01' }, true, true],
-    [{ createdBefore: '2024-01-01' }, true, true],
-  ])('%j: filter %s, size or date %s', (changes, filter, sizeOrDate) => {
+    [{}, false, false, false],
+    [{ query: 'x' }, false, false, true],
+    [{ query: '  ' }, false, false, false],
+    [{ extension: '  ' }, false, false, false],
+    [{ extension: 'pdf' }, true, false, true],
+    [{ minSize: ' 1' }, true, true, true],
+    [{ maxSize: '2' }, true, true, true],
+    [{ createdAfter: '2024-01-01' }, true, true, true],
+    [{ createdBefore: '2024-01-01' }, true, true, true],
+  ])('%j: filter %s, size or date %s, query or filter %s', (changes, filter, sizeOrDate, any) => {
     expect(hasFilter(fields(changes))).toBe(filter);
     expect(hasSizeOrDateFilter(fields(changes))).toBe(sizeOrDate);
+    expect(hasQueryOrFilter(fields(changes))).toBe(any);
   });
 
   it('a trailing blank in the query is no change; one in a filter field is', () => {
@@ -86,7 +89,7 @@ describe('Load more', () => {
   });
 
   const full = {
-    fields: fields({ query: 'a' }),
+    hasQueryOrFilter: true,
     searching: false,
     searchError: null,
     fileResultCount: 200,
@@ -95,9 +98,8 @@ describe('Load more', () => {
   it.each([
     ['a full page of results', {}, true],
     ['more results than the limit', { fileResultCount: 250 }, true],
-    ['a filter only', { fields: fields({ extension: 'pdf' }) }, true],
     ['fewer results than the limit', { fileResultCount: 199 }, false],
-    ['nothing typed', { fields: EMPTY_FIELDS }, false],
+    ['nothing typed', { hasQueryOrFilter: false }, false],
     ['while searching', { searching: true }, false],
     ['after a failure', { searchError: 'Search failed' }, false],
     ['at the largest limit', { activeLimit: 5000, fileResultCount: 5000 }, false],

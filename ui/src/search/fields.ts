@@ -1,7 +1,8 @@
 // The query box and the five filter fields, and what a search sends for them.
 import type { CommandArgs } from '../api';
 import type { RowFilter } from '../results/rows';
-import { localDayEndUnix, localDayStartUnix, megabytesToBytes } from './conversions';
+import { localDayEndUnix, localDayStartUnix, megabytesToBytes } from '../common/conversions';
+import { DEFAULT_SEARCH_LIMIT, MAX_SEARCH_LIMIT } from '../common/limits';
 
 export interface SearchFields {
   query: string;
@@ -23,9 +24,6 @@ export const EMPTY_FIELDS: SearchFields = {
   createdBefore: '',
 };
 
-export const MAX_LIMIT = 5000;
-export const LIMIT_STEP = 200;
-
 export function hasSizeOrDateFilter(fields: SearchFields): boolean {
   return Boolean(
     fields.minSize.trim() || fields.maxSize.trim() || fields.createdAfter || fields.createdBefore,
@@ -35,6 +33,10 @@ export function hasSizeOrDateFilter(fields: SearchFields): boolean {
 export function hasFilter(fields: SearchFields): boolean {
   return Boolean(fields.extension.trim()) || hasSizeOrDateFilter(fields);
 }
+
+/** The trimmed query or a filter is set: only then is there a search to send. */
+export const hasQueryOrFilter = (fields: SearchFields): boolean =>
+  Boolean(fields.query.trim()) || hasFilter(fields);
 
 /** The filter fields with the query kept: what "Clear filters" leaves. */
 export const withoutFilters = (fields: SearchFields): SearchFields => ({
@@ -92,11 +94,11 @@ export function searchFilesArgs(fields: SearchFields, limit: number): CommandArg
 
 /** The limit after "Load more". */
 export function loadMoreLimit(active: number, defaultLimit: number): number {
-  return Math.min(MAX_LIMIT, active + Math.max(defaultLimit, LIMIT_STEP));
+  return Math.min(MAX_SEARCH_LIMIT, active + Math.max(defaultLimit, DEFAULT_SEARCH_LIMIT));
 }
 
 export interface LoadMoreState {
-  fields: SearchFields;
+  hasQueryOrFilter: boolean;
   searching: boolean;
   searchError: string | null;
   fileResultCount: number;
@@ -104,13 +106,13 @@ export interface LoadMoreState {
 }
 
 export function showsLoadMore(state: LoadMoreState): boolean {
-  const { fields, searching, searchError, fileResultCount, activeLimit } = state;
+  const { hasQueryOrFilter, searching, searchError, fileResultCount, activeLimit } = state;
   return (
-    Boolean(fields.query.trim() || hasFilter(fields)) &&
+    hasQueryOrFilter &&
     !searching &&
     !searchError &&
     fileResultCount > 0 &&
     fileResultCount >= activeLimit &&
-    activeLimit < MAX_LIMIT
+    activeLimit < MAX_SEARCH_LIMIT
   );
 }

@@ -1,8 +1,8 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fake } from '../api/fake';
-import { file } from '../results/fixtures';
-import type { SearchResult } from '../results/types';
+import { file } from '../common/fixtures';
+import type { SearchResult } from '../common/types';
 import { EMPTY_FIELDS, type SearchFields } from './fields';
 import { useFileSearch } from './useFileSearch';
 

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
-import { errorText } from '../shell/indexing';
-import type { ResultItem } from '../results/types';
+import { errorText } from '../common/errors';
+import type { ResultItem } from '../common/types';
 import {
-  hasFilter,
+  hasQueryOrFilter,
   hasSizeOrDateFilter,
   searchFilesArgs,
   searchInputsKey,
@@ -56,7 +56,7 @@ export function useFileSearch(
     const search = ++generation.current;
     cancelSearch();
     const { fields: now } = latest.current;
-    if (!now.query.trim() && !hasFilter(now)) {
+    if (!hasQueryOrFilter(now)) {
       setFileResults([]);
       setSearchError(null);
       setSearching(false);

@@ -9,11 +9,12 @@ import {
   tabCounts,
   type TabCounts,
 } from '../results/rows';
-import type { InstalledApp, KindTab, ResultItem, SortChoice } from '../results/types';
+import type { InstalledApp, KindTab, ResultItem, SortChoice } from '../common/types';
 import { iconCandidates, ICON_ROWS, useAppIcons, useIconCache } from '../results/useAppIcons';
 import {
   EMPTY_FIELDS,
   hasFilter,
+  hasQueryOrFilter,
   limitScopeKey,
   loadMoreLimit,
   rowFilter,
@@ -68,9 +69,11 @@ export function useSearchState(options: SearchStateOptions) {
   onClearedRef.current = onCleared;
   const search = useFileSearch(fields, activeLimit, () => onClearedRef.current());
   const { fileResults, searching, searchError } = search;
+  const filterSet = hasFilter(fields);
+  const typed = hasQueryOrFilter(fields);
   // A set query or filter whose search has not answered yet, pause included: the empty states
   // wait for it rather than claim that nothing matches.
-  const awaitingAnswer = !search.answered && Boolean(fields.query.trim() || hasFilter(fields));
+  const awaitingAnswer = !search.answered && typed;
 
   const stripped = useMemo(() => stripQueryOperators(fields.query), [fields.query]);
   const filter = useMemo(() => rowFilter(fields), [fields]);
@@ -128,6 +131,10 @@ export function useSearchState(options: SearchStateOptions) {
 
   return {
     fields,
+    /** A filter field is set. */
+    hasFilter: filterSet,
+    /** The trimmed query or a filter is set. */
+    hasQueryOrFilter: typed,
     setField,
     clearFilters,
     operatorFreeQuery: stripped.text,
@@ -136,7 +143,7 @@ export function useSearchState(options: SearchStateOptions) {
     defaultLimit,
     loadMore,
     showsLoadMore: showsLoadMore({
-      fields,
+      hasQueryOrFilter: typed,
       searching,
       searchError,
       fileResultCount: fileResults.length,

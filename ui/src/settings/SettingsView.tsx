@@ -1,8 +1,8 @@
 import type { ReactNode } from 'react';
 import './settings.css';
-import { NumberField } from './NumberField';
-import { DEFAULT_SHORTCUT } from '../shell/desktopSettings';
-import { formatShortcutLabel } from '../shell/format';
+import { NumberField } from '../common/NumberField';
+import { DEFAULT_SHORTCUT } from './desktopSettings';
+import { formatShortcutLabel } from './shortcut';
 import type { DesktopSettingsEditor } from './useDesktopSettings';
 import type { LimitFieldEditor } from './useLimitField';
 

@@ -1,6 +1,28 @@
 // The desktop settings as the Settings view edits them: a saved copy and a working copy.
 import type { DesktopSettings } from '../api';
-import { DEFAULT_SHORTCUT } from '../shell/desktopSettings';
+
+export const DEFAULT_SHORTCUT = 'Alt+Shift+S';
+
+export const DEFAULT_DESKTOP_SETTINGS: DesktopSettings = {
+  backgroundModeEnabled: true,
+  shortcutEnabled: true,
+  shortcut: DEFAULT_SHORTCUT,
+  rememberWindowBounds: true,
+};
+
+/** A settings record from the command layer as the page keeps it. */
+export function normalizeDesktopSettings(
+  received: Partial<DesktopSettings> | null | undefined,
+): DesktopSettings {
+  const shortcut = typeof received?.shortcut === 'string' ? received.shortcut.trim() : '';
+  return {
+    backgroundModeEnabled: Boolean(received?.backgroundModeEnabled),
+    shortcutEnabled: Boolean(received?.shortcutEnabled),
+    shortcut: shortcut || DEFAULT_SHORTCUT,
+    rememberWindowBounds:
+      typeof received?.rememberWindowBounds === 'boolean' ? received.rememberWindowBounds : true,
+  };
+}
 
 export function desktopSettingsChanged(working: DesktopSettings, saved: DesktopSettings): boolean {
   return (

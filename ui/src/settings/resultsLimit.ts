@@ -1,5 +1,5 @@
 // The "Results per search" field: what its text proposes and what applying it does.
-import { clampSearchLimit, DEFAULT_SEARCH_LIMIT } from '../shell/format';
+import { clampSearchLimit, DEFAULT_SEARCH_LIMIT } from '../common/limits';
 
 const grouped = (value: number) => value.toLocaleString();
 

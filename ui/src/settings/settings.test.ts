@@ -1,6 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { DEFAULT_DESKTOP_SETTINGS, normalizeDesktopSettings } from '../shell/desktopSettings';
-import { desktopSettingsChanged, updateDesktopSettingsArgs } from './desktopSettings';
+import {
+  DEFAULT_DESKTOP_SETTINGS,
+  desktopSettingsChanged,
+  normalizeDesktopSettings,
+  updateDesktopSettingsArgs,
+} from './desktopSettings';
 import { applyLimitText, describeLimitField } from './resultsLimit';
 
 const n = (value: number) => value.toLocaleString();

@@ -1,9 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke, type DesktopSettings } from '../api';
-import { DEFAULT_DESKTOP_SETTINGS, normalizeDesktopSettings } from '../shell/desktopSettings';
-import { formatShortcutLabel } from '../shell/format';
-import { errorText } from '../shell/indexing';
-import { desktopSettingsChanged, updateDesktopSettingsArgs } from './desktopSettings';
+import { formatShortcutLabel } from './shortcut';
+import { errorText } from '../common/errors';
+import {
+  DEFAULT_DESKTOP_SETTINGS,
+  desktopSettingsChanged,
+  normalizeDesktopSettings,
+  updateDesktopSettingsArgs,
+} from './desktopSettings';
 
 export interface DesktopSettingsEditor {
   saved: DesktopSettings;

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { DEFAULT_SEARCH_LIMIT } from '../shell/format';
+import { DEFAULT_SEARCH_LIMIT } from '../common/limits';
 import { applyLimitText, describeLimitField, type LimitField } from './resultsLimit';
 
 export interface LimitFieldEditor extends LimitField {

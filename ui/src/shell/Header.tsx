@@ -1,6 +1,6 @@
 import type { DriveInfo, ThemeMode } from '../api';
 import { ModeToggle } from '../themes/ModeToggle';
-import { ExpandIcon, RefreshIcon } from './icons';
+import { ExpandIcon, RefreshIcon } from '../common/icons';
 import { driveOptionLabel, scopeText } from './indexing';
 
 export interface FullHeaderProps {

@@ -1,4 +1,4 @@
-import { CompactIcon, KeyboardIcon } from './icons';
+import { CompactIcon, KeyboardIcon } from '../common/icons';
 import { VIEWS, type ViewId } from './views';
 
 export interface TabRowProps {

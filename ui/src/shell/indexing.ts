@@ -30,7 +30,3 @@ export function scopeText(drive: string, includeAllDrives: boolean): string {
 }
 
 export const NO_DRIVES = 'No available drives were found.';
-
-export function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}

@@ -1,7 +1,7 @@
 // The eleven preferences the page keeps in local storage: their keys, how a stored text is read,
 // and how a value is written back.
 import type { ThemeMode } from '../api';
-import { clampSearchLimit, DEFAULT_SEARCH_LIMIT } from './format';
+import { clampSearchLimit, DEFAULT_SEARCH_LIMIT } from '../common/limits';
 import { readPresetId, type PresetId } from '../themes/presets';
 
 export interface Preferences {

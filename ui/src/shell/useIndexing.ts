@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke, type DriveInfo, type IndexStatus } from '../api';
-import { chooseDrive, errorText, NO_DRIVES, scopeKey } from './indexing';
-import { INITIAL_INDEX_STATUS } from './indexStatus';
+import { errorText } from '../common/errors';
+import { chooseDrive, NO_DRIVES, scopeKey } from './indexing';
+import { INITIAL_INDEX_STATUS } from '../common/indexStatus';
 
 export const INDEX_STATUS_POLL_MS = 700;
 

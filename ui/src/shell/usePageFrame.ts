@@ -1,5 +1,5 @@
 // Effects of the page frame that touch the document or the window rather than page state.
-import { useEffect, useState, type DependencyList } from 'react';
+import { useEffect } from 'react';
 
 export const SCROLL_IDLE_MS = 720;
 
@@ -23,37 +23,17 @@ export function useNoContextMenu(): void {
   }, []);
 }
 
-export interface Viewport {
-  width: number;
-  height: number;
-}
-
-/** The window's inner size in CSS pixels; a new value only when a figure changes. */
-export function useViewport(): Viewport {
-  const [viewport, setViewport] = useState<Viewport>(() => ({
-    width: window.innerWidth,
-    height: window.innerHeight,
-  }));
-  useEffect(() => {
-    const update = () =>
-      setViewport((previous) =>
-        previous.width === window.innerWidth && previous.height === window.innerHeight
-          ? previous
-          : { width: window.innerWidth, height: window.innerHeight },
-      );
-    window.addEventListener('resize', update);
-    return () => window.removeEventListener('resize', update);
-  }, []);
-  return viewport;
-}
-
 /**
  * Marks every element with `data-scroll-panel` inside the page with `data-scroll-state`:
  * "active" while it scrolls, "idle" 720 ms after its last scroll event. The wiring is renewed
- * whenever `deps` change (the view, the number of rows in the scrolling lists), dropping every
- * timer.
+ * whenever one of `renewOn` changes (the view, the number of rows in the scrolling lists),
+ * dropping every timer.
  */
-export function useScrollState(root: { current: HTMLElement | null }, deps: DependencyList): void {
+export function useScrollState(
+  root: { current: HTMLElement | null },
+  renewOn: readonly (string | number)[],
+): void {
+  const renewal = renewOn.join('\n');
   useEffect(() => {
     const panels = [...(root.current?.querySelectorAll<HTMLElement>('[data-scroll-panel]') ?? [])];
     const timers = new Map<HTMLElement, number>();
@@ -74,5 +54,5 @@ export function useScrollState(root: { current: HTMLElement | null }, deps: Depe
       for (const panel of panels) panel.removeEventListener('scroll', onScroll);
       for (const timer of timers.values()) clearTimeout(timer);
     };
-  }, deps);
+  }, [root, renewal]);
 }

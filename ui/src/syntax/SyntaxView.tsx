@@ -1,4 +1,5 @@
 import { SYNTAX_TOPICS } from './topics';
+import './syntax.css';
 
 export interface SyntaxViewProps {
   topicId: string;

@@ -2,6 +2,7 @@ import type { CSSProperties } from 'react';
 import type { ThemeMode } from '../api';
 import { ModeToggle } from './ModeToggle';
 import { THEME_PRESETS, presetById, type PresetId, type PreviewColours } from './presets';
+import './themes.css';
 
 function previewStyle(colours: PreviewColours): CSSProperties {
   return {

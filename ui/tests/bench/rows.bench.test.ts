@@ -57,7 +57,7 @@ it('5,000 rows: reply to painted, tab switch, sort change', async () => {
       await page.evaluate(
         async ([index, value]) => {
           const w = window as unknown as {
-            __fake: { answer: Function };
+            __fake: { answer(command: string, index: number, reply: { value: unknown }): void };
             painted: () => Promise<void>;
           };
           const start = performance.now();

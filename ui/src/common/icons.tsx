@@ -71,3 +71,23 @@ export const HeartIcon = () => (
     <path d="M8 13.5S2.5 10.2 2.5 6.3A2.8 2.8 0 0 1 8 5a2.8 2.8 0 0 1 5.5 1.3c0 3.9-5.5 7.2-5.5 7.2z" />
   </Glyph>
 );
+
+export const ConsoleIcon = () => (
+  <Glyph>
+    <rect x="1.75" y="2.75" width="12.5" height="10.5" rx="1.5" />
+    <path d="M4.5 6.5 6.5 8l-2 1.5M8 10h3" />
+  </Glyph>
+);
+
+export const CopyIcon = () => (
+  <Glyph>
+    <rect x="5.25" y="5.25" width="8" height="8" rx="1.5" />
+    <path d="M10.5 3.25V3a1.25 1.25 0 0 0-1.25-1.25h-5.5A1.25 1.25 0 0 0 2.5 3v5.75A1.25 1.25 0 0 0 3.75 10H4" />
+  </Glyph>
+);
+
+export const CheckIcon = () => (
+  <Glyph>
+    <path d="m3.5 8.5 3 3 6-7" />
+  </Glyph>
+);

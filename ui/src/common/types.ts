@@ -15,6 +15,11 @@ export interface ResultItem extends SearchResult {
   locationLabel?: string;
 }
 
+export const isAppRow = (row: ResultItem) => row.resultKind === 'app';
+
+/** Files and folders can be shown in their folder; an application only with a location. */
+export const canReveal = (row: ResultItem) => row.resultKind !== 'app' || Boolean(row.revealPath);
+
 export type KindTab = 'all' | 'apps' | 'media' | 'docs' | 'archives';
 export type SortChoice = 'relevance' | 'newest' | 'largest' | 'name';
 export type ResultIconKind =

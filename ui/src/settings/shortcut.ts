@@ -1,13 +1,4 @@
-// Display and range helpers of the shell, shared with the Settings and Search views.
-
-export const DEFAULT_SEARCH_LIMIT = 200;
-export const MAX_SEARCH_LIMIT = 5000;
-
-/** A results-per-search value: rounded down and kept within 200 to 5000. */
-export function clampSearchLimit(value: number): number {
-  if (!Number.isFinite(value)) return DEFAULT_SEARCH_LIMIT;
-  return Math.min(MAX_SEARCH_LIMIT, Math.max(DEFAULT_SEARCH_LIMIT, Math.floor(value)));
-}
+// How a shortcut text reads on the page.
 
 function shortcutPart(part: string): string {
   const lower = part.toLowerCase();

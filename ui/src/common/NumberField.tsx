@@ -1,6 +1,5 @@
-import { useRef, type MouseEvent } from 'react';
-import { Glyph } from '../results/Glyph';
-import './NumberField.css';
+import { forwardRef, useImperativeHandle, useRef, type MouseEvent, type ReactNode } from 'react';
+import { Glyph } from './Glyph';
 
 export interface NumberFieldProps {
   value: string;
@@ -10,6 +9,8 @@ export interface NumberFieldProps {
   step: number;
   placeholder?: string;
   ariaLabel: string;
+  /** Shown right after the input, before the steppers (a clear button). */
+  children?: ReactNode;
 }
 
 /** Stepper presses keep the focus in the field. */
@@ -17,18 +18,15 @@ const keepFocus = (event: MouseEvent) => event.preventDefault();
 
 /**
  * A number field with up and down steppers beside it. The steppers are out of the tab order;
- * a press focuses the field, steps it as the field itself does and reports the new text.
+ * a press focuses the field, steps it as the field itself does and reports the new text. The
+ * ref is the input's.
  */
-export function NumberField({
-  value,
-  onChange,
-  min,
-  max,
-  step,
-  placeholder,
-  ariaLabel,
-}: NumberFieldProps) {
+export const NumberField = forwardRef<HTMLInputElement, NumberFieldProps>(function NumberField(
+  { value, onChange, min, max, step, placeholder, ariaLabel, children },
+  ref,
+) {
   const input = useRef<HTMLInputElement>(null);
+  useImperativeHandle(ref, () => input.current as HTMLInputElement);
   const stepBy = (up: boolean) => {
     const element = input.current;
     if (!element) return;
@@ -51,6 +49,7 @@ export function NumberField({
         value={value}
         onChange={(event) => onChange(event.target.value)}
       />
+      {children}
       <span className="number-field-steppers">
         <button
           type="button"
@@ -73,4 +72,4 @@ export function NumberField({
       </span>
     </span>
   );
-}
+});

@@ -7,7 +7,7 @@ function copyWithCommand(text: string): void {
   document.body.appendChild(area);
   const focused = document.activeElement as HTMLElement | null;
   area.select();
-  let copied = false;
+  let copied: boolean;
   try {
     copied = document.execCommand('copy');
   } finally {
