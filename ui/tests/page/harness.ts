@@ -176,6 +176,13 @@ export async function startHarness(): Promise<Harness> {
       }
       await page.goto(base);
       await page.waitForFunction(() => (window as unknown as FakeWindow).__fake.ready);
+      // The root slides in once it has rendered; what tests measure is the page at rest.
+      if (!options.clock)
+        await page.waitForFunction(
+          () =>
+            document.body.classList.contains('app-boot-ready') &&
+            document.getElementById('root')?.getAnimations().length === 0,
+        );
       return {
         page,
         async calls(command) {
