@@ -16,6 +16,7 @@ import {
   type DuplicateGroup,
 } from './duplicates';
 import {
+  ROW_HEIGHT,
   layoutGroups,
   placeRow,
   rowIndexOf,
@@ -28,7 +29,8 @@ import type { DeleteTarget } from './useDuplicates';
 import { fileNameOfPath } from '../common/paths';
 import { useElementSize } from '../common/useElementSize';
 
-const OVERSCAN_PX = 600;
+// Room mounted beyond each edge of the viewport: six member rows.
+const OVERSCAN_PX = 6 * ROW_HEIGHT.file;
 
 export interface MemberActions {
   onOpen(path: string): void;
@@ -214,7 +216,8 @@ export function DuplicateList({
   const layout = useMemo(() => layoutGroups(groups), [groups]);
   const viewport = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
-  const [height, setHeight] = useState(800);
+  // Unknown until measured, before the first paint: no rows are made for a guessed height.
+  const [height, setHeight] = useState<number | null>(null);
   const [focused, setFocused] = useState<{ groupId: string; key: string } | null>(null);
   const focusRow = useCallback(
     (row: GroupRow) => setFocused({ groupId: row.group.groupId, key: row.key }),
@@ -224,7 +227,8 @@ export function DuplicateList({
 
   useElementSize(viewport, (element) => setHeight(element.clientHeight));
 
-  const [first, end] = visibleRange(layout, scrollTop, height, OVERSCAN_PX);
+  const [first, end] =
+    height === null ? [0, 0] : visibleRange(layout, scrollTop, height, OVERSCAN_PX);
   const indices: number[] = [];
   for (let index = first; index < end; index += 1) indices.push(index);
   if (focused) {
