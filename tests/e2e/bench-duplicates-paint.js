@@ -1,5 +1,6 @@
 // Benchmark, not part of the test run: in the real program, the time from the answer of
-// find_duplicate_groups (250 groups of 40 listed files) reaching the page to the rows painted.
+// find_duplicate_groups (250 groups of 40 listed files) reaching the page to the rows painted,
+// and from a click on the Duplicates tab, with those groups held, to the view painted.
 //   node bench-duplicates-paint.js [runs] [program ...]
 // With no program, KAVO_APP's (or the build's). With several, they take turns in one run (each in
 // two halves, ordered A B B A, so that a load that drifts falls on all of them alike).
@@ -76,9 +77,31 @@ async function measure(count) {
       await page.getByText('Last duplicate scan').waitFor();
       const groups = await page.locator('.dup-totals').textContent();
       if (!groups.startsWith(`${GROUPS} groups`)) throw new Error(`unexpected totals: ${groups}`);
-      await page.getByRole('button', { name: 'Clear results' }).click();
+      if (run < count - 1) await page.getByRole('button', { name: 'Clear results' }).click();
     }
-    return figures;
+
+    const switches = [];
+    const search = await page.getByRole('button', { name: 'Search', exact: true }).elementHandle();
+    const duplicates = await page.getByRole('button', { name: 'Duplicates', exact: true }).elementHandle();
+    for (let run = 0; run < count; run += 1) {
+      await search.click();
+      await page.locator('.dup-summary').waitFor({ state: 'detached' });
+      switches.push(
+        await duplicates.evaluate(
+          (tab) =>
+            new Promise((resolve) => {
+              const start = performance.now();
+              tab.click();
+              const check = () => {
+                if (!document.querySelector('.dup-summary')) return requestAnimationFrame(check);
+                requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+              };
+              requestAnimationFrame(check);
+            }),
+        ),
+      );
+    }
+    return { paint: figures, viewSwitch: switches };
   } finally {
     await app.stop();
   }
@@ -107,16 +130,23 @@ if (process.env.KAVO_BENCH_CHILD) {
 } else if (programs.length === 0) {
   console.log(`load ${load()}`);
   const figures = await measure(runs);
-  console.log(`${executable}: answer to painted, ${summary(figures)}, load ${load()}`);
+  console.log(`${executable}: answer to painted, ${summary(figures.paint)}`);
+  console.log(`${executable}: view switch to painted, ${summary(figures.viewSwitch)}, load ${load()}`);
 } else {
   console.log(`load ${load()}`);
   const first = Math.ceil(runs / 2);
-  const figures = new Map(programs.map((program) => [program, []]));
+  const figures = new Map(programs.map((program) => [program, { paint: [], viewSwitch: [] }]));
   const order = [...programs, ...[...programs].reverse()];
   for (const [turn, program] of order.entries()) {
     const count = turn < programs.length ? first : runs - first;
-    if (count > 0) figures.get(program).push(...(await measureIn(program, count)));
+    if (count > 0) {
+      const measured = await measureIn(program, count);
+      for (const [name, values] of Object.entries(measured)) figures.get(program)[name].push(...values);
+    }
     console.log(`  ${program}: turn ${turn + 1} of ${order.length} done, load ${load()}`);
   }
-  for (const [program, values] of figures) console.log(`${program}: answer to painted, ${summary(values)}`);
+  for (const [program, { paint, viewSwitch }] of figures) {
+    console.log(`${program}: answer to painted, ${summary(paint)}`);
+    console.log(`${program}: view switch to painted, ${summary(viewSwitch)}`);
+  }
 }
