@@ -152,8 +152,10 @@ void App::create_windows() {
 }
 
 void App::run() {
+    // The pages start loading before the loop comes up: the web engine starts their render
+    // process and their navigation meanwhile, which is the longest wait before a first paint.
+    create_windows();
     QTimer::singleShot(0, qt_.get(), [this] {
-        create_windows();
         if (!setup_) return;
         if (auto done = setup_(*this); !done) {
             std::fprintf(stderr, "%s failed to start: %s\n", context_.product_name.c_str(),

@@ -69,7 +69,8 @@ public:
 
     // Ends the event loop; the process then exits with the code.
     void exit(int code);
-    // Creates the configured windows and runs the setup once the loop is up; never returns.
+    // Creates the configured windows, which start loading their pages at once, and runs the
+    // setup once the loop is up; never returns.
     [[noreturn]] void run();
 
 private:

@@ -23,7 +23,10 @@ async function geometry() {
   return { width: value('WIDTH'), height: value('HEIGHT') };
 }
 
-const lastMode = async () => (await app.events()).filter((e) => e.name === 'kavo-search://window-mode').at(-1)?.payload.mode;
+// The page loads in full mode; the event of the start may have reached the page before the
+// test's reload, so the probe need not see one before the first switch.
+const lastMode = async () =>
+  (await app.events()).filter((e) => e.name === 'kavo-search://window-mode').at(-1)?.payload.mode ?? 'full';
 
 async function waitForWindow(mode, width, height) {
   await pollUntil(`the ${mode} window at ${width} x ${height}`, async () => {
