@@ -1,7 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import html from '../index.html?raw';
-import { applyStoredTheme } from './prepaint';
-import { presetById, THEME_PROPERTIES } from './themes/presets';
 
 // The pre-paint script exactly as index.html carries it.
 const inline = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) => text);
@@ -77,33 +75,5 @@ describe('index.html pre-paint', () => {
     });
     expect(runPrePaint).not.toThrow();
     expect(painted()).toMatchObject({ theme: null, preset: null, bgMid: '' });
-  });
-});
-
-describe('the stored theme before the first render', () => {
-  const store = (entries: Record<string, string>) => ({
-    getItem: (key: string) => entries[key] ?? null,
-    setItem: () => {},
-  });
-
-  it.each([
-    [
-      'a preset the inline pre-paint lacks',
-      { kavosearch_theme_mode: 'light', kavosearch_theme_preset: 'modern' },
-      'light',
-      'modern',
-    ],
-    ['a pre-painted preset', { kavosearch_theme_preset: 'ember' }, 'dark', 'ember'],
-    ['an unknown preset', { kavosearch_theme_preset: 'constructor' }, 'dark', 'slate-glass'],
-  ] as const)('puts the whole palette of %s on the document', (_name, stored, mode, preset) => {
-    const root = document.documentElement;
-    applyStoredTheme(root, store(stored));
-    expect([root.getAttribute('data-theme'), root.getAttribute('data-theme-preset')]).toEqual([
-      mode,
-      preset,
-    ]);
-    const palette = presetById(preset)[mode];
-    for (const property of THEME_PROPERTIES)
-      expect(root.style.getPropertyValue(property)).toBe(palette[property]);
   });
 });

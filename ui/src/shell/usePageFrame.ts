@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 
 export const SCROLL_IDLE_MS = 720;
 
-/** Adds `app-boot-ready` to `body` on the first animation frame after mount. */
+/** Fades the root in on the first animation frame after mount. */
 export function useBootReady(): void {
   useEffect(() => {
     const frame = requestAnimationFrame(() => document.body.classList.add('app-boot-ready'));

@@ -176,7 +176,7 @@ export async function startHarness(): Promise<Harness> {
       }
       await page.goto(base);
       await page.waitForFunction(() => (window as unknown as FakeWindow).__fake.ready);
-      // What tests measure is the page at rest: its first render stands, nothing animates.
+      // The root slides in once it has rendered; what tests measure is the page at rest.
       if (!options.clock)
         await page.waitForFunction(
           () =>

@@ -200,7 +200,7 @@ describe('about', () => {
 });
 
 describe('frame', () => {
-  it('marks the first render, offers no browser context menu and marks a scrolled panel active for 720 ms', async () => {
+  it('fades in, offers no browser context menu and marks a scrolled panel active for 720 ms', async () => {
     const { page } = await harness.open({ clock: true, viewport: { width: 800, height: 420 } });
     await page.clock.runFor(50);
     await expect
