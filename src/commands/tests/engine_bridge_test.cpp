@@ -1,9 +1,11 @@
 // The engine bridge: failures, the last error, the search and duplicate defaults and bounds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "commands/engine_bridge.h"
 #include "kavo_engine.h"
@@ -244,6 +246,35 @@ TEST(EngineBridge, DrivesOfTheEngineReadStrictly) {
     bool found = false;
     for (const DriveInfo& d : drives.value()) found = found || d.letter == "T";
     EXPECT_TRUE(found);
+}
+
+// The engine writes its long answers in the record writer's form, so they are handed on as they
+// are; names with quotes, controls and non-ASCII letters included.
+TEST(EngineBridge, EngineListsAreInTheWritersForm) {
+    kavo::test::TempDrive drive(u'T');
+    drive.write("kv \"quoted\" \x01 \xc3\xa9.txt", "same");
+    drive.write("kv-copy.txt", "same");
+    ASSERT_TRUE(start_indexing(std::string("T"), false, false).ok());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (IndexStatus s = index_status(); !s.ready || s.indexing; s = index_status()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the index never became ready";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Result<std::string> hits =
+        take_engine_text(kavo_search_files_json("kv", "", 0, std::numeric_limits<uint64_t>::max(),
+                                                std::numeric_limits<int64_t>::min(),
+                                                std::numeric_limits<int64_t>::max(), 10),
+                         "Search failed");
+    ASSERT_TRUE(hits.ok()) << hits.error();
+    EXPECT_NE(hits.value().find("kv \\\"quoted\\\" \\u0001 \xc3\xa9.txt"), std::string::npos)
+        << hits.value();
+    EXPECT_TRUE(is_written_form<std::vector<SearchResult>>(hits.value())) << hits.value();
+
+    Result<std::string> groups =
+        take_engine_text(kavo_find_duplicates_json(1, 10, 10), "Failed to find duplicate files.");
+    ASSERT_TRUE(groups.ok()) << groups.error();
+    EXPECT_NE(groups.value().find("kv-copy.txt"), std::string::npos) << groups.value();
+    EXPECT_TRUE(is_written_form<std::vector<DuplicateGroup>>(groups.value())) << groups.value();
 }
 
 }  // namespace
