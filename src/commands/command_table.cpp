@@ -93,7 +93,7 @@ const std::array<Command, 26> kCommands = {{
          request.maxCreatedUnix = a.optional<int64_t>("maxCreatedUnix");
          request.limit = a.optional<uint32_t>("limit");
          if (a.failed()) return Failure{a.error()};
-         return payload(run_search_job(request));
+         return run_search_job(request);
      },
      "Search task failed: "},
     {"cancel_search", [](Context&, ArgReader&) -> Payload { return write_json(cancel_search()); }},
@@ -157,7 +157,7 @@ const std::array<Command, 26> kCommands = {{
          request.maxGroups = a.optional<uint32_t>("maxGroups");
          request.maxFilesPerGroup = a.optional<uint32_t>("maxFilesPerGroup");
          if (a.failed()) return Failure{a.error()};
-         return payload(run_duplicate_scan_job(duplicate_limits(request)));
+         return run_duplicate_scan_job(duplicate_limits(request));
      },
      "Duplicate scan task failed: "},
     {"duplicate_scan_status",

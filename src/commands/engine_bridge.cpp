@@ -87,11 +87,11 @@ Result<EngineSearch> engine_search(const SearchRequest& request) {
     return search;
 }
 
-Result<std::vector<SearchResult>> run_search_job(const SearchRequest& request) {
+Result<std::string> run_search_job(const SearchRequest& request) {
     Result<EngineSearch> search = engine_search(request);
     if (!search) return Failure{search.error()};
     const EngineSearch& s = search.value();
-    return read_engine_json<std::vector<SearchResult>>(
+    return engine_answer_json<std::vector<SearchResult>>(
         kavo_search_files_json(s.query.c_str(), s.extension.c_str(), s.minSize, s.maxSize,
                                s.minCreatedUnix, s.maxCreatedUnix, s.limit),
         "Search failed", "Invalid search payload: ");
@@ -105,8 +105,8 @@ DuplicateLimits duplicate_limits(const DuplicateRequest& request) {
     return limits;
 }
 
-Result<std::vector<DuplicateGroup>> run_duplicate_scan_job(const DuplicateLimits& limits) {
-    return read_engine_json<std::vector<DuplicateGroup>>(
+Result<std::string> run_duplicate_scan_job(const DuplicateLimits& limits) {
+    return engine_answer_json<std::vector<DuplicateGroup>>(
         kavo_find_duplicates_json(limits.minSize, limits.maxGroups, limits.maxFilesPerGroup),
         "Failed to find duplicate files.", "Invalid duplicate payload: ");
 }

@@ -4,6 +4,8 @@
 // engine's last error (or the caller's fixed text when there is none); otherwise the text is
 // copied, released with kavo_free_string exactly once, and the copy is read with the strict
 // record rules, a fault becoming the caller's payload message. Nothing is cached between calls.
+// The long lists go to the page as the engine wrote them when that is already the text the
+// record writer would give, and are read and written again otherwise.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "json/record_reader.h"
+#include "json/record_writer.h"
+#include "json/written_form.h"
 #include "commands/records.h"
 #include "base/result.h"
 
@@ -32,6 +36,18 @@ Result<T> read_engine_json(char* text, std::string_view failure, std::string_vie
     Result<T> records = read_json<T>(copy.value());
     if (!records) return Failure{std::string(payload_failure) + records.error()};
     return records;
+}
+
+// take_engine_text, then the JSON text of the T it holds: the copy itself when it is in the
+// record writer's form, otherwise read as read_engine_json reads it and written again.
+template <typename T>
+Result<std::string> engine_answer_json(char* text, std::string_view failure,
+                                       std::string_view payload_failure) {
+    Result<std::string> copy = take_engine_text(text, failure);
+    if (!copy || is_written_form<T>(copy.value())) return copy;
+    Result<T> records = read_json<T>(copy.value());
+    if (!records) return Failure{std::string(payload_failure) + records.error()};
+    return write_json(records.value());
 }
 
 IndexStatus index_status();
@@ -70,7 +86,8 @@ struct EngineSearch {
 
 // Defaults and the limit's bounds; "Invalid query" / "Invalid extension" for a U+0000.
 Result<EngineSearch> engine_search(const SearchRequest& request);
-Result<std::vector<SearchResult>> run_search_job(const SearchRequest& request);
+// The JSON text of the list of SearchResult.
+Result<std::string> run_search_job(const SearchRequest& request);
 
 struct DuplicateRequest {
     std::optional<uint64_t> minSize;
@@ -86,6 +103,7 @@ struct DuplicateLimits {
 };
 
 DuplicateLimits duplicate_limits(const DuplicateRequest& request);
-Result<std::vector<DuplicateGroup>> run_duplicate_scan_job(const DuplicateLimits& limits);
+// The JSON text of the list of DuplicateGroup.
+Result<std::string> run_duplicate_scan_job(const DuplicateLimits& limits);
 
 }  // namespace kavo::commands

@@ -55,8 +55,8 @@ export function appEnvironment(home, debugPort) {
   return env;
 }
 
-export function launch(env) {
-  const child = spawnTied(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+export function launch(env, program = executable) {
+  const child = spawnTied(program, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   child.output = '';
   child.stdout.on('data', (chunk) => (child.output += chunk));
   child.stderr.on('data', (chunk) => (child.output += chunk));
@@ -85,8 +85,8 @@ const captureChannel = () => {
           };
           // Connected before the page's own handler: `answeredAt` is when an answer reached the page.
           kavo.answered.connect((callId, ok, payload) => {
-            probe.answers[callId] = { ok, value: JSON.parse(payload) };
             probe.answeredAt[callId] = performance.now();
+            probe.answers[callId] = { ok, payload };
           });
           window.__kavoProbe = probe;
           ready(channel);
@@ -97,13 +97,14 @@ const captureChannel = () => {
 };
 
 // `extraEnv` overrides the environment, e.g. to run on a real X display; `prepare(home)` runs
-// before the program starts, e.g. to put files on its drive.
-export async function startApp(extraEnv = {}, { prepare } = {}) {
+// before the program starts, e.g. to put files on its drive; `program` replaces the executable,
+// e.g. to compare two builds.
+export async function startApp(extraEnv = {}, { prepare, program } = {}) {
   const home = makeHome();
   prepare?.(home);
   const debugPort = await freePort();
   const env = { ...appEnvironment(home, debugPort), ...extraEnv };
-  const child = launch(env);
+  const child = launch(env, program);
   let relay;
   let browser;
   try {
@@ -152,7 +153,10 @@ export async function startApp(extraEnv = {}, { prepare } = {}) {
       // The calls the page itself sent, each with its answer once it came.
       pageCalls: () =>
         page.evaluate(() =>
-          window.__kavoProbe.sent.map((call) => ({ ...call, answer: window.__kavoProbe.answers[call.callId] })),
+          window.__kavoProbe.sent.map((call) => {
+            const answer = window.__kavoProbe.answers[call.callId];
+            return { ...call, answer: answer && { ok: answer.ok, value: JSON.parse(answer.payload) } };
+          }),
         ),
       async stop() {
         await browser?.close().catch(() => {});
