@@ -1,4 +1,12 @@
-import { useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import {
+  memo,
+  useCallback,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type MouseEvent,
+} from 'react';
 import { formatBytes, formatDate } from '../common/format';
 import {
   duplicateFileDisplay,
@@ -7,12 +15,22 @@ import {
   type DuplicateFile,
   type DuplicateGroup,
 } from './duplicates';
-import { layoutGroupRows, visibleRange, type GroupRow } from './groupRows';
+import {
+  ROW_HEIGHT,
+  layoutGroups,
+  placeRow,
+  rowIndexOf,
+  totalHeight,
+  visibleRange,
+  type GroupRow,
+  type PlacedRow,
+} from './groupRows';
 import type { DeleteTarget } from './useDuplicates';
 import { fileNameOfPath } from '../common/paths';
 import { useElementSize } from '../common/useElementSize';
 
-const OVERSCAN_PX = 600;
+// Room mounted beyond each edge of the viewport: six member rows.
+const OVERSCAN_PX = 6 * ROW_HEIGHT.file;
 
 export interface MemberActions {
   onOpen(path: string): void;
@@ -159,6 +177,31 @@ function Row({ row, actions }: { row: GroupRow; actions: MemberActions }) {
   }
 }
 
+interface SlotProps {
+  placed: PlacedRow;
+  actions: MemberActions;
+  onFocusRow(row: GroupRow): void;
+  onBlurRow(): void;
+}
+
+/** One mounted row at its place; it renders again only when its row, place or actions change. */
+const Slot = memo(function Slot({ placed, actions, onFocusRow, onBlurRow }: SlotProps) {
+  const { row, top, height } = placed;
+  return (
+    <div
+      role="listitem"
+      className="dup-slot"
+      style={{ top, height }}
+      onFocus={() => onFocusRow(row)}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) onBlurRow();
+      }}
+    >
+      <Row row={row} actions={actions} />
+    </div>
+  );
+});
+
 /**
  * The groups as a windowed list: only the rows near the viewport are mounted, each at its fixed
  * height, plus the row holding the focus so that keyboard focus survives scrolling.
@@ -170,20 +213,27 @@ export function DuplicateList({
   groups: DuplicateGroup[];
   actions: MemberActions;
 }) {
-  const layout = useMemo(() => layoutGroupRows(groups), [groups]);
+  const layout = useMemo(() => layoutGroups(groups), [groups]);
   const viewport = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
-  const [height, setHeight] = useState(800);
-  const [focusedKey, setFocusedKey] = useState<string | null>(null);
+  // Unknown until measured, before the first paint: no rows are made for a guessed height.
+  const [height, setHeight] = useState<number | null>(null);
+  const [focused, setFocused] = useState<{ groupId: string; key: string } | null>(null);
+  const focusRow = useCallback(
+    (row: GroupRow) => setFocused({ groupId: row.group.groupId, key: row.key }),
+    [],
+  );
+  const blurRow = useCallback(() => setFocused(null), []);
 
   useElementSize(viewport, (element) => setHeight(element.clientHeight));
 
-  const [first, end] = visibleRange(layout.tops, scrollTop, height, OVERSCAN_PX);
+  const [first, end] =
+    height === null ? [0, 0] : visibleRange(layout, scrollTop, height, OVERSCAN_PX);
   const indices: number[] = [];
   for (let index = first; index < end; index += 1) indices.push(index);
-  if (focusedKey) {
-    const focused = layout.rows.findIndex((row) => row.key === focusedKey);
-    if (focused >= 0 && (focused < first || focused >= end)) indices.push(focused);
+  if (focused) {
+    const index = rowIndexOf(layout, focused.groupId, focused.key);
+    if (index >= 0 && (index < first || index >= end)) indices.push(index);
   }
 
   return (
@@ -195,26 +245,17 @@ export function DuplicateList({
       aria-label="Duplicate groups"
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
     >
-      <div className="dup-list-space" style={{ height: layout.tops[layout.rows.length] }}>
+      <div className="dup-list-space" style={{ height: totalHeight(layout) }}>
         {indices.map((index) => {
-          const row = layout.rows[index];
+          const row = placeRow(layout, index);
           return (
-            <div
-              key={row.key}
-              role="listitem"
-              className="dup-slot"
-              style={{
-                top: layout.tops[index],
-                height: layout.tops[index + 1] - layout.tops[index],
-              }}
-              onFocus={() => setFocusedKey(row.key)}
-              onBlur={(event) => {
-                if (!event.currentTarget.contains(event.relatedTarget as Node | null))
-                  setFocusedKey(null);
-              }}
-            >
-              <Row row={row} actions={actions} />
-            </div>
+            <Slot
+              key={row.row.key}
+              placed={row}
+              actions={actions}
+              onFocusRow={focusRow}
+              onBlurRow={blurRow}
+            />
           );
         })}
       </div>

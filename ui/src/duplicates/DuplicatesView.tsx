@@ -1,3 +1,4 @@
+import { useLayoutEffect, useMemo, useRef } from 'react';
 import type { IndexStatus } from '../api';
 import { indexErrorText } from '../common/indexStatus';
 import './duplicates.css';
@@ -72,7 +73,20 @@ export function DuplicatesView({
   const indexError = indexErrorText(indexStatus);
   const active = scanning || status.running;
   const totals = duplicateTotals(groups);
-  const actions: MemberActions = { onOpen, onReveal, onDelete: duplicates.openDelete };
+  // The list's rows keep one set of actions, which calls the latest handlers.
+  const latest = useRef({ onOpen, onReveal });
+  useLayoutEffect(() => {
+    latest.current = { onOpen, onReveal };
+  });
+  const { openDelete } = duplicates;
+  const actions = useMemo<MemberActions>(
+    () => ({
+      onOpen: (path) => latest.current.onOpen(path),
+      onReveal: (path) => latest.current.onReveal(path),
+      onDelete: openDelete,
+    }),
+    [openDelete],
+  );
 
   return (
     <div className="duplicates-view">

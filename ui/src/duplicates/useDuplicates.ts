@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { invoke } from '../api';
 import { errorText } from '../common/errors';
 import {
@@ -176,7 +177,9 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
       invoke('find_duplicate_groups', duplicateScanArgs(minSize)).then(
         (reply) => {
           if (!alive.current || current.current !== tag) return settled();
-          setGroups(reply);
+          // Rendered at once rather than in a task of its own, so that the next frame shows
+          // the groups instead of one more frame of the scan.
+          flushSync(() => setGroups(reply));
           finish();
         },
         (failure: unknown) => {

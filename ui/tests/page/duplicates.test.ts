@@ -223,6 +223,40 @@ describe('the groups', () => {
   });
 });
 
+describe('the windowed list of 250 groups of 40', () => {
+  it('keeps the focused row, the same element, while it scrolls far away and back', async () => {
+    const groups = Array.from({ length: 250 }, (_, i) => group(`g${i}`, 41, 40));
+    const { page, calls, find } = await openDuplicates({
+      find_duplicate_groups: { value: groups },
+      open_file: { value: null },
+    });
+    await find.click();
+    await page.getByText('10,250 files', { exact: true }).waitFor();
+    const list = page.getByRole('list', { name: 'Duplicate groups' });
+    const member = list.getByRole('button', { name: /C:\\g0\\copy2\.bin/ });
+    await member.focus();
+    await member.evaluate((element) => element.setAttribute('data-marked', ''));
+
+    await list.evaluate((element) => (element.scrollTop = element.scrollHeight));
+    await list.getByRole('button', { name: /C:\\g249\\copy39\.bin/ }).waitFor();
+    // Of the first group only the focused row is still mounted, and it kept the focus.
+    expect(await list.getByRole('button', { name: /C:\\g0\\/ }).count()).toBe(1);
+    expect(await page.evaluate(() => document.activeElement?.hasAttribute('data-marked'))).toBe(
+      true,
+    );
+    await page.keyboard.press('Enter');
+    await expect
+      .poll(() => calls('open_file'))
+      .toEqual([{ command: 'open_file', args: { path: 'C:\\g0\\copy2.bin' } }]);
+
+    await list.evaluate((element) => (element.scrollTop = 0));
+    await list.getByRole('button', { name: /C:\\g0\\copy0\.bin/ }).waitFor();
+    expect(await list.getByRole('button', { name: /C:\\g249\\/ }).count()).toBe(0);
+    expect(await member.evaluate((element) => element.hasAttribute('data-marked'))).toBe(true);
+    expect(await member.evaluate((element) => element === document.activeElement)).toBe(true);
+  });
+});
+
 it('a scope change mid-scan cancels it, drops its reply and waits for it before a new scan', async () => {
   const { page, calls, answer, find } = await openDuplicates({
     find_duplicate_groups: [{ hold: true }, { value: [] }],
