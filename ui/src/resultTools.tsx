@@ -1,7 +1,7 @@
 // The Search view's row actions and previews, composed from their features for the root: what
 // rows do, the state behind Quick Look and the quick window's preview pane, and the components
 // that draw them over the page.
-import { useCallback, type DragEvent, type MouseEvent } from 'react';
+import { useMemo, useRef, type DragEvent, type MouseEvent } from 'react';
 import { RowActionLayer, useRowActions } from './actions/useRowActions';
 import { paneEmptyMessage } from './previews/details';
 import { PreviewPane } from './previews/PreviewPane';
@@ -59,28 +59,33 @@ export function useResultTools(search: SearchState, options: ResultToolsOptions)
 
   const { closeMenu } = actions;
   const { show } = quickLook;
-  const openQuickLook = useCallback(
-    (row: ResultItem, element: HTMLElement) => {
-      if (shownKeys.length === 0) return;
-      closeMenu();
-      setSelectedKey(resultRowKey(row));
-      show(element);
-    },
-    [shownKeys.length, closeMenu, setSelectedKey, show],
-  );
-
-  const handlers: RowHandlers = {
-    onSelect: setSelectedKey,
-    onOpen: (row) => void actions.open(row),
-    onReveal: (row) => actions.reveal(row),
-    onQuickLook: openQuickLook,
-    onContextMenu: (event: MouseEvent<HTMLElement>, row) => actions.openMenu(event, row),
-    onDragStart: (event: DragEvent<HTMLElement>, row) => actions.dragStart(row, event),
-    thumbnail: (row) =>
-      previewsOn ? (
-        <RowThumbnail row={row} rowKey={resultRowKey(row)} epoch={preview.epoch} />
-      ) : null,
+  const openQuickLook = (row: ResultItem, element: HTMLElement) => {
+    if (shownKeys.length === 0) return;
+    closeMenu();
+    setSelectedKey(resultRowKey(row));
+    show(element);
   };
+
+  // The rows are memoized on their props: the handlers stay the same object while what rows
+  // draw with them stays the same, and their events reach the latest actions.
+  const latest = useRef({ actions, openQuickLook });
+  latest.current = { actions, openQuickLook };
+  const { epoch } = preview;
+  const handlers: RowHandlers = useMemo(
+    () => ({
+      onSelect: setSelectedKey,
+      onOpen: (row) => void latest.current.actions.open(row),
+      onReveal: (row) => latest.current.actions.reveal(row),
+      onQuickLook: (row, element) => latest.current.openQuickLook(row, element),
+      onContextMenu: (event: MouseEvent<HTMLElement>, row) =>
+        latest.current.actions.openMenu(event, row),
+      onDragStart: (event: DragEvent<HTMLElement>, row) =>
+        latest.current.actions.dragStart(row, event),
+      thumbnail: (row) =>
+        previewsOn ? <RowThumbnail row={row} rowKey={resultRowKey(row)} epoch={epoch} /> : null,
+    }),
+    [setSelectedKey, previewsOn, epoch],
+  );
 
   return {
     handlers,

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
 import { file, folder, installedApp } from '../common/fixtures';
 import { relevanceScore, sortRows } from './order';
-import type { ResultItem } from '../common/types';
+import { rowTable } from './rows';
+import type { ResultItem, SortChoice } from '../common/types';
 
 const app = (name: string) => installedAppToResult(installedApp(name), null);
 
@@ -29,6 +30,10 @@ describe('relevanceScore', () => {
 });
 
 const names = (rows: readonly ResultItem[]) => rows.map((row) => row.name);
+const everyIndex = (rows: readonly unknown[]) => rows.map((_, index) => index);
+/** The rows in the order `sortRows` gives their indexes. */
+const sorted = (rows: readonly ResultItem[], ...how: [SortChoice, string]) =>
+  sortRows(rowTable(rows), everyIndex(rows), ...how).map((index) => rows[index]);
 
 describe('sortRows', () => {
   it('"Best match" puts the better score first, an app before an equal file', () => {
@@ -39,7 +44,7 @@ describe('sortRows', () => {
       file('reportx'),
     ];
     // reportx and Report Builder: 9993 and 10486; report.txt 9990; old-report.txt 6996.
-    expect(names(sortRows(rows, 'relevance', 'report'))).toEqual([
+    expect(names(sorted(rows, 'relevance', 'report'))).toEqual([
       'Report Builder',
       'reportx',
       'report.txt',
@@ -56,7 +61,7 @@ describe('sortRows', () => {
       app('Zed'),
       file('Ä.pdf', { modifiedUnix: 100 }),
     ];
-    expect(names(sortRows(rows, 'relevance', ''))).toEqual([
+    expect(names(sorted(rows, 'relevance', ''))).toEqual([
       'Zed',
       'c.pdf',
       'a.pdf',
@@ -77,12 +82,12 @@ describe('sortRows', () => {
       file('mid2', { modifiedUnix: 5, size: 50 }),
       file('new', { modifiedUnix: 9, size: 10 }),
     ];
-    expect(names(sortRows(rows, sort, ''))).toEqual(order);
+    expect(names(sorted(rows, sort, ''))).toEqual(order);
   });
 
   it('"Name A-Z" ignores case and accents: such names compare equal and keep their order', () => {
     const rows = [file('éclair'), file('Zebra'), file('ECLAIR'), file('eclair'), file('apple')];
-    expect(names(sortRows(rows, 'name', ''))).toEqual([
+    expect(names(sorted(rows, 'name', ''))).toEqual([
       'apple',
       'éclair',
       'ECLAIR',
@@ -93,7 +98,8 @@ describe('sortRows', () => {
 
   it('leaves the given list as it was', () => {
     const rows = [file('b'), file('a')];
-    sortRows(rows, 'name', '');
-    expect(names(rows)).toEqual(['b', 'a']);
+    const indexes = everyIndex(rows);
+    sortRows(rowTable(rows), indexes, 'name', '');
+    expect(indexes).toEqual([0, 1]);
   });
 });

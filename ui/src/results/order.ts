@@ -1,51 +1,88 @@
 // Scores and the four orders of the result list.
 import type { ResultItem, SortChoice } from '../common/types';
+import type { RowTable } from './rows';
 
 const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
 
 /** Names in the user's locale, without regard to case or accents. */
 export const compareNames = (a: string, b: string) => collator.compare(a, b);
 
-/** How well a row matches the operator-free query; 0 without a query or a match. */
-export function relevanceScore(row: ResultItem, query: string): number {
-  const q = query.trim().toLowerCase();
+/** The score of lower-cased texts against a trimmed, lower-cased query `q`. */
+function scoreOf(name: string, path: string, location: string, isApp: boolean, q: string) {
   if (!q) return 0;
-  const bonus = row.resultKind === 'app' ? 500 : 0;
-  const name = row.name.toLowerCase();
+  const bonus = isApp ? 500 : 0;
   if (name.startsWith(q)) return 10000 - name.length + bonus;
   const inName = name.indexOf(q);
   if (inName >= 0) return 7000 - inName + bonus;
-  const inPath = row.path.toLowerCase().indexOf(q);
+  const inPath = path.indexOf(q);
   if (inPath >= 0) return 4000 - inPath + bonus;
-  const inLocation = (row.locationText ?? '').toLowerCase().indexOf(q);
+  const inLocation = location.indexOf(q);
   if (inLocation >= 0) return 3000 - inLocation + bonus;
   return 0;
 }
 
-/** A new list in the chosen order; rows that compare equal keep their order. */
+/** How well a row matches the operator-free query; 0 without a query or a match. */
+export function relevanceScore(row: ResultItem, query: string): number {
+  return scoreOf(
+    row.name.toLowerCase(),
+    row.path.toLowerCase(),
+    (row.locationText ?? '').toLowerCase(),
+    row.resultKind === 'app',
+    query.trim().toLowerCase(),
+  );
+}
+
+/** What "Best match" orders by besides the query: it changes only when the query does. */
+export const relevanceQuery = (query: string) => query.trim().toLowerCase();
+
+/**
+ * The rows at `indexes` of the table in the chosen order, as a new list of indexes; rows that
+ * compare equal keep their order. `query` is the operator-free query.
+ */
 export function sortRows(
-  rows: readonly ResultItem[],
+  table: RowTable,
+  indexes: readonly number[],
   sort: SortChoice,
   query: string,
-): ResultItem[] {
+): number[] {
+  const { rows } = table;
+  const order = [...indexes];
   switch (sort) {
     case 'newest':
-      return [...rows].sort((a, b) => b.modifiedUnix - a.modifiedUnix);
+      return order.sort((a, b) => rows[b].modifiedUnix - rows[a].modifiedUnix);
     case 'largest':
-      return [...rows].sort((a, b) => b.size - a.size);
+      return order.sort((a, b) => rows[b].size - rows[a].size);
     case 'name':
-      return [...rows].sort((a, b) => compareNames(a.name, b.name));
+      return order.sort((a, b) => compareNames(rows[a].name, rows[b].name));
     case 'relevance': {
-      const scored = rows.map((row) => ({ row, score: relevanceScore(row, query) }));
-      scored.sort(
+      // The keys of each row read once, by table index, so that the comparisons touch numbers.
+      const q = relevanceQuery(query);
+      const count = rows.length;
+      const scores = new Float64Array(count);
+      const apps = new Uint8Array(count);
+      const folders = new Uint8Array(count);
+      const modified = new Float64Array(count);
+      for (const index of order) {
+        const row = rows[index];
+        apps[index] = Number(row.resultKind === 'app');
+        folders[index] = Number(row.isDirectory);
+        modified[index] = row.modifiedUnix;
+        scores[index] = scoreOf(
+          table.names[index],
+          table.paths[index],
+          table.locations[index],
+          apps[index] === 1,
+          q,
+        );
+      }
+      return order.sort(
         (a, b) =>
-          b.score - a.score ||
-          Number(b.row.resultKind === 'app') - Number(a.row.resultKind === 'app') ||
-          Number(a.row.isDirectory) - Number(b.row.isDirectory) ||
-          b.row.modifiedUnix - a.row.modifiedUnix ||
-          compareNames(a.row.name, b.row.name),
+          scores[b] - scores[a] ||
+          apps[b] - apps[a] ||
+          folders[a] - folders[b] ||
+          modified[b] - modified[a] ||
+          compareNames(rows[a].name, rows[b].name),
       );
-      return scored.map(({ row }) => row);
     }
   }
 }

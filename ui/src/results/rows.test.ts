@@ -3,9 +3,11 @@ import { installedAppToResult } from './apps';
 import { file, folder, installedApp } from '../common/fixtures';
 import {
   followSelection,
+  keyPositions,
   refilterRows,
   resultRowKey,
   rowsOfTab,
+  rowTable,
   summaryText,
   tabCounts,
   totalSizeText,
@@ -34,6 +36,9 @@ const rows = [
   folder('Projects', { createdUnix: 1500 }),
 ];
 const names = (list: readonly { name: string }[]) => list.map((row) => row.name);
+const table = rowTable(rows);
+const all = rows.map((_, index) => index);
+const namesAt = (indexes: readonly number[]) => indexes.map((index) => rows[index].name);
 
 describe('refilterRows', () => {
   it.each<[string, RowFilter, string[]]>([
@@ -70,13 +75,13 @@ describe('refilterRows', () => {
     ],
     ['extension and date together', { extension: 'pdf', minCreatedUnix: 1 }, ['report.pdf']],
   ])('%s', (_name, filter, kept) => {
-    expect(names(refilterRows(rows, filter))).toEqual(kept);
+    expect(namesAt(refilterRows(table, filter))).toEqual(kept);
   });
 });
 
 describe('kind tabs', () => {
   it('counts every row under All and each by its category', () => {
-    expect(tabCounts(rows)).toEqual({ all: 7, apps: 2, media: 1, docs: 2, archives: 0 });
+    expect(tabCounts(table, all)).toEqual({ all: 7, apps: 2, media: 1, docs: 2, archives: 0 });
   });
 
   it.each([
@@ -87,7 +92,7 @@ describe('kind tabs', () => {
     ['docs', ['report.pdf', 'empty.txt']],
     ['archives', []],
   ] as const)('%s keeps %j', (tab, kept) => {
-    expect(names(rowsOfTab(rows, tab))).toEqual(kept);
+    expect(namesAt(rowsOfTab(table, all, tab))).toEqual(kept);
   });
 
   it.each([
@@ -141,6 +146,6 @@ describe('followSelection', () => {
     ['the key is kept wherever it stands', ['b', 'a'], 'a', 'a'],
     ['a key that dropped out passes to the first row', ['b', 'c'], 'a', 'b'],
   ])('%s', (_name, keys, selected, next) => {
-    expect(followSelection(keys, selected)).toBe(next);
+    expect(followSelection(keys, keyPositions(keys), selected)).toBe(next);
   });
 });

@@ -10,6 +10,50 @@ export function resultRowKey(row: ResultItem): string {
   return `${row.path}:${row.modifiedUnix}`;
 }
 
+/**
+ * What the filter, the kind tabs and the orders read of each row, worked out once per list of
+ * rows rather than on every keystroke, tab or sort: each array holds one entry a row, by its
+ * index in `rows`.
+ */
+export interface RowTable {
+  rows: readonly ResultItem[];
+  keys: readonly string[];
+  /** `resultExtension` of each row. */
+  extensions: readonly string[];
+  categories: readonly (Exclude<KindTab, 'all'> | null)[];
+  /** Name, path and location text, lower-cased, for the relevance score. */
+  names: readonly string[];
+  paths: readonly string[];
+  locations: readonly string[];
+}
+
+export function rowTable(rows: readonly ResultItem[]): RowTable {
+  return {
+    rows,
+    keys: rows.map(resultRowKey),
+    extensions: rows.map(resultExtension),
+    categories: rows.map(resultCategory),
+    names: rows.map((row) => row.name.toLowerCase()),
+    paths: rows.map((row) => row.path.toLowerCase()),
+    locations: rows.map((row) => (row.locationText ?? '').toLowerCase()),
+  };
+}
+
+/** The rows of `first`, then those of `second`. */
+export function joinRowTables(first: RowTable, second: RowTable): RowTable {
+  if (first.rows.length === 0) return second;
+  if (second.rows.length === 0) return first;
+  return {
+    rows: [...first.rows, ...second.rows],
+    keys: [...first.keys, ...second.keys],
+    extensions: [...first.extensions, ...second.extensions],
+    categories: [...first.categories, ...second.categories],
+    names: [...first.names, ...second.names],
+    paths: [...first.paths, ...second.paths],
+    locations: [...first.locations, ...second.locations],
+  };
+}
+
 /** The filter fields as read for the page's re-filter; absent bounds are undefined. */
 export interface RowFilter {
   extension: string;
@@ -19,55 +63,74 @@ export interface RowFilter {
   maxCreatedUnix?: number;
 }
 
-/** Applies the filter fields again to every row, applications included. */
-export function refilterRows(rows: readonly ResultItem[], filter: RowFilter): ResultItem[] {
+/**
+ * Applies the filter fields again to every row, applications included: the indexes of the rows
+ * kept, in table order.
+ */
+export function refilterRows(table: RowTable, filter: RowFilter): number[] {
   const extension = parseExtensionFilter(filter.extension);
   const { minSize, maxSize, minCreatedUnix, maxCreatedUnix } = filter;
   const bySize = minSize !== undefined || maxSize !== undefined;
   const byDate = minCreatedUnix !== undefined || maxCreatedUnix !== undefined;
-  return rows.filter((row) => {
+  const kept: number[] = [];
+  table.rows.forEach((row, index) => {
     if (
       extension &&
-      (extension.folders ? !row.isDirectory : resultExtension(row) !== extension.extension)
+      (extension.folders ? !row.isDirectory : table.extensions[index] !== extension.extension)
     ) {
-      return false;
+      return;
     }
     if (bySize) {
-      if (row.resultKind === 'app' && row.size <= 0) return false;
-      if (minSize !== undefined && row.size < minSize) return false;
-      if (maxSize !== undefined && row.size > maxSize) return false;
+      if (row.resultKind === 'app' && row.size <= 0) return;
+      if (minSize !== undefined && row.size < minSize) return;
+      if (maxSize !== undefined && row.size > maxSize) return;
     }
     if (byDate) {
-      if (row.createdUnix <= 0) return false;
-      if (minCreatedUnix !== undefined && row.createdUnix < minCreatedUnix) return false;
-      if (maxCreatedUnix !== undefined && row.createdUnix > maxCreatedUnix) return false;
+      if (row.createdUnix <= 0) return;
+      if (minCreatedUnix !== undefined && row.createdUnix < minCreatedUnix) return;
+      if (maxCreatedUnix !== undefined && row.createdUnix > maxCreatedUnix) return;
     }
-    return true;
+    kept.push(index);
   });
+  return kept;
 }
 
 export type TabCounts = Record<KindTab, number>;
 
-export function tabCounts(rows: readonly ResultItem[]): TabCounts {
-  const counts: TabCounts = { all: rows.length, apps: 0, media: 0, docs: 0, archives: 0 };
-  for (const row of rows) {
-    const category = resultCategory(row);
+export function tabCounts(table: RowTable, indexes: readonly number[]): TabCounts {
+  const counts: TabCounts = { all: indexes.length, apps: 0, media: 0, docs: 0, archives: 0 };
+  for (const index of indexes) {
+    const category = table.categories[index];
     if (category) counts[category] += 1;
   }
   return counts;
 }
 
-export function rowsOfTab(rows: readonly ResultItem[], tab: KindTab): readonly ResultItem[] {
-  return tab === 'all' ? rows : rows.filter((row) => resultCategory(row) === tab);
+export function rowsOfTab(
+  table: RowTable,
+  indexes: readonly number[],
+  tab: KindTab,
+): readonly number[] {
+  return tab === 'all' ? indexes : indexes.filter((index) => table.categories[index] === tab);
+}
+
+/** Where each key first stands in a list of keys. */
+export function keyPositions(keys: readonly string[]): ReadonlyMap<string, number> {
+  const positions = new Map<string, number>();
+  keys.forEach((key, index) => {
+    if (!positions.has(key)) positions.set(key, index);
+  });
+  return positions;
 }
 
 /** The selected key after the shown list changed: kept while its row is shown, else the first row. */
 export function followSelection(
   shownKeys: readonly string[],
+  positions: ReadonlyMap<string, number>,
   selected: string | null,
 ): string | null {
   if (shownKeys.length === 0) return null;
-  if (selected !== null && shownKeys.includes(selected)) return selected;
+  if (selected !== null && positions.has(selected)) return selected;
   return shownKeys[0];
 }
 

@@ -45,7 +45,7 @@ export const withoutFilters = (fields: SearchFields): SearchFields => ({
 });
 
 /** The filter bounds as numbers, for the request and for the page's re-filter. */
-export function rowFilter(fields: SearchFields): RowFilter {
+export function rowFilter(fields: Omit<SearchFields, 'query'>): RowFilter {
   return {
     extension: fields.extension,
     minSize: megabytesToBytes(fields.minSize),

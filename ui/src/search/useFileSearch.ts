@@ -75,7 +75,9 @@ export function useFileSearch(
       invoke('search_files', args).then(
         (reply) => {
           if (search !== generation.current) return;
-          setFileResults(reply.map((hit) => ({ ...hit, resultKind: 'file' })));
+          // The reply's objects are this search's own: they become the rows as they are.
+          for (const hit of reply) (hit as ResultItem).resultKind = 'file';
+          setFileResults(reply as ResultItem[]);
           setSearchError(null);
           setSearching(false);
           setAnsweredKey(key);

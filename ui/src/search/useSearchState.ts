@@ -1,11 +1,13 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { installedAppHits } from '../results/apps';
-import { sortRows } from '../results/order';
+import { relevanceQuery, sortRows } from '../results/order';
 import {
   followSelection,
+  joinRowTables,
+  keyPositions,
   refilterRows,
-  resultRowKey,
   rowsOfTab,
+  rowTable,
   tabCounts,
   type TabCounts,
 } from '../results/rows';
@@ -39,6 +41,7 @@ export interface SearchStateOptions {
 }
 
 const noRecentItems: readonly ResultItem[] = [];
+const noRows: ResultItem[] = [];
 const nothing = () => {};
 
 /**
@@ -76,7 +79,13 @@ export function useSearchState(options: SearchStateOptions) {
   const awaitingAnswer = !search.answered && typed;
 
   const stripped = useMemo(() => stripQueryOperators(fields.query), [fields.query]);
-  const filter = useMemo(() => rowFilter(fields), [fields]);
+  // A keystroke in the query box changes none of the filter fields: the rows are not filtered
+  // again for it.
+  const { extension, minSize, maxSize, createdAfter, createdBefore } = fields;
+  const filter = useMemo(
+    () => rowFilter({ extension, minSize, maxSize, createdAfter, createdBefore }),
+    [extension, minSize, maxSize, createdAfter, createdBefore],
+  );
 
   const [iconCache, storeIcon] = useIconCache();
   const appRows = useMemo(
@@ -89,21 +98,29 @@ export function useSearchState(options: SearchStateOptions) {
             activeLimit,
             iconCache,
           )
-        : [],
+        : noRows,
     [installedApps, fields.query, stripped.hasContentOperator, activeLimit, iconCache],
   );
-  const rows = useMemo(() => [...appRows, ...fileResults], [appRows, fileResults]);
-  const filtered = useMemo(() => refilterRows(rows, filter), [rows, filter]);
-  const counts: TabCounts = useMemo(() => tabCounts(filtered), [filtered]);
-  const shown = useMemo(
-    () => sortRows(rowsOfTab(filtered, kindTab), sort, stripped.text),
-    [filtered, kindTab, sort, stripped.text],
+  // The file rows' table is made once a reply; the few application rows join it as they change.
+  const fileTable = useMemo(() => rowTable(fileResults), [fileResults]);
+  const appTable = useMemo(() => rowTable(appRows), [appRows]);
+  const table = useMemo(() => joinRowTables(appTable, fileTable), [appTable, fileTable]);
+  const filtered = useMemo(() => refilterRows(table, filter), [table, filter]);
+  const counts: TabCounts = useMemo(() => tabCounts(table, filtered), [table, filtered]);
+  const ofTab = useMemo(() => rowsOfTab(table, filtered, kindTab), [table, filtered, kindTab]);
+  // Only "Best match" orders by the query.
+  const orderQuery = sort === 'relevance' ? relevanceQuery(stripped.text) : '';
+  const order = useMemo(
+    () => sortRows(table, ofTab, sort, orderQuery),
+    [table, ofTab, sort, orderQuery],
   );
-  const shownKeys = useMemo(() => shown.map(resultRowKey), [shown]);
+  const shown = useMemo(() => order.map((index) => table.rows[index]), [table, order]);
+  const shownKeys = useMemo(() => order.map((index) => table.keys[index]), [table, order]);
+  const positions = useMemo(() => keyPositions(shownKeys), [shownKeys]);
 
-  const selected = followSelection(shownKeys, selectedKey);
+  const selected = followSelection(shownKeys, positions, selectedKey);
   if (selected !== selectedKey) setSelectedKey(selected);
-  const selectedRow = selected === null ? null : shown[shownKeys.indexOf(selected)];
+  const selectedRow = selected === null ? null : shown[positions.get(selected)!];
 
   const candidates = useMemo(
     () => iconCandidates([...shown.slice(0, ICON_ROWS), selectedRow, ...recentItems]),
@@ -156,7 +173,6 @@ export function useSearchState(options: SearchStateOptions) {
     setKindTab,
     sort,
     setSort,
-    filteredRows: filtered,
     counts,
     shownRows: shown,
     shownKeys,
