@@ -120,6 +120,25 @@ describe('useFileSearch', () => {
     expect(commands()).toContain('search_files');
   });
 
+  it('counts the time the change took to render toward the pause', async () => {
+    deferredSearches();
+    const cleared = vi.fn();
+    const { rerender } = renderHook(
+      ({ fields }: { fields: SearchFields }) => {
+        const search = useFileSearch(fields, 200, cleared);
+        // A render over many rows after the hook saw the change.
+        if (fields.query) vi.setSystemTime(Date.now() + 50);
+        return search;
+      },
+      { initialProps: { fields: EMPTY_FIELDS } },
+    );
+    act(() => rerender({ fields: { ...EMPTY_FIELDS, query: 'a' } }));
+    await advance(79);
+    expect(commands()).not.toContain('search_files');
+    await advance(1);
+    expect(commands()).toContain('search_files');
+  });
+
   it('clears results and errors when the inputs empty, without a search', async () => {
     const pending = deferredSearches();
     const { hook, type, cleared } = setup();

@@ -48,6 +48,10 @@ export function useFileSearch(
   const generation = useRef(0);
   const latest = useRef({ fields, limit, onCleared });
   latest.current = { fields, limit, onCleared };
+  // When a render first saw the inputs: the pause runs from the change, not from the end of the
+  // render it caused, which over thousands of rows is not free.
+  const changed = useRef({ key, at: 0 });
+  if (changed.current.key !== key) changed.current = { key, at: Date.now() };
 
   useEffect(() => {
     // Inputs as the page starts are no change.
@@ -68,6 +72,7 @@ export function useFileSearch(
       stripQueryOperators(now.query).hasContentOperator,
       hasSizeOrDateFilter(now),
     );
+    const wait = Math.max(0, pause - (Date.now() - changed.current.at));
     const timer = setTimeout(() => {
       setSearching(true);
       const args = searchFilesArgs(latest.current.fields, latest.current.limit);
@@ -90,7 +95,7 @@ export function useFileSearch(
           setAnsweredKey(key);
         },
       );
-    }, pause);
+    }, wait);
     return () => clearTimeout(timer);
   }, [key]);
 
