@@ -2,10 +2,10 @@
 // and for 250 duplicate groups of 40 files, in one or more builds side by side (alternating
 // calls, one running program each). Not part of the test run:
 //   node bench-answer.js [runs] [program ...]   (default: KAVO_APP or build/native)
-import { execSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { executable, pollUntil, startApp } from './app.js';
+import { load, median } from './bench.js';
 
 const runs = Number(process.argv[2] ?? 15);
 const programs = process.argv.length > 3 ? process.argv.slice(3) : [executable];
@@ -74,8 +74,6 @@ async function timeCall(app, command, args) {
   );
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const load = () => execSync('uptime').toString().trim().replace(/.*load average/, 'load average');
 
 const apps = [];
 try {
@@ -87,7 +85,7 @@ try {
       return status.value.ready && !status.value.indexing && status.value.indexedCount >= HITS + GROUPS * COPIES;
     }, 180000);
   }
-  console.log(`before: ${load()}`);
+  console.log(`before: load average ${load()}`);
   const samples = programs.map(() => ({ search: [], duplicates: [] }));
   for (let run = 0; run < runs; run += 1) {
     for (const [name, [command, args, expected]] of Object.entries(calls)) {
@@ -98,7 +96,7 @@ try {
       }
     }
   }
-  console.log(`after:  ${load()}`);
+  console.log(`after:  load average ${load()}`);
   for (const name of Object.keys(calls)) {
     console.log(`\n${name}, ${runs} runs each, medians in ms (min-max of the total):`);
     for (const [i, program] of programs.entries()) {

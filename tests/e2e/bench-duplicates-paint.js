@@ -6,10 +6,10 @@
 // two halves, ordered A B B A, so that a load that drifts falls on all of them alike).
 import { spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { executable, pollUntil, startApp } from './app.js';
+import { load, median } from './bench.js';
 
 const [runsArgument, ...programs] = process.argv.slice(2);
 const runs = Number(runsArgument ?? 7);
@@ -18,16 +18,9 @@ const COPIES = 41;
 // A child of a comparison prints its figures on one line after this mark.
 const FIGURES = 'figures: ';
 
-const load = () =>
-  os
-    .loadavg()
-    .map((value) => value.toFixed(2))
-    .join(' ');
-
 function summary(figures) {
   const sorted = [...figures].sort((a, b) => a - b);
-  const median = sorted[Math.floor(sorted.length / 2)];
-  return `median ${median.toFixed(1)} ms, min ${sorted[0].toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (${sorted.length} runs)`;
+  return `median ${median(sorted).toFixed(1)} ms, min ${sorted[0].toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (${sorted.length} runs)`;
 }
 
 async function measure(count) {

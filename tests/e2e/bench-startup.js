@@ -9,10 +9,10 @@
 // over the DevTools protocol as soon as it is listed, and an observer in the page notes when the
 // status line first shows the engine's status.
 import { mkdirSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import WebSocket from 'ws';
 import { appEnvironment, executable as defaultExecutable, makeHome } from './app.js';
+import { load, median } from './bench.js';
 import { spawnTied, stopAll } from './processes.js';
 import { startDisplay } from './x11.js';
 
@@ -127,8 +127,6 @@ async function once(program, extraEnv) {
   }
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const load = () => os.loadavg().map((l) => l.toFixed(2)).join(' ');
 
 const display = offscreen ? null : await startDisplay();
 const stopDisplay = () => display?.stop();

@@ -8,10 +8,10 @@
 // pooled per program and printed side by side with the load.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { executable, pollUntil, startApp } from './app.js';
+import { load, median } from './bench.js';
 
 const LIMIT = 5000;
 const KINDS = ['txt', 'mp4', 'zip', 'pdf', 'bin'];
@@ -28,7 +28,6 @@ const EIGHT_KEYS = INFIX.slice(0, 8);
 // Within the pause (only the last key's search goes out) and beyond it (every key's does).
 const PACES = [60, 200];
 
-const load = () => os.loadavg().map((l) => l.toFixed(2)).join(' ');
 
 function prepare(home) {
   const drive = path.join(home.root, 'drive');
@@ -197,9 +196,8 @@ async function measure(runs) {
 function figure(values) {
   if (!values) return '-';
   const sorted = [...values].sort((a, b) => a - b);
-  const median = sorted[Math.floor(sorted.length / 2)];
   const f = (v) => (Number.isInteger(v) ? String(v) : v.toFixed(1));
-  return `${f(median)} (${f(sorted[0])}–${f(sorted.at(-1))})`;
+  return `${f(median(sorted))} (${f(sorted[0])}–${f(sorted.at(-1))})`;
 }
 
 const runs = Number(process.argv[2] ?? 9);
