@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { copyToClipboard } from '../common/clipboard';
 import { CheckIcon, CopyIcon } from '../common/icons';
 import { type ResultItem, canReveal, isAppRow } from '../common/types';
@@ -84,9 +84,10 @@ export function QuickLook({
   const dialog = useRef<HTMLElement>(null);
   const titleId = useId();
 
-  useEffect(() => {
-    const frame = requestAnimationFrame(() => dialog.current?.focus({ preventScroll: true }));
-    return () => cancelAnimationFrame(frame);
+  // Before the next frame: a key pressed right after the one that opened it must reach it, not
+  // the row, whose keys it leaves alone.
+  useLayoutEffect(() => {
+    dialog.current?.focus({ preventScroll: true });
   }, [rowKey]);
 
   // Read from the whole window while open; the callbacks are the latest render's.

@@ -53,6 +53,21 @@ const focused = (opened: OpenPage) =>
   });
 
 describe('focus', () => {
+  it('Quick Look takes a key pressed right after the one that opened it, in the same frame', async () => {
+    const opened = await open({ replies: { search_files: { value: many(3, 'txt') } } });
+    await search(opened, 'item');
+    await opened.page.locator('.result-row').first().focus();
+    // Two key events with no frame between them; the page's updates settle in between.
+    await opened.page.evaluate(async () => {
+      const press = (key: string) =>
+        document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+      press(' ');
+      await Promise.resolve();
+      press('ArrowDown');
+    });
+    await opened.page.getByRole('dialog', { name: 'Quick Look: item-0001.txt' }).waitFor();
+  });
+
   it('goes back to the row Quick Look was opened from, after stepping to the last of 5,000 rows', async () => {
     const rows = many(5000, 'txt');
     const opened = await open({ quick: true, replies: { search_files: { value: rows } } });
