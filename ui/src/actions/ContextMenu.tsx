@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, type KeyboardEvent } from 'react';
 import { ConsoleIcon } from '../common/icons';
+import { readableText } from '../common/text';
 import { menuItems, menuPlacement, type MenuAction } from './menu';
 import type { ResultItem } from '../common/types';
 
@@ -60,7 +61,7 @@ export function ContextMenu({ row, x, y, onPick, onClose }: Props) {
       ref={box}
       className="context-menu"
       role="menu"
-      aria-label={`Actions for ${row.name}`}
+      aria-label={`Actions for ${readableText(row.name)}`}
       style={{ left: place.left, top: place.top, maxWidth: place.maxWidth }}
       onClick={(event) => event.stopPropagation()}
       onMouseDown={(event) => event.stopPropagation()}

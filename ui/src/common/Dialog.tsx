@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, type ReactNode } from 'react';
+import { readableText } from './text';
 
 interface Props {
   title: string;
@@ -38,8 +39,8 @@ export function Dialog({ title, busy, onClose, children, className }: Props) {
 export function DialogSubject({ name, path, size }: { name: string; path: string; size?: string }) {
   return (
     <div className="dialog-subject">
-      <div className="dialog-subject-name">{name}</div>
-      <div className="dialog-subject-path">{path}</div>
+      <div className="dialog-subject-name">{readableText(name)}</div>
+      <div className="dialog-subject-path">{readableText(path)}</div>
       {size !== undefined && <div className="dialog-subject-size">{size}</div>}
     </div>
   );

@@ -27,6 +27,7 @@ import {
 } from './groupRows';
 import type { DeleteTarget } from './useDuplicates';
 import { fileNameOfPath } from '../common/paths';
+import { readableText } from '../common/text';
 import { useElementSize } from '../common/useElementSize';
 
 // Room mounted beyond each edge of the viewport: six member rows.
@@ -115,11 +116,11 @@ function MemberRow({
     >
       <span className="dup-badge">DU</span>
       <div className="dup-text">
-        <span className="dup-title" title={shown.shownName}>
-          {shown.shownName}
+        <span className="dup-title" title={readableText(shown.shownName)}>
+          {readableText(shown.shownName)}
         </span>
-        <span className="dup-sub" title={shown.shownPath}>
-          {shown.shownPath}
+        <span className="dup-sub" title={readableText(shown.shownPath)}>
+          {readableText(shown.shownPath)}
         </span>
       </div>
       <div className="dup-chips">

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { readableText } from '../common/text';
 import type { DetailCard } from './details';
 
 export function DetailCards({ cards, children }: { cards: DetailCard[]; children?: ReactNode }) {
@@ -7,7 +8,7 @@ export function DetailCards({ cards, children }: { cards: DetailCard[]; children
       {cards.map((card) => (
         <div key={card.title} className={card.wide ? 'detail-card wide' : 'detail-card'}>
           <dt>{card.title}</dt>
-          <dd title={card.value}>{card.value}</dd>
+          <dd title={readableText(card.value)}>{readableText(card.value)}</dd>
         </div>
       ))}
       {children}

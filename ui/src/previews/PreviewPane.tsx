@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { readableText } from '../common/text';
 import { type ResultItem, canReveal, isAppRow } from '../common/types';
 import { detailCards, locationCard } from './details';
 import { DetailCards } from './DetailCards';
@@ -59,11 +60,11 @@ export function PreviewPane({
       />
       <header className="preview-header">
         <div className="preview-title">
-          <div className="preview-name" title={row.name}>
-            {row.name}
+          <div className="preview-name" title={readableText(row.name)}>
+            {readableText(row.name)}
           </div>
-          <div className="preview-path" title={row.path}>
-            {row.path}
+          <div className="preview-path" title={readableText(row.path)}>
+            {readableText(row.path)}
           </div>
         </div>
         <div className="preview-buttons">

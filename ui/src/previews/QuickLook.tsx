@@ -1,6 +1,7 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { copyToClipboard } from '../common/clipboard';
 import { CheckIcon, CopyIcon } from '../common/icons';
+import { readableText } from '../common/text';
 import { type ResultItem, canReveal, isAppRow } from '../common/types';
 import { detailCards, locationCard, positionOf, positionText, quickLookTarget } from './details';
 import { DetailCards } from './DetailCards';
@@ -139,15 +140,15 @@ export function QuickLook({
         className="quick-look"
         role="dialog"
         aria-modal="true"
-        aria-label={`Quick Look: ${row.name}`}
+        aria-label={`Quick Look: ${readableText(row.name)}`}
         aria-describedby={titleId}
         tabIndex={-1}
       >
         <header className="quick-look-header">
           <div className="quick-look-heading">
             <div className="quick-look-title-row">
-              <h2 className="quick-look-title" title={row.name}>
-                {row.name}
+              <h2 className="quick-look-title" title={readableText(row.name)}>
+                {readableText(row.name)}
               </h2>
               <span className="pill">{positionText(positionOf(keys, rowKey), keys.length)}</span>
             </div>
@@ -192,7 +193,8 @@ export function QuickLook({
             <div className="detail-card wide">
               <dt>{location.title}</dt>
               <dd className="detail-with-button">
-                <span title={location.value}>{location.value}</span>
+                <span title={readableText(location.value)}>{readableText(location.value)}</span>
+                {/* The raw path: what reaches the file again, where the drawn one may not. */}
                 <CopyButton text={location.value} resetOn={rowKey} />
               </dd>
             </div>

@@ -1,4 +1,5 @@
 import type { KeyboardEvent, ReactNode } from 'react';
+import { readableText } from '../common/text';
 import './recent.css';
 import { recentEntryKey, type RecentEntry, type RecentItemEntry } from './recentActivity';
 
@@ -42,7 +43,7 @@ function RecentCard({
 }: { entry: RecentEntry } & Omit<RecentPanelProps, 'entries'>) {
   const key = recentEntryKey(entry);
   const isQuery = entry.kind === 'query';
-  const label = isQuery ? entry.query : entry.name;
+  const label = isQuery ? entry.query : readableText(entry.name);
   const what = isQuery ? 'search' : 'item';
   const choose = () =>
     entry.kind === 'query' ? props.onUseQuery(entry.query) : props.onOpenItem(entry);
@@ -64,7 +65,7 @@ function RecentCard({
       <span className="recent-picture">{isQuery ? <SearchGlyph /> : props.itemPicture(entry)}</span>
       <span className="recent-text">
         <span className="recent-title">{label}</span>
-        {entry.kind === 'item' && <span className="recent-path">{entry.path}</span>}
+        {entry.kind === 'item' && <span className="recent-path">{readableText(entry.path)}</span>}
       </span>
       <span className="recent-buttons">
         <button

@@ -5,6 +5,7 @@ import {
   useLayoutEffect,
   useRef,
   useState,
+  type ReactNode,
 } from 'react';
 import { flushSync } from 'react-dom';
 import { ResultRow, type RowHandlers } from './ResultRow';
@@ -16,6 +17,11 @@ import { useElementSize } from '../common/useElementSize';
 const ROW_GAP = 4;
 /** Row height until the first row is measured. */
 const FIRST_GUESS_HEIGHT = 58;
+/**
+ * Room after the last row for the footer, kept whether or not a footer shows, so that nothing
+ * in the list moves or changes its scroll height as it comes and goes.
+ */
+const FOOTER_HEIGHT = 48;
 
 /**
  * What a row shows beside its name, by the list's width: everything on one line when wide;
@@ -39,8 +45,8 @@ interface ResultListProps {
   showSelection: boolean;
   appIcons: ReadonlyMap<string, string>;
   handlers: RowHandlers;
-  /** Free room after the last row, in pixels. */
-  endRoom?: number;
+  /** What follows the last row ("Load more"), in a room of its own at the end of the list. */
+  footer?: ReactNode;
 }
 
 /**
@@ -48,7 +54,7 @@ interface ResultListProps {
  * of results stay cheap. A row that holds the focus stays mounted wherever it scrolls.
  */
 export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function ResultList(
-  { rows, rowKeys, query, selectedKey, showSelection, appIcons, handlers, endRoom = 0 },
+  { rows, rowKeys, query, selectedKey, showSelection, appIcons, handlers, footer },
   ref,
 ) {
   const scroller = useRef<HTMLDivElement>(null);
@@ -114,7 +120,10 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
         if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedKey(null);
       }}
     >
-      <div className="results-spacer" style={{ height: rows.length * pitch + endRoom }}>
+      <div
+        className="results-spacer"
+        style={{ height: rows.length > 0 ? rows.length * pitch + FOOTER_HEIGHT : 0 }}
+      >
         {indexes.map((index) => {
           const row = rows[index];
           const key = rowKeys[index];
@@ -136,6 +145,14 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
             />
           );
         })}
+        {rows.length > 0 && (
+          <div
+            className="results-footer"
+            style={{ top: rows.length * pitch, height: FOOTER_HEIGHT }}
+          >
+            {footer}
+          </div>
+        )}
       </div>
     </div>
   );

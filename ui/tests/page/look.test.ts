@@ -425,3 +425,135 @@ describe('nothing jumps', () => {
     await expect.poll(() => list.getAttribute('data-scroll-state')).toBe('active');
   });
 });
+
+type Box = { left: number; top: number; right: number; bottom: number };
+const overlaps = (a: Box, b: Box) =>
+  a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+describe('"Load more"', () => {
+  const FULL = Array.from({ length: 200 }, (_, i) => hit(`Quarterly report ${i}.pdf`, LONG_FOLDER));
+
+  /** The list's box, the button's, and the rows in view, with the index of each from its offset. */
+  const boxes = (page: Page) =>
+    page.locator('.results-list').evaluate((list) => {
+      const plain = (element: Element) => {
+        const { left, top, right, bottom } = element.getBoundingClientRect();
+        return { left, top, right, bottom };
+      };
+      const frame = plain(list);
+      const button = document.querySelector('.load-more');
+      const rows = Array.from(list.querySelectorAll<HTMLElement>('.result-row'), (row) => ({
+        offset: new DOMMatrix(getComputedStyle(row).transform).m42,
+        ...plain(row),
+      }))
+        .filter((row) => row.bottom > frame.top && row.top < frame.bottom)
+        .sort((a, b) => a.offset - b.offset);
+      return { frame, button: button && plain(button), rows };
+    });
+
+  it.each([
+    ['full', 600, 400],
+    ['full', 800, 700],
+    ['full', 1280, 880],
+    ['quick', 1140, 730],
+    ['quick', 960, 620],
+  ])(
+    'in the %s window at %i x %i it covers no row, and the last row scrolls into view whole above it',
+    async (mode, width, height) => {
+      const { page, emit } = await openSearch({ viewport: { width, height } }, FULL);
+      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+      await search(page);
+      await page.getByRole('button', { name: 'Load more (+200)' }).waitFor();
+      const list = page.locator('.results-list');
+      const top = await boxes(page);
+      expect(top.rows.length).toBeGreaterThan(0);
+      if (top.button) expect(top.rows.filter((row) => overlaps(row, top.button!))).toEqual([]);
+
+      await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+      const pitch = top.rows[1].offset - top.rows[0].offset;
+      await expect
+        .poll(async () => (await boxes(page)).rows.at(-1)?.offset)
+        .toBe((FULL.length - 1) * pitch);
+      const end = await boxes(page);
+      const last = end.rows.at(-1)!;
+      expect(last.top).toBeGreaterThanOrEqual(end.frame.top);
+      expect(last.bottom).toBeLessThanOrEqual(end.frame.bottom);
+      expect(end.button).not.toBeNull();
+      const button = end.button!;
+      expect(button.top).toBeGreaterThanOrEqual(last.bottom);
+      expect(button.bottom).toBeLessThanOrEqual(end.frame.bottom);
+      expect(end.rows.filter((row) => overlaps(row, button))).toEqual([]);
+    },
+  );
+});
+
+describe('highlights cut by an ellipsis', () => {
+  // Matches side by side the whole length: wherever the ellipsis cuts, a match is cut with it.
+  // Each prefix moves the cut to another point in a match.
+  const TILED = ['', 'a', 'ab', 'abc', 'abcd', 'abcde'].map((prefix) =>
+    hit(`${prefix}${'txt'.repeat(60)}`, `C:\\${'txt'.repeat(80)}`),
+  );
+  const TEXT = 'rgb(0, 0, 255)';
+  const MARK = 'rgb(255, 0, 0)';
+
+  /**
+   * Columns of an element's screenshot right of its last text pixel (the ellipsis) that hold a
+   * highlight pixel, read back through a canvas in the page.
+   */
+  async function highlightPastText(page: Page, element: Locator) {
+    const png = (await element.screenshot()).toString('base64');
+    return page.evaluate(async (data) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d')!;
+      context.drawImage(image, 0, 0);
+      const { data: pixels, width, height } = context.getImageData(0, 0, image.width, image.height);
+      const at = (x: number, y: number) =>
+        pixels.slice((y * width + x) * 4, (y * width + x) * 4 + 3);
+      const columns = (test: (r: number, g: number, b: number) => boolean) =>
+        Array.from({ length: width }, (_, x) => x).filter((x) =>
+          Array.from({ length: height }, (_, y) => at(x, y)).some(([r, g, b]) => test(r, g, b)),
+        );
+      const text = columns((r, g, b) => b - Math.max(r, g) > 80);
+      const mark = columns((r, g, b) => r - Math.max(g, b) > 80);
+      const end = Math.max(-1, ...text);
+      return { textEnd: end, past: mark.filter((x) => x > end) };
+    }, png);
+  }
+
+  it.each([
+    ['full', 600, 400],
+    ['full', 800, 700],
+    ['full', 1280, 880],
+    ['quick', 1140, 730],
+  ])(
+    'in the %s window at %i x %i nothing of a match paints after the ellipsis',
+    async (mode, width, height) => {
+      const { page, emit } = await openSearch({ viewport: { width, height } }, TILED);
+      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+      await search(page, 'txt');
+      // Colours that tell text, highlight and row apart in every pixel.
+      await page.evaluate(
+        ([text, mark]) => {
+          const root = document.documentElement.style;
+          for (const name of ['--text-main', '--text-muted', '--highlight-text'])
+            root.setProperty(name, text);
+          root.setProperty('--highlight-bg', mark);
+        },
+        [TEXT, MARK],
+      );
+      const texts = page.locator('.result-row .result-name, .result-row .result-path');
+      expect(await texts.count()).toBe(TILED.length * 2);
+      const failures: string[] = [];
+      // Each is scrolled into view for its screenshot.
+      for (const text of await texts.all()) {
+        const found = await highlightPastText(page, text);
+        expect(found.textEnd).toBeGreaterThan(0);
+        if (found.past.length)
+          failures.push(`${await text.textContent()}: ${found.past.join(',')}`);
+      }
+      expect(failures).toEqual([]);
+    },
+  );
+});

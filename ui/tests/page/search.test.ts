@@ -227,6 +227,32 @@ describe('rows', () => {
     expect(await page.locator('.result-row .result-name mark').allTextContents()).toEqual(['img']);
   });
 
+  it('draws the bytes a Windows name cannot hold readably, and opens the path as received', async () => {
+    const [backslash, badByte] = [hit('back\uf05cslash.txt'), hit('bad\uf0ffname.txt')];
+    const { page, box, calls, emit } = await openSearch({
+      replies: { search_files: { value: [backslash, badByte] }, open_file: { value: null } },
+    });
+    // The quick window's pane draws the selected row's name and path too.
+    await emit('kavo-search://window-mode', { mode: 'quick' });
+    await box.fill('slash');
+    const drawn = page.locator('.result-row', { hasText: 'back' });
+    await expect(drawn.locator('.result-name').textContent()).resolves.toBe('back\\slash.txt');
+    // The match, found in the raw name, marks the same units of the drawn one.
+    expect(await drawn.locator('.result-name mark').allTextContents()).toEqual(['slash']);
+    const bad = page.locator('.result-row', { hasText: 'bad' });
+    expect(await bad.locator('.result-name').textContent()).toBe('bad\ufffdname.txt');
+    expect(await bad.locator('.result-path').textContent()).toBe('C:\\data\\bad\ufffdname.txt');
+    await bad.click();
+    const pane = page.getByRole('complementary', { name: 'Selected file preview' });
+    await expect
+      .poll(() => pane.locator('.preview-path').textContent())
+      .toBe('C:\\data\\bad\ufffdname.txt');
+    await bad.dblclick();
+    await expect
+      .poll(() => calls('open_file'))
+      .toEqual([{ command: 'open_file', args: { path: badByte.path } }]);
+  });
+
   it('keeps the selection on its row across a re-sort, and passes it to the first row when it goes', async () => {
     const { page, box, emit, rowNames } = await openSearch({
       replies: {
