@@ -152,3 +152,59 @@ describe('duplicate group summaries', () => {
     }
   });
 });
+
+describe('the tab row', () => {
+  /** Each tab's box and how far its label overruns the room inside its padding. */
+  const tabBoxes = (page: Page) =>
+    page.locator('.tab').evaluateAll((tabs) =>
+      tabs.map((tab) => {
+        const box = tab.getBoundingClientRect();
+        const style = getComputedStyle(tab);
+        const room =
+          tab.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        const range = document.createRange();
+        range.selectNodeContents(tab);
+        return {
+          label: tab.textContent,
+          left: box.left,
+          right: box.right,
+          overrun: range.getBoundingClientRect().width - room,
+        };
+      }),
+    );
+
+  const MIN_GAP = 4;
+
+  it.each([
+    [600, 400],
+    [700, 500],
+    [800, 700],
+  ])(
+    `at %i x %i the tabs stand ${MIN_GAP} px apart with their labels whole, whichever is active`,
+    async (width, height) => {
+      const { page } = await harness.open({ viewport: { width, height } });
+      const tabs = page.getByRole('navigation', { name: 'Main sections' }).locator('.tab');
+      await tabs.first().waitFor();
+      const first = await tabBoxes(page);
+      for (const label of first.map((tab) => tab.label ?? '')) {
+        const tab = page.getByRole('button', { name: label, exact: true });
+        await tab.click();
+        await expect.poll(() => tab.getAttribute('aria-current')).toBe('page');
+        const boxes = await tabBoxes(page);
+        const faults = boxes.flatMap((box, index) => {
+          const next = boxes[index + 1];
+          return [
+            ...(next && next.left - box.right < MIN_GAP
+              ? [`${box.label} and ${next.label} ${next.left - box.right} px apart`]
+              : []),
+            ...(box.overrun > 0.5 ? [`${box.label} overruns by ${box.overrun} px`] : []),
+          ];
+        });
+        expect(faults, `with ${label} active`).toEqual([]);
+        // Marking another tab moves none.
+        const place = ({ left, right }: { left: number; right: number }) => [left, right];
+        expect(boxes.map(place)).toEqual(first.map(place));
+      }
+    },
+  );
+});
