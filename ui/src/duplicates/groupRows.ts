@@ -31,6 +31,7 @@ export interface PlacedRow {
 
 export interface GroupLayout {
   groups: readonly DuplicateGroup[];
+  /** The height of every summary row, by the summary layout. */
   summaryHeight: number;
   /** The index of each group's summary row; one more entry than groups, the row count last. */
   starts: number[];

@@ -140,6 +140,18 @@ describe('duplicate group summaries', () => {
     expect(seen.size).toBe(GROUPS.length);
   });
 
+  it('at 600 x 400 the list can be scrolled into view whole', async () => {
+    const page = await openGroups({ width: 600, height: 400 });
+    const view = page.locator('.duplicates-view');
+    await view.evaluate((element) => (element.scrollTop = element.scrollHeight));
+    const [list, panel] = await Promise.all(
+      [page.getByRole('list', { name: 'Duplicate groups' }), view].map((locator) =>
+        locator.evaluate((element) => element.getBoundingClientRect().toJSON() as DOMRect),
+      ),
+    );
+    expect(list.bottom).toBeLessThanOrEqual(panel.bottom);
+  });
+
   it('follow the window as it narrows and widens again', async () => {
     const page = await openGroups({ width: 1280, height: 880 });
     for (const [width, height] of [
