@@ -20,10 +20,12 @@ import {
   layoutGroups,
   placeRow,
   rowIndexOf,
+  summaryLayoutFor,
   totalHeight,
   visibleRange,
   type GroupRow,
   type PlacedRow,
+  type SummaryLayout,
 } from './groupRows';
 import type { DeleteTarget } from './useDuplicates';
 import { fileNameOfPath } from '../common/paths';
@@ -214,8 +216,9 @@ export function DuplicateList({
   groups: DuplicateGroup[];
   actions: MemberActions;
 }) {
-  const layout = useMemo(() => layoutGroups(groups), [groups]);
   const viewport = useRef<HTMLDivElement>(null);
+  const [summary, setSummary] = useState<SummaryLayout>('wide');
+  const layout = useMemo(() => layoutGroups(groups, summary), [groups, summary]);
   const [scrollTop, setScrollTop] = useState(0);
   // Unknown until measured, before the first paint: no rows are made for a guessed height.
   const [height, setHeight] = useState<number | null>(null);
@@ -226,7 +229,10 @@ export function DuplicateList({
   );
   const blurRow = useCallback(() => setFocused(null), []);
 
-  useElementSize(viewport, (element) => setHeight(element.clientHeight));
+  useElementSize(viewport, (element) => {
+    setHeight(element.clientHeight);
+    setSummary(summaryLayoutFor(element.clientWidth));
+  });
 
   const [first, end] =
     height === null ? [0, 0] : visibleRange(layout, scrollTop, height, OVERSCAN_PX);
@@ -244,6 +250,7 @@ export function DuplicateList({
       data-scroll-panel=""
       role="list"
       aria-label="Duplicate groups"
+      data-summary-layout={summary}
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
     >
       <div className="dup-list-space" style={{ height: totalHeight(layout) }}>

@@ -89,7 +89,7 @@ export function DuplicatesView({
   );
 
   return (
-    <div className="duplicates-view">
+    <div className="duplicates-view" data-scroll-panel="">
       {indexError && <p className="dup-line dup-line-error">{indexError}</p>}
       {driveError && <p className="dup-line dup-line-error">{driveError}</p>}
       <div className="dup-controls">

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { duplicateFileKey, type DuplicateGroup } from './duplicates';
 import {
   ROW_HEIGHT,
+  SUMMARY_HEIGHT,
   layoutGroups,
   placeRow,
   rowCount,
@@ -10,6 +11,7 @@ import {
   visibleRange,
   type GroupRow,
   type PlacedRow,
+  type SummaryLayout,
 } from './groupRows';
 
 const group = (groupId: string, listed: number): DuplicateGroup => ({
@@ -27,7 +29,7 @@ const group = (groupId: string, listed: number): DuplicateGroup => ({
 });
 
 /** Every row made up front, one after another: what the layout must agree with. */
-function flatRows(groups: readonly DuplicateGroup[]) {
+function flatRows(groups: readonly DuplicateGroup[], summary: SummaryLayout) {
   const rows: GroupRow[] = [];
   groups.forEach((g, at) => {
     rows.push({ kind: 'summary', key: `${g.groupId}#summary`, group: g });
@@ -39,7 +41,9 @@ function flatRows(groups: readonly DuplicateGroup[]) {
       rows.push({ kind: 'divider', key: `${g.groupId}#divider`, group: g });
   });
   const tops = [0];
-  for (const row of rows) tops.push(tops[tops.length - 1] + ROW_HEIGHT[row.kind]);
+  const height = (row: GroupRow) =>
+    row.kind === 'summary' ? SUMMARY_HEIGHT[summary] : ROW_HEIGHT[row.kind];
+  for (const row of rows) tops.push(tops[tops.length - 1] + height(row));
   // The first row whose bottom lies below the offset, the last one past the end.
   const rowAt = (offset: number) => {
     let [low, high] = [0, rows.length - 1];
@@ -68,10 +72,15 @@ const shapes: [string, DuplicateGroup[]][] = [
   ['250 groups of 40', Array.from({ length: 250 }, (_, i) => group(`g${i}`, 40))],
 ];
 
+// Each summary layout has a height of its own; the taller one moves every row after it.
+const cases = (['wide', 'below'] as const).flatMap((summary) =>
+  shapes.map(([name, groups]) => [`${name}, summaries ${summary}`, groups, summary] as const),
+);
+
 describe('the layout agrees with every row made up front', () => {
-  it.each(shapes)('%s', (_name, groups) => {
-    const flat = flatRows(groups);
-    const layout = layoutGroups(groups);
+  it.each(cases)('%s', (_name, groups, summary) => {
+    const flat = flatRows(groups, summary);
+    const layout = layoutGroups(groups, summary);
     expect(rowCount(layout)).toBe(flat.rows.length);
     expect(totalHeight(layout)).toBe(flat.tops[flat.rows.length]);
     const placed = flat.rows.map((_, index) => placeRow(layout, index));
@@ -110,7 +119,7 @@ describe('the layout agrees with every row made up front', () => {
 
 describe('layoutGroups', () => {
   it('gives each group a summary, its files or the empty row, and a divider between groups', () => {
-    const layout = layoutGroups([group('a', 2), group('b', 0)]);
+    const layout = layoutGroups([group('a', 2), group('b', 0)], 'wide');
     const rows = Array.from({ length: rowCount(layout) }, (_, i) => placeRow(layout, i).row);
     expect(rows.map((row) => row.kind)).toEqual([
       'summary',
@@ -128,8 +137,8 @@ describe('layoutGroups', () => {
       'b#summary',
       'b#empty',
     ]);
-    const { summary, file, divider, empty } = ROW_HEIGHT;
-    expect(totalHeight(layout)).toBe(2 * summary + 2 * file + divider + empty);
+    const { file, divider, empty } = ROW_HEIGHT;
+    expect(totalHeight(layout)).toBe(2 * SUMMARY_HEIGHT.wide + 2 * file + divider + empty);
   });
 
   it.each([
@@ -137,13 +146,13 @@ describe('layoutGroups', () => {
     ['a file no longer listed', 'a', 'a:C:\\a\\f9'],
     ['a key of another group', 'b', 'a#summary'],
   ])('finds no row for %s', (_name, groupId, key) => {
-    expect(rowIndexOf(layoutGroups([group('a', 2), group('b', 1)]), groupId, key)).toBe(-1);
+    expect(rowIndexOf(layoutGroups([group('a', 2), group('b', 1)], 'wide'), groupId, key)).toBe(-1);
   });
 });
 
 describe('visibleRange', () => {
   // Rows: a#summary 0-60, two files 60-164, the divider 164-181, b#summary 181-241, b#empty 241-293.
-  const layout = layoutGroups([group('a', 2), group('b', 0)]);
+  const layout = layoutGroups([group('a', 2), group('b', 0)], 'wide');
   it.each([
     ['the top', 0, 25, 0, [0, 1]],
     ['a viewport starting inside a row', 70, 10, 0, [1, 2]],
@@ -155,6 +164,6 @@ describe('visibleRange', () => {
   });
 
   it('no rows, no range', () => {
-    expect(visibleRange(layoutGroups([]), 0, 100, 10)).toEqual([0, 0]);
+    expect(visibleRange(layoutGroups([], 'wide'), 0, 100, 10)).toEqual([0, 0]);
   });
 });

@@ -3,7 +3,18 @@
 // files costs no more than its groups.
 import { duplicateFileKey, type DuplicateFile, type DuplicateGroup } from './duplicates';
 
-export const ROW_HEIGHT = { summary: 60, file: 52, empty: 52, divider: 17 } as const;
+export const ROW_HEIGHT = { file: 52, empty: 52, divider: 17 } as const;
+
+/**
+ * How a group's summary fits its figures beside the title, by the list's width, as the result
+ * rows do: all on one line when wide; narrower, the size figures stack beside the reclaimable
+ * chip; narrower still, the chips take a line of their own under the text, which makes the
+ * summary taller. The title and its second line keep their room throughout.
+ */
+export type SummaryLayout = 'wide' | 'stacked' | 'below';
+export const summaryLayoutFor = (width: number): SummaryLayout =>
+  width >= 760 ? 'wide' : width >= 600 ? 'stacked' : 'below';
+export const SUMMARY_HEIGHT: Record<SummaryLayout, number> = { wide: 60, stacked: 60, below: 88 };
 
 /** A row of the list; a divider belongs to the group it follows. */
 export type GroupRow =
@@ -20,6 +31,8 @@ export interface PlacedRow {
 
 export interface GroupLayout {
   groups: readonly DuplicateGroup[];
+  /** The height of every summary row, by the summary layout. */
+  summaryHeight: number;
   /** The index of each group's summary row; one more entry than groups, the row count last. */
   starts: number[];
   /** The top of each group's summary row; one more entry than groups, the total height last. */
@@ -33,7 +46,11 @@ const memberRows = (group: DuplicateGroup) => Math.max(1, group.files.length);
 const memberHeight = (group: DuplicateGroup) =>
   group.files.length === 0 ? ROW_HEIGHT.empty : ROW_HEIGHT.file;
 
-export function layoutGroups(groups: readonly DuplicateGroup[]): GroupLayout {
+export function layoutGroups(
+  groups: readonly DuplicateGroup[],
+  summary: SummaryLayout,
+): GroupLayout {
+  const summaryHeight = SUMMARY_HEIGHT[summary];
   const starts = new Array<number>(groups.length + 1);
   const tops = new Array<number>(groups.length + 1);
   starts[0] = 0;
@@ -43,12 +60,9 @@ export function layoutGroups(groups: readonly DuplicateGroup[]): GroupLayout {
     const members = memberRows(group);
     starts[index + 1] = starts[index] + 1 + members + divider;
     tops[index + 1] =
-      tops[index] +
-      ROW_HEIGHT.summary +
-      members * memberHeight(group) +
-      divider * ROW_HEIGHT.divider;
+      tops[index] + summaryHeight + members * memberHeight(group) + divider * ROW_HEIGHT.divider;
   });
-  return { groups, starts, tops, placed: new Map() };
+  return { groups, summaryHeight, starts, tops, placed: new Map() };
 }
 
 export const rowCount = (layout: GroupLayout) => layout.starts[layout.groups.length];
@@ -85,7 +99,7 @@ function makeRow(layout: GroupLayout, index: number): PlacedRow {
     return {
       row: { kind: 'summary', key: `${group.groupId}#summary`, group },
       top,
-      height: ROW_HEIGHT.summary,
+      height: layout.summaryHeight,
     };
   const member = local - 1;
   if (member >= memberRows(group))
@@ -95,7 +109,7 @@ function makeRow(layout: GroupLayout, index: number): PlacedRow {
       height: ROW_HEIGHT.divider,
     };
   const height = memberHeight(group);
-  const memberTop = top + ROW_HEIGHT.summary + member * height;
+  const memberTop = top + layout.summaryHeight + member * height;
   if (group.files.length === 0)
     return { row: { kind: 'empty', key: `${group.groupId}#empty`, group }, top: memberTop, height };
   const file = group.files[member];
@@ -112,8 +126,8 @@ function rowAtOffset(layout: GroupLayout, offset: number): number {
   const group = layout.groups[at];
   const within = offset - layout.tops[at];
   const start = layout.starts[at];
-  if (within < ROW_HEIGHT.summary) return start;
-  const member = Math.floor((within - ROW_HEIGHT.summary) / memberHeight(group));
+  if (within < layout.summaryHeight) return start;
+  const member = Math.floor((within - layout.summaryHeight) / memberHeight(group));
   // Past the members: the divider, or for the last group the last row.
   return Math.min(start + 1 + member, layout.starts[at + 1] - 1);
 }
