@@ -192,6 +192,10 @@ AppBuilder& AppBuilder::setup(std::function<Result<>(App&)> setup) {
     setup_ = std::move(setup);
     return *this;
 }
+AppBuilder& AppBuilder::asset_types(AssetTypes types) {
+    asset_types_ = std::move(types);
+    return *this;
+}
 AppBuilder& AppBuilder::on_window_event(
     std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> handler) {
     on_window_event_ = std::move(handler);
@@ -251,7 +255,7 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
                                            new PageSchemeHandler(ctx.assets, app->profile_));
     app->profile_->installUrlSchemeHandler(
         kAssetScheme, new AssetSchemeHandler(AssetScope(ctx.asset_scope, system_scope_resolver()),
-                                             app->profile_));
+                                             std::move(asset_types_), app->profile_));
     return app;
 }
 

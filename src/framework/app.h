@@ -15,6 +15,7 @@
 #include "framework/context.h"
 #include "framework/opener.h"
 #include "base/result.h"
+#include "framework/schemes.h"
 #include "framework/single_instance.h"
 #include "windowing/tray.h"
 #include "windowing/window.h"
@@ -112,6 +113,8 @@ public:
     AppBuilder& window_state(WindowStateOptions options);
     AppBuilder& commands(CommandHandler table);
     AppBuilder& setup(std::function<Result<>(App&)> setup);
+    // The program's own content types of the asset scheme's files, before the system's.
+    AppBuilder& asset_types(AssetTypes types);
     AppBuilder& on_window_event(
         std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> handler);
 
@@ -127,6 +130,7 @@ private:
     WindowStateOptions window_state_;
     CommandHandler commands_;
     std::function<Result<>(App&)> setup_;
+    AssetTypes asset_types_;
     std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> on_window_event_;
 };
 
