@@ -86,6 +86,9 @@ private:
     CallPolicy policy_;
     std::function<Result<>(App&)> setup_;
     std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> on_window_event_;
+    // The toolkit's arguments: the program's, with the web engine's switches of a quiet start.
+    int qt_argc_ = 0;
+    std::vector<char*> qt_argv_;
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<SingleInstance> instance_;
     QWebEngineProfile* profile_ = nullptr;
@@ -101,8 +104,8 @@ using SecondLaunchHandler =
 
 class AppBuilder {
 public:
-    // argc must outlive the application.
-    AppBuilder(int& argc, char** argv);
+    // The strings of argv must outlive the application.
+    AppBuilder(int argc, char** argv);
 
     template <typename T>
     AppBuilder& manage(std::shared_ptr<T> state) {
@@ -123,7 +126,7 @@ public:
     Result<std::unique_ptr<App>> build(AppContext context);
 
 private:
-    int& argc_;
+    int argc_;
     char** argv_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     SecondLaunchHandler on_second_launch_;
