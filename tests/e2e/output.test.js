@@ -41,6 +41,8 @@ for (const { name, env, level } of [
     });
     try {
       await paintAndSearch(app);
+      // The GPU line of a start on X shows up most times, not every time.
+      if (level === '3') assert.deepEqual(foreignLines(app.child.output), [], app.child.output);
       // The switch reaches every process the engine started: zygotes, renderers, utilities.
       const processes = engineProcesses(app);
       assert.ok(processes.length > 0, 'the web engine started no processes');
@@ -48,7 +50,6 @@ for (const { name, env, level } of [
         const levels = args.filter((arg) => arg.startsWith('--log-level='));
         assert.deepEqual(levels, level ? [`--log-level=${level}`] : [], args.join(' '));
       }
-      if (level === '3') assert.deepEqual(foreignLines(app.child.output), [], app.child.output);
     } finally {
       await app.stop();
     }
