@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json_escape.h"
 #include "framework/asset_scope.h"
@@ -32,14 +33,14 @@ QIcon to_qicon(const windowing::Icon& icon) {
     return QIcon(QPixmap::fromImage(image.copy()));
 }
 
-// The toolkit and its web engine report their set-up (GL type, init parameters, sandbox state)
-// on standard error at every start; the program's own lines are the ones it writes itself.
-// KAVO_DEBUG=1 lets everything through.
+// KAVO_DEBUG=1 lets the toolkit's and the web engine's own output through.
 bool debug_output() {
     const char* debug = std::getenv("KAVO_DEBUG");
     return debug && *debug && std::string_view(debug) != "0";
 }
 
+// The toolkit and its web engine report their set-up (GL type, init parameters, sandbox state)
+// on standard error at every start; the program's own lines are the ones it writes itself.
 void quiet_toolkit_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtCriticalMsg && type != QtFatalMsg) return;
     std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, text)));
