@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "app_config.h"
 #include "base/json_escape.h"
 #include "commands/command_table.h"
+#include "commands/previews.h"
 #include "desktop/desktop_state.h"
 #include "desktop/global_shortcut.h"
 #include "desktop/settings_file.h"
@@ -178,6 +180,12 @@ void run(int& argc, char** argv) {
         },
     });
     builder.setup([](framework::App& app) { return setup_desktop_runtime(host, app); });
+    // The previews' types, whatever the system's MIME database holds or whether it is found.
+    builder.asset_types([](const std::string& path) -> std::optional<std::string> {
+        const std::optional<commands::PreviewType> type = commands::preview_type_of_file(path);
+        if (!type) return std::nullopt;
+        return std::string(type->mime);
+    });
     builder.on_window_event(
         [](framework::App&, windowing::Window& window, windowing::WindowEvent& event) {
             if (event.kind != windowing::WindowEvent::Kind::close_requested) return;

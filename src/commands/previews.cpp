@@ -39,14 +39,6 @@ constexpr std::array<std::pair<std::string_view, PreviewType>, 15> kTypes = {{
     {"wmv", {"video/x-ms-wmv", kVideoCap}},
 }};
 
-// The text after the last dot of the file name, unless that dot begins the name.
-std::optional<std::string_view> extension_of(std::string_view path) {
-    const std::string_view name = file_name_of(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-    return name.substr(dot + 1);
-}
-
 std::string too_large(uint64_t size) {
     return "Preview skipped: file too large (" + std::to_string(size) + " bytes).";
 }
@@ -104,12 +96,18 @@ std::optional<PreviewType> preview_type(std::string_view extension) {
     return std::nullopt;
 }
 
+std::optional<PreviewType> preview_type_of_file(std::string_view path) {
+    const std::string_view name = file_name_of(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return preview_type(name.substr(dot + 1));
+}
+
 Result<std::string> load_preview_data_url(const std::string& path) {
     const std::optional<struct stat> item = metadata_of(path);
     if (!item) return Failure{"Preview target does not exist."};
     if (!S_ISREG(item->st_mode)) return Failure{"Preview target is not a file."};
-    const std::optional<std::string_view> extension = extension_of(path);
-    const std::optional<PreviewType> type = extension ? preview_type(*extension) : std::nullopt;
+    const std::optional<PreviewType> type = preview_type_of_file(path);
     if (!type) return Failure{"Preview not supported for this file type."};
     const std::filesystem::path native = *paths::to_native(path);
     struct stat st {};

@@ -9,8 +9,12 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/json_escape.h"
 #include "framework/asset_scope.h"
@@ -29,18 +33,47 @@ QIcon to_qicon(const windowing::Icon& icon) {
     return QIcon(QPixmap::fromImage(image.copy()));
 }
 
+// KAVO_DEBUG=1 lets the toolkit's and the web engine's own output through.
+bool debug_output() {
+    const char* debug = std::getenv("KAVO_DEBUG");
+    return debug && *debug && std::string_view(debug) != "0";
+}
+
 // The toolkit and its web engine report their set-up (GL type, init parameters, sandbox state)
 // on standard error at every start; the program's own lines are the ones it writes itself.
-// KAVO_DEBUG=1 lets everything through.
 void quiet_toolkit_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtCriticalMsg && type != QtFatalMsg) return;
     std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, text)));
 }
 
+// Chromium writes its ERROR lines to standard error from every process even with its logging
+// off, as in a release build; --log-level=3 leaves only the fatal ones, and the browser process
+// hands the switch on to the processes it starts. The web engine reads its switches from
+// QTWEBENGINE_CHROMIUM_FLAGS when that is set, the user's own, which come after it so that
+// theirs win; else from the arguments after --webEngineArgs, which keeps the variable out of
+// the programs started from here. Answers the toolkit's arguments, null-terminated.
+std::vector<char*> toolkit_arguments(int argc, char** argv) {
+    static char marker[] = "--webEngineArgs";
+    static char log_level[] = "--log-level=3";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (!debug_output()) {
+        if (const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) {
+            const std::string quiet = std::string(log_level) + " " + flags;
+            setenv("QTWEBENGINE_CHROMIUM_FLAGS", quiet.c_str(), 1);
+        } else {
+            auto at = std::find_if(arguments.begin(), arguments.end(), [](const char* argument) {
+                return argument == std::string_view(marker);
+            });
+            if (at == arguments.end()) at = arguments.insert(at, marker);
+            arguments.insert(at + 1, log_level);
+        }
+    }
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
 void quiet_toolkit_messages() {
-    const char* debug = std::getenv("KAVO_DEBUG");
-    if (debug && *debug && std::string_view(debug) != "0") return;
-    qInstallMessageHandler(quiet_toolkit_message);
+    if (!debug_output()) qInstallMessageHandler(quiet_toolkit_message);
 }
 
 }  // namespace
@@ -174,7 +207,7 @@ void App::run() {
     std::exit(code);
 }
 
-AppBuilder::AppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+AppBuilder::AppBuilder(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
 AppBuilder& AppBuilder::single_instance(SecondLaunchHandler on_second_launch) {
     on_second_launch_ = std::move(on_second_launch);
@@ -190,6 +223,10 @@ AppBuilder& AppBuilder::commands(CommandHandler table) {
 }
 AppBuilder& AppBuilder::setup(std::function<Result<>(App&)> setup) {
     setup_ = std::move(setup);
+    return *this;
+}
+AppBuilder& AppBuilder::asset_types(AssetTypes types) {
+    asset_types_ = std::move(types);
     return *this;
 }
 AppBuilder& AppBuilder::on_window_event(
@@ -216,7 +253,9 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
     register_url_schemes();
     // The web engine shares its GL contexts with the widgets; this must precede the toolkit.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    app->qt_ = std::make_unique<QApplication>(argc_, argv_);
+    app->qt_argv_ = toolkit_arguments(argc_, argv_);
+    app->qt_argc_ = int(app->qt_argv_.size()) - 1;
+    app->qt_ = std::make_unique<QApplication>(app->qt_argc_, app->qt_argv_.data());
     QApplication::setApplicationName(QString::fromStdString(ctx.product_name));
     QApplication::setApplicationVersion(QString::fromStdString(ctx.version));
     QApplication::setDesktopFileName(QString::fromStdString(ctx.identifier));
@@ -251,7 +290,7 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
                                            new PageSchemeHandler(ctx.assets, app->profile_));
     app->profile_->installUrlSchemeHandler(
         kAssetScheme, new AssetSchemeHandler(AssetScope(ctx.asset_scope, system_scope_resolver()),
-                                             app->profile_));
+                                             std::move(asset_types_), app->profile_));
     return app;
 }
 

@@ -15,6 +15,7 @@
 #include "framework/context.h"
 #include "framework/opener.h"
 #include "base/result.h"
+#include "framework/schemes.h"
 #include "framework/single_instance.h"
 #include "windowing/tray.h"
 #include "windowing/window.h"
@@ -85,6 +86,9 @@ private:
     CallPolicy policy_;
     std::function<Result<>(App&)> setup_;
     std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> on_window_event_;
+    // The toolkit's arguments: the program's, with the web engine's switches of a quiet start.
+    int qt_argc_ = 0;
+    std::vector<char*> qt_argv_;
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<SingleInstance> instance_;
     QWebEngineProfile* profile_ = nullptr;
@@ -100,8 +104,8 @@ using SecondLaunchHandler =
 
 class AppBuilder {
 public:
-    // argc must outlive the application.
-    AppBuilder(int& argc, char** argv);
+    // The strings of argv must outlive the application.
+    AppBuilder(int argc, char** argv);
 
     template <typename T>
     AppBuilder& manage(std::shared_ptr<T> state) {
@@ -112,6 +116,8 @@ public:
     AppBuilder& window_state(WindowStateOptions options);
     AppBuilder& commands(CommandHandler table);
     AppBuilder& setup(std::function<Result<>(App&)> setup);
+    // The program's own content types of the asset scheme's files, before the system's.
+    AppBuilder& asset_types(AssetTypes types);
     AppBuilder& on_window_event(
         std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> handler);
 
@@ -120,13 +126,14 @@ public:
     Result<std::unique_ptr<App>> build(AppContext context);
 
 private:
-    int& argc_;
+    int argc_;
     char** argv_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     SecondLaunchHandler on_second_launch_;
     WindowStateOptions window_state_;
     CommandHandler commands_;
     std::function<Result<>(App&)> setup_;
+    AssetTypes asset_types_;
     std::function<void(App&, windowing::Window&, windowing::WindowEvent&)> on_window_event_;
 };
 

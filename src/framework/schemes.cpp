@@ -60,6 +60,16 @@ std::optional<std::string> asset_url_path(const QUrl& url) {
     return native->string();
 }
 
+std::string asset_content_type(const std::string& path, const AssetTypes& own_types) {
+    if (own_types) {
+        if (std::optional<std::string> own = own_types(path)) return *own;
+    }
+    static const QMimeDatabase mimes;
+    const QString name =
+        mimes.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension).name();
+    return name.isEmpty() ? "application/octet-stream" : name.toStdString();
+}
+
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     auto path = asset_url_path(job->requestUrl());
     if (!path || job->requestMethod() != "GET") {
@@ -78,12 +88,8 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
-    static const QMimeDatabase mimes;
-    QString mime = mimes
-                       .mimeTypeForFile(QString::fromStdString(opened.value().path().string()),
-                                        QMimeDatabase::MatchExtension)
-                       .name();
-    job->reply(mime.toUtf8(), body);
+    const std::string mime = asset_content_type(opened.value().path().string(), own_types_);
+    job->reply(QByteArray::fromStdString(mime), body);
 }
 
 }  // namespace kavo::framework

@@ -3,7 +3,8 @@
 // the cost of stepping through video rows.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { copyFileSync, existsSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -19,9 +20,10 @@ let app;
 let drive;
 const errors = [];
 
-before(async () => {
-  x = await startDisplay();
-  app = await startApp({ QT_QPA_PLATFORM: 'xcb', DISPLAY: x.display }, { prepare: (home) => {
+// The program on the shared display with the fixture files, its index built and the quick window
+// open; `extraEnv` adds to its environment.
+async function startWithFixtures(extraEnv = {}) {
+  const started = await startApp({ QT_QPA_PLATFORM: 'xcb', DISPLAY: x.display, ...extraEnv }, { prepare: (home) => {
     const dir = path.join(home.root, 'drive');
     writePreviewFixtures(dir);
     for (let n = 0; n < STEP_VIDEOS; n += 1) {
@@ -30,17 +32,28 @@ before(async () => {
     writeFileSync(path.join(dir, 'rename-me.txt'), 'rename me\n');
     writeFileSync(path.join(dir, 'delete-me.txt'), 'delete me\n');
   } });
+  try {
+    started.page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text());
+    });
+    started.page.on('pageerror', (error) => errors.push(String(error)));
+    await pollUntil('the index', async () => {
+      const status = await started.invoke('index_status');
+      return status.ok && status.value.ready && status.value.indexedCount >= STEP_VIDEOS + 6;
+    });
+    assert.deepEqual(await started.invoke('open_quick_window_command'), { ok: true, value: null });
+    await started.page.getByText('Quick Window').waitFor({ timeout: 30000 });
+    return started;
+  } catch (error) {
+    await started.stop();
+    throw error;
+  }
+}
+
+before(async () => {
+  x = await startDisplay();
+  app = await startWithFixtures();
   drive = path.join(app.home.root, 'drive');
-  app.page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text());
-  });
-  app.page.on('pageerror', (error) => errors.push(String(error)));
-  await pollUntil('the index', async () => {
-    const status = await app.invoke('index_status');
-    return status.ok && status.value.ready && status.value.indexedCount >= STEP_VIDEOS + 6;
-  });
-  assert.deepEqual(await app.invoke('open_quick_window_command'), { ok: true, value: null });
-  await app.page.getByText('Quick Window').waitFor({ timeout: 30000 });
 });
 
 after(async () => {
@@ -49,19 +62,37 @@ after(async () => {
   assert.deepEqual(errors, [], 'the page logged errors');
 });
 
-const query = () => app.page.getByPlaceholder('Type to search across indexed items...');
-const row = (name) =>
-  app.page.locator('.result-row').filter({ has: app.page.locator('.result-name', { hasText: new RegExp(`^${name.replace('.', '\\.')}$`) }) });
-const pane = () => app.page.getByRole('complementary', { name: 'Selected file preview' });
+const query = (page = app.page) => page.getByPlaceholder('Type to search across indexed items...');
+const row = (name, page = app.page) =>
+  page.locator('.result-row').filter({ has: page.locator('.result-name', { hasText: new RegExp(`^${name.replace('.', '\\.')}$`) }) });
+const pane = (page = app.page) => page.getByRole('complementary', { name: 'Selected file preview' });
 
-async function search(text, firstName) {
-  await query().fill(text);
-  await row(firstName).waitFor({ timeout: 30000 });
+async function search(text, firstName, page = app.page) {
+  await query(page).fill(text);
+  await row(firstName, page).waitFor({ timeout: 30000 });
 }
 
 async function menuItem(name, item) {
   await row(name).click({ button: 'right' });
   await app.page.getByRole('menu').getByRole('menuitem', { name: item }).click();
+}
+
+// The built-in viewer's embed fills the shown frame of `place`. Squeezed by a refused style the
+// frame is a strip of 150 px; answered without the PDF type it holds no viewer at all.
+async function assertViewerFills(place, where) {
+  const frame = where.locator('iframe.preview-media.ready');
+  const frameBox = await pollUntil(`the PDF frame in ${place}`, () => frame.boundingBox());
+  assert.ok(frameBox.height > 200, `the PDF frame in ${place} is ${frameBox.height} px high`);
+  assert.equal(await frame.evaluate((element) => getComputedStyle(element).opacity), '1', `the PDF frame in ${place} is hidden`);
+  const content = await (await frame.elementHandle()).contentFrame();
+  const viewer = await pollUntil(`the PDF viewer in ${place}`, () =>
+    content.evaluate(() => {
+      const embed = document.querySelector('embed[type="application/pdf"]')?.getBoundingClientRect();
+      return embed && embed.height > 0 && { width: embed.width, height: embed.height };
+    }),
+  );
+  assert.ok(Math.abs(viewer.height - frameBox.height) <= 1, `the viewer in ${place} is ${viewer.height} px high in a frame of ${frameBox.height} px`);
+  assert.ok(Math.abs(viewer.width - frameBox.width) <= 1, `the viewer in ${place} is ${viewer.width} px wide in a frame of ${frameBox.width} px`);
 }
 
 /** An engine search through the page's channel, for what the index holds. */
@@ -71,7 +102,7 @@ async function indexed(text) {
   return answer.value.map((hit) => hit.name);
 }
 
-test('a PNG, an H.264 MP4, a WebM and a PDF load in the preview pane', async () => {
+test('a PNG, an H.264 MP4 and a WebM load in the preview pane', async () => {
   await search('pane-', 'pane-image.png');
   await row('pane-image.png').click();
   await pollUntil('the image', () => pane().locator('img.preview-media.ready').evaluate((image) => image.naturalWidth > 0));
@@ -79,20 +110,37 @@ test('a PNG, an H.264 MP4, a WebM and a PDF load in the preview pane', async () 
     await row(name).click();
     await pollUntil(name, () => pane().locator('video.preview-media.ready').evaluate((video) => video.readyState >= 1));
   }
-  await row('pane-doc.pdf').click();
-  // The viewer fills its frame: squeezed by a refused style it is a strip of 150 px.
-  const frameBox = await pollUntil('the PDF frame', () => pane().locator('iframe.preview-media.ready').boundingBox());
-  assert.ok(frameBox.height > 200, `the PDF frame is ${frameBox.height} px high`);
-  const viewer = await pollUntil('the PDF viewer', async () => {
-    const frame = app.page.frames().find((candidate) => candidate.url().startsWith('asset://localhost/') && candidate.url().includes('pane-doc.pdf'));
-    return frame?.evaluate(() => {
-      const embed = document.querySelector('embed[type="application/pdf"]')?.getBoundingClientRect();
-      return embed && embed.height > 0 && { width: embed.width, height: embed.height };
-    });
-  });
-  assert.ok(Math.abs(viewer.height - frameBox.height) <= 1, `the viewer is ${viewer.height} px high in a frame of ${frameBox.height} px`);
-  assert.ok(Math.abs(viewer.width - frameBox.width) <= 1, `the viewer is ${viewer.width} px wide in a frame of ${frameBox.width} px`);
 });
+
+// The previews' types are the program's own: a system whose MIME database is not found, as when
+// XDG_DATA_DIRS names only the user's folders, still gets the viewer. Closing Quick Look leaves
+// the pane's document shown.
+for (const { name, env } of [
+  { name: 'the system MIME database', env: null },
+  { name: 'no MIME database (XDG_DATA_DIRS of an empty folder)', env: (folder) => ({ XDG_DATA_DIRS: folder }) },
+]) {
+  test(`a PDF shows the viewer in the pane and in Quick Look, with ${name}`, async () => {
+    const folder = mkdtempSync(path.join(os.tmpdir(), 'kavo-xdg-'));
+    const own = env ? await startWithFixtures(env(folder)) : app;
+    try {
+      const page = own.page;
+      await search('pane-doc', 'pane-doc.pdf', page);
+      await row('pane-doc.pdf', page).click();
+      await assertViewerFills('the pane', pane(page));
+      await row('pane-doc.pdf', page).focus();
+      await page.keyboard.press(' ');
+      const dialog = page.getByRole('dialog', { name: 'Quick Look: pane-doc.pdf' });
+      await dialog.waitFor();
+      await assertViewerFills('Quick Look', dialog);
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      await assertViewerFills('the pane after Quick Look', pane(page));
+    } finally {
+      if (own !== app) await own.stop();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}
 
 test('Space opens Quick Look on the row, Escape closes it', async () => {
   await search('pane-', 'pane-image.png');

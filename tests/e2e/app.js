@@ -55,6 +55,14 @@ export function appEnvironment(home, debugPort) {
   return env;
 }
 
+// The lines of a run's output that are not the program's own: its own are the desktop shell's
+// failure lines, and the DevTools line answers the remote debugging these tests switch on.
+export function foreignLines(output) {
+  return output
+    .split('\n')
+    .filter((line) => line && !line.startsWith('DevTools listening on ') && !line.startsWith('KavoSearch desktop action failed while trying to '));
+}
+
 export function launch(env, program = executable) {
   const child = spawnTied(program, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   child.output = '';

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, pollUntil, startApp } from './app.js';
+import { foreignLines, launch, pollUntil, startApp } from './app.js';
 
 let app;
 before(async () => {
@@ -22,11 +22,7 @@ test('the page shows the product and the index status it asked for', async () =>
 
 test('a start writes only the program\'s own lines to standard error', async () => {
   await app.page.getByRole('heading', { name: 'KavoSearch' }).waitFor({ timeout: 60000 });
-  // The DevTools line answers the remote debugging these tests switch on.
-  const lines = app.child.output.split('\n').filter((line) => line && !line.startsWith('DevTools listening on '));
-  for (const line of lines) {
-    assert.match(line, /^KavoSearch desktop action failed while trying to /, app.child.output);
-  }
+  assert.deepEqual(foreignLines(app.child.output), [], app.child.output);
 });
 
 test('index_status and list_drives answer through the page channel', async () => {

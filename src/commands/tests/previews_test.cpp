@@ -60,6 +60,28 @@ TEST_F(Previews, TypeFollowsTheExtensionInAnyCase) {
     }
 }
 
+// The asset scheme types native paths by the same table.
+TEST(PreviewTypeOfFile, FollowsTheNamesExtensionInPageAndNativePaths) {
+    struct Case {
+        const char* path;
+        const char* mime;  // nullptr: not previewed
+    };
+    const Case cases[] = {
+        {"/home/ana/Scan.PDF", "application/pdf"},
+        {"/home/ana/clip.MkV", "video/x-matroska"},
+        {"C:\\p\\a.webp", "image/webp"},
+        {"/home/ana/.pdf", nullptr},
+        {"/home/a.pdf/notes", nullptr},
+        {"/home/ana/a.tar.gz", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PreviewType> type = preview_type_of_file(c.path);
+        EXPECT_EQ(type ? std::optional<std::string_view>(type->mime) : std::nullopt,
+                  c.mime ? std::optional<std::string_view>(c.mime) : std::nullopt)
+            << c.path;
+    }
+}
+
 TEST_F(Previews, CapsAllowTheirSizeAndRefuseOneMore) {
     struct Case {
         const char* name;

@@ -1,8 +1,12 @@
 #include "framework/schemes.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QUrl>
+
+#include <filesystem>
+#include <fstream>
 
 #include "temp_drive.h"
 
@@ -28,6 +32,42 @@ TEST(AssetUrlPath, EnginePathsAreMappedToHostPathsAndHostPathsKept) {
         {"another scheme", "kavo://localhost/%2Fhome%2Fana%2Fa.png", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(asset_url_path(QUrl(c.url)), c.path) << c.name;
+}
+
+// The system's database here is a fixture of two types, one of them claiming .pdf; it is the
+// only one found, as when XDG_DATA_DIRS names only the user's own folders.
+TEST(AssetContentType, OwnTypesFirstThenTheSystemsThenOctetStream) {
+    std::string root = testing::TempDir() + "kavo-mime-XXXXXX";
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    std::filesystem::create_directories(root + "/mime/packages");
+    std::ofstream(root + "/mime/packages/fixture.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="text/x-kavo-note"><glob pattern="*.note"/></mime-type>
+  <mime-type type="text/x-kavo-claim"><glob pattern="*.pdf"/></mime-type>
+</mime-info>
+)";
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    setenv("XDG_DATA_DIRS", root.c_str(), 1);
+    const AssetTypes own = [](const std::string& path) -> std::optional<std::string> {
+        if (path.ends_with(".pdf")) return "application/pdf";
+        return std::nullopt;
+    };
+    struct Case {
+        const char* path;
+        const AssetTypes* own;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/home/ana/scan.pdf", &own, "application/pdf"},
+        {"/home/ana/a.note", &own, "text/x-kavo-note"},
+        {"/home/ana/a.unknown", &own, "application/octet-stream"},
+        {"/home/ana/noext", &own, "application/octet-stream"},
+        {"/home/ana/scan.pdf", nullptr, "text/x-kavo-claim"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(asset_content_type(c.path, c.own ? *c.own : AssetTypes{}), c.type) << c.path;
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

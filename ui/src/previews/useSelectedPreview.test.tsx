@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fake } from '../api/fake';
 import type { ResultItem } from '../common/types';
 import { PreviewStage } from './PreviewStage';
-import { useSelectedPreview } from './useSelectedPreview';
+import { type PreviewPlace, useSelectedPreview } from './useSelectedPreview';
 
 const IMAGE: ResultItem = {
   resultKind: 'file',
@@ -21,17 +21,26 @@ const PLACEHOLDER = { title: 'Preview unavailable', line: '' };
 
 const NO_RESULTS: unknown[] = [];
 
-function Pane({ row, results = NO_RESULTS }: { row: ResultItem | null; results?: unknown[] }) {
+/** The pane, and Quick Look over it while open, sharing one preview as the Search view does. */
+function Pane({
+  row,
+  results = NO_RESULTS,
+  quickLookOpen = false,
+}: {
+  row: ResultItem | null;
+  results?: unknown[];
+  quickLookOpen?: boolean;
+}) {
   const preview = useSelectedPreview({
     row,
     rowKey: row ? `${row.path}:2` : null,
     previewsOn: true,
-    quickLookOpen: false,
+    quickLookOpen,
     fileResults: results,
   });
-  return (
+  const stage = (place: PreviewPlace) => (
     <PreviewStage
-      place="pane"
+      place={place}
       preview={preview}
       showMedia
       icon={null}
@@ -39,9 +48,16 @@ function Pane({ row, results = NO_RESULTS }: { row: ResultItem | null; results?:
       placeholder={PLACEHOLDER}
     />
   );
+  return (
+    <>
+      {stage('pane')}
+      {quickLookOpen && <div className="quick-look">{stage('quick-look')}</div>}
+    </>
+  );
 }
 
 const image = () => document.querySelector('img');
+const quickLookImage = () => document.querySelector('.quick-look img');
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 beforeEach(() => {
@@ -105,5 +121,23 @@ describe('the selected row preview', () => {
     expect(image()?.getAttribute('src')).toBe(DATA);
     rerender(<Pane row={IMAGE} results={[IMAGE]} />);
     expect(image()?.getAttribute('src')).toBe(ASSET);
+  });
+
+  it('keeps the loaded media of the pane shown as Quick Look opens and closes over it', () => {
+    const { rerender } = render(<Pane row={IMAGE} />);
+    const shown = image()!;
+    fireEvent.load(shown);
+    rerender(<Pane row={IMAGE} quickLookOpen />);
+    expect(quickLookImage()?.className).not.toContain('ready');
+    fireEvent.load(quickLookImage()!);
+    expect(quickLookImage()?.className).toContain('ready');
+    rerender(<Pane row={IMAGE} />);
+    // The same element, which loads no second time.
+    expect(image()).toBe(shown);
+    expect(shown.className).toContain('ready');
+    // Quick Look's new element waits for its own load.
+    rerender(<Pane row={IMAGE} quickLookOpen />);
+    expect(quickLookImage()?.className).not.toContain('ready');
+    expect(shown.className).toContain('ready');
   });
 });

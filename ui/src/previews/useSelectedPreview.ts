@@ -48,13 +48,20 @@ function follow(slot: Slot, inputs: SelectedPreviewInputs): Slot {
   if (!resultsChanged && slot.rowKey === rowKey && slot.quickLookOpen === quickLookOpen)
     return slot;
   const keep = !resultsChanged && slot.cache?.key === rowKey && (previewsOn || quickLookOpen);
+  // Quick Look opening or closing over the same row leaves the pane's media at the first source
+  // mounted, and a mounted element loads only once: its mark stays, or it would stay hidden.
+  const paneMark = `${rowKey}|0|`;
+  const marks =
+    !resultsChanged && slot.rowKey === rowKey
+      ? [...slot.marks].filter((mark) => mark.startsWith(paneMark) && mark.endsWith('|pane'))
+      : [];
   return {
     rowKey,
     quickLookOpen,
     previewsOn,
     fileResults,
     index: 0,
-    marks: new Set(),
+    marks: new Set(marks),
     cache: keep ? slot.cache : null,
     epoch: resultsChanged ? slot.epoch + 1 : slot.epoch,
   };
