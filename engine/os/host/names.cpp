@@ -16,7 +16,16 @@ bool stands_for_byte(uint32_t cp) { return cp == 0xF05C || (cp >= 0xF080 && cp <
 }  // namespace
 
 size_t from_host_name(std::string_view host, char16_t* out) {
-    char16_t* at = out;
+    // ASCII, the common case, is copied byte by byte up to the first other byte.
+    size_t plain = 0;
+    for (; plain < host.size(); ++plain) {
+        const auto byte = static_cast<unsigned char>(host[plain]);
+        if (byte >= 0x80 || byte == '\\') break;
+        out[plain] = byte;
+    }
+    if (plain == host.size()) return plain;
+    host.remove_prefix(plain);
+    char16_t* at = out + plain;
     const auto put = [&](char16_t unit) { *at++ = unit; };
     const auto as_bytes = [&](const unsigned char* bytes, size_t count) {
         for (size_t k = 0; k < count; ++k) put(static_cast<char16_t>(kByteUnits + bytes[k]));
