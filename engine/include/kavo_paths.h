@@ -1,5 +1,8 @@
 // Engine paths are Windows paths in UTF-8 ("C:\home\ana\notes.txt") on every platform. These are
 // the engine's one mapping between them and the platform's native paths.
+// On Linux, where native names are bytes, each byte that a Windows name cannot carry as text (a
+// '\' inside a name, every byte of a sequence that is not UTF-8) is U+F000 plus its value in the
+// engine path (U+F05C, U+F080..U+F0FF), so that every native path maps there and back unchanged.
 #pragma once
 
 #include <filesystem>

@@ -14,6 +14,7 @@
 #include "src/index/index_store.h"
 #include "temp_drive.h"
 #include "test_helpers.h"
+#include "unusual_names.h"
 
 namespace kavo {
 namespace {
@@ -202,6 +203,33 @@ TEST_F(TrashDelete, MovesTheItemToTheHomeTrashWithItsInfo) {
     EXPECT_NE(info.find(expected_path), std::string::npos) << info;
     EXPECT_NE(info.find("\nDeletionDate=20"), std::string::npos) << info;
     EXPECT_TRUE(std::filesystem::exists(trash() / "info/report 1%.txt.2.trashinfo"));
+}
+
+// Deleted one after another, each engine path of kUnusualNames removes its own file and no other;
+// a recycled one is in the trash under its host name.
+TEST_F(TrashDelete, EachPathOfANameThatIsNoPlainTextReachesItsOwnFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names cannot hold these bytes";
+#endif
+    for (const bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle ? "recycled" : "permanent");
+        TempDrive drive(u'T');
+        const std::vector<std::string> paths = test::make_unusual_names(drive, "dir");
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const test::UnusualName& name = test::kUnusualNames[i];
+            SCOPED_TRACE(name.host);
+            ASSERT_TRUE(kavo_delete_path(paths[i].c_str(), recycle)) << kavo_last_error();
+            for (size_t j = 0; j < paths.size(); ++j)
+                EXPECT_EQ(std::filesystem::exists(
+                              drive.host_path("dir/" + std::string(test::kUnusualNames[j].host))),
+                          j > i)
+                    << test::kUnusualNames[j].host;
+            const std::string trashed = std::filesystem::path(name.host).filename().string();
+            if (recycle) {
+                EXPECT_EQ(read_text(trash() / "files" / trashed), name.host);
+            }
+        }
+    }
 }
 
 TEST_F(TrashDelete, FailsAndKeepsTheItemWhenNoTrashCanTakeIt) {

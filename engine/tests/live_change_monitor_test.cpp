@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "os/host/change_monitor.h"
+#include "os/host/mapping.h"
 #include "src/scan/usn_records.h"
 
 namespace kavo::os::host {
@@ -39,7 +41,7 @@ Tree tree_of(const fs::path& root) {
     Tree tree;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         tree[inode_of(entry.path())] = {inode_of(entry.path().parent_path()),
-                                        host_name_to_wide(entry.path().filename().string())};
+                                        from_host_name(entry.path().filename().string())};
     return tree;
 }
 
@@ -223,6 +225,50 @@ TEST_P(LiveChangeMonitor, FilesReplacedByARenameLeave) {
         expect_journal_follows("after the saves and the next change");
         held.clear();
         expect_journal_follows("once nothing holds the replaced files");
+    }
+}
+
+// Names that are no text the engine can carry as it is: a '\\' inside a name, bytes that are
+// not UTF-8. The journal names each as the mapping does, never as the name of another file.
+TEST_P(LiveChangeMonitor, FollowsNamesThatAreNotPlainText) {
+    const auto names_in = [](const Tree& tree) {
+        std::set<std::u16string> names;
+        for (const auto& [frn, node] : tree) names.insert(node.name);
+        return names;
+    };
+    struct Step {
+        const char* what;
+        void (*run)(const fs::path& root);
+        std::vector<std::u16string> present;
+        std::vector<std::u16string> absent;
+    };
+    const Step steps[] = {
+        {"create them",
+         [](const fs::path& r) {
+             write_file(r / "back\\slash.txt");
+             write_file(r / "bad\xFFname.txt");
+             fs::create_directories(r / "dir\x80\\");
+             write_file(r / "dir\x80\\" / "in\xC3.txt");
+         },
+         {u"back\uF05Cslash.txt", u"bad\uF0FFname.txt", u"dir\uF080\uF05C", u"in\uF0C3.txt"},
+         {}},
+        {"rename them",
+         [](const fs::path& r) {
+             fs::rename(r / "back\\slash.txt", r / "back\\slash\xFE.txt");
+             fs::rename(r / "bad\xFFname.txt", r / "plain.txt");
+             fs::rename(r / "dir\x80\\", r / "docs" / "\xED\xA0\x80");
+         },
+         {u"back\uF05Cslash\uF0FE.txt", u"plain.txt", u"\uF0ED\uF0A0\uF080", u"in\uF0C3.txt"},
+         {u"back\uF05Cslash.txt", u"bad\uF0FFname.txt", u"dir\uF080\uF05C"}},
+    };
+    for (const Step& step : steps) {
+        step.run(root_);
+        expect_journal_follows(step.what);
+        const std::set<std::u16string> names = names_in(tree_);
+        for (const std::u16string& name : step.present)
+            EXPECT_TRUE(names.contains(name)) << step.what;
+        for (const std::u16string& name : step.absent)
+            EXPECT_FALSE(names.contains(name)) << step.what;
     }
 }
 

@@ -25,15 +25,6 @@ std::unique_ptr<ChangeMonitor> start_change_monitor(const Drive& drive, UsnJourn
     return start_inotify_monitor(drive, store);
 }
 
-std::u16string host_name_to_wide(std::string_view name) {
-    const int length = static_cast<int>(name.size());
-    const int units = multi_byte_to_wide_char(code_page::utf8, 0, name.data(), length, nullptr, 0);
-    std::u16string wide(static_cast<size_t>(units > 0 ? units : 0), u'\0');
-    if (units > 0)
-        multi_byte_to_wide_char(code_page::utf8, 0, name.data(), length, wide.data(), units);
-    return wide;
-}
-
 uint32_t attributes_for(bool is_directory) {
     return is_directory ? attr::directory : attr::archive;
 }

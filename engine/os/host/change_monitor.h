@@ -47,7 +47,6 @@ std::unique_ptr<ChangeMonitor> start_inotify_monitor(const Drive& drive, UsnJour
 
 // ---- Shared by the monitors ----
 
-std::u16string host_name_to_wide(std::string_view name);
 uint32_t attributes_for(bool is_directory);
 
 // One entry found beneath a folder; `fd` is the entry opened as a folder, or -1 for others.

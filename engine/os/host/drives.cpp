@@ -3,7 +3,6 @@
 
 #include "drive_table.h"
 #include "host.h"
-#include "mapping.h"
 
 namespace kavo::os {
 namespace {
@@ -47,11 +46,17 @@ bool get_volume_information(const std::u16string& root, char16_t* fs_name, uint3
     if (!drive) return host::fail(error::path_not_found);
     struct stat st {};
     if (::stat(drive->folder.c_str(), &st) != 0) return host::fail_errno();
-    const std::u16string name = host::from_host_text(drive->filesystem);
-    if (fs_name == nullptr || fs_name_size < name.size() + 1)
-        return host::fail(error::insufficient_buffer);
-    name.copy(fs_name, name.size());
-    fs_name[name.size()] = u'\0';
+    // The file-system name is text, not a file name: plain UTF-8.
+    const std::string& name = drive->filesystem;
+    if (fs_name == nullptr || fs_name_size == 0) return host::fail(error::insufficient_buffer);
+    int units = 0;
+    if (!name.empty()) {
+        units =
+            multi_byte_to_wide_char(code_page::utf8, 0, name.data(), static_cast<int>(name.size()),
+                                    fs_name, static_cast<int>(fs_name_size - 1));
+        if (units == 0) return false;
+    }
+    fs_name[units] = u'\0';
     return true;
 }
 

@@ -41,7 +41,7 @@ bool next_entry(FindHandle& search, FindData& out) {
         out.creation_time = info.creation_time;
         out.last_write_time = info.last_write_time;
         out.file_size = info.file_size;
-        out.name = host::from_host_text(name);
+        out.name = host::from_host_name(name);
         return true;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "change_monitor.h"
 #include "host.h"
+#include "mapping.h"
 
 namespace kavo::os::host {
 namespace {
@@ -69,7 +70,7 @@ private:
     void flush_moved_out();
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) {
-        store_.append({frn, parent, reason, attributes_for(is_directory), host_name_to_wide(name)});
+        store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
     }
 
     const Drive drive_;

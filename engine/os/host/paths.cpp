@@ -13,36 +13,7 @@ namespace {
 
 bool is_separator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
-// One path part in UTF-8 after `out`; ASCII, the common case, is copied unit by unit.
-void append_host_text(std::u16string_view part, std::string& out) {
-    if (std::all_of(part.begin(), part.end(), [](char16_t unit) { return unit < 0x80; })) {
-        for (const char16_t unit : part) out.push_back(static_cast<char>(unit));
-        return;
-    }
-    out += to_host_text(part);
-}
-
 }  // namespace
-
-std::string to_host_text(std::u16string_view wide) {
-    if (wide.empty()) return {};
-    const int length = static_cast<int>(wide.size());
-    const int needed = wide_char_to_multi_byte(code_page::utf8, 0, wide.data(), length, nullptr, 0);
-    std::string out(static_cast<size_t>(std::max(needed, 0)), '\0');
-    if (needed > 0)
-        wide_char_to_multi_byte(code_page::utf8, 0, wide.data(), length, out.data(), needed);
-    return out;
-}
-
-std::u16string from_host_text(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int length = static_cast<int>(utf8.size());
-    const int needed = multi_byte_to_wide_char(code_page::utf8, 0, utf8.data(), length, nullptr, 0);
-    std::u16string out(static_cast<size_t>(std::max(needed, 0)), u'\0');
-    if (needed > 0)
-        multi_byte_to_wide_char(code_page::utf8, 0, utf8.data(), length, out.data(), needed);
-    return out;
-}
 
 std::optional<HostPath> resolve_engine_path(std::u16string_view engine_path) {
     if (engine_path.size() < 2 || engine_path[1] != u':' ||
@@ -70,7 +41,7 @@ std::optional<HostPath> resolve_engine_path(std::u16string_view engine_path) {
             if (out.path.size() > root) out.path.resize(std::max(root, out.path.rfind('/')));
         } else if (!part.empty() && part != u".") {
             if (out.path.back() != '/') out.path += '/';
-            append_host_text(part, out.path);
+            append_host_name(part, out.path);
         }
         i = end;
     }
@@ -103,7 +74,7 @@ std::optional<std::u16string> engine_path(const std::filesystem::path& native) {
     while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
     while (!rest.empty() && rest.back() == '/') rest.pop_back();
     std::u16string out{best->letter, u':', u'\\'};
-    for (char16_t unit : host::from_host_text(rest)) out.push_back(unit == u'/' ? u'\\' : unit);
+    for (char16_t unit : host::from_host_name(rest)) out.push_back(unit == u'/' ? u'\\' : unit);
     return out;
 }
 

@@ -13,11 +13,12 @@
 
 #include "../os.h"
 #include "file_info.h"
+#include "mapping.h"
 
 namespace kavo::os::host {
 namespace {
 
-// A record of the longest name: 255 UTF-8 bytes give at most 255 UTF-16 units.
+// A record of the longest name: 255 bytes give at most 255 UTF-16 units.
 constexpr size_t kLongestRecord = 1024;
 // A chunk fills one large page.
 constexpr size_t kChunkCapacity = size_t{2} << 20;
@@ -31,60 +32,15 @@ void put_u16(unsigned char* at, uint16_t v) { std::memcpy(at, &v, 2); }
 void put_u32(unsigned char* at, uint32_t v) { std::memcpy(at, &v, 4); }
 void put_u64(unsigned char* at, uint64_t v) { std::memcpy(at, &v, 8); }
 
-// UTF-8 to UTF-16 straight into the record; malformed bytes become U+FFFD. Answers the units.
-size_t put_name(unsigned char* at, const char* name, size_t length) {
-    size_t units = 0;
-    const auto emit = [&](uint32_t unit) {
-        put_u16(at + 2 * units++, static_cast<uint16_t>(unit));
-    };
-    const auto* s = reinterpret_cast<const unsigned char*>(name);
-    size_t i = 0;
-    while (i < length) {
-        const unsigned char lead = s[i];
-        if (lead < 0x80) {
-            emit(lead);
-            ++i;
-            continue;
-        }
-        size_t needed = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-        if (lead > 0xF4) needed = 0;
-        uint32_t cp = lead & (0x3F >> needed);
-        size_t taken = 1;
-        bool ok = needed != 0;
-        for (size_t k = 1; ok && k <= needed; ++k) {
-            const unsigned char next = i + k < length ? s[i + k] : 0;
-            unsigned char lo = 0x80, hi = 0xBF;
-            if (k == 1 && lead == 0xE0) lo = 0xA0;
-            if (k == 1 && lead == 0xED) hi = 0x9F;
-            if (k == 1 && lead == 0xF0) lo = 0x90;
-            if (k == 1 && lead == 0xF4) hi = 0x8F;
-            if (next < lo || next > hi) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-            ++taken;
-        }
-        i += taken;
-        if (!ok) {
-            emit(0xFFFD);
-        } else if (cp >= 0x10000) {
-            emit(0xD800 + ((cp - 0x10000) >> 10));
-            emit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            emit(cp);
-        }
-    }
-    return units;
-}
-
 void append_record(PageBytes& chunk, uint64_t frn, uint64_t parent, uint32_t attributes,
                    const char* name, size_t name_length) {
     const size_t start = chunk.size();
-    // Every UTF-8 byte gives at most one UTF-16 unit.
+    // Every byte of a name gives at most one UTF-16 unit. Records start 8-aligned, so the name's
+    // units are aligned.
     unsigned char* record =
         chunk.extend((usn_record::file_name + 2 * name_length + 7) & ~size_t{7});
-    const size_t units = put_name(record + usn_record::file_name, name, name_length);
+    const size_t units = from_host_name(
+        {name, name_length}, reinterpret_cast<char16_t*>(record + usn_record::file_name));
     const size_t length = (usn_record::file_name + 2 * units + 7) & ~size_t{7};
     std::memset(record, 0, usn_record::file_name);
     std::memset(record + usn_record::file_name + 2 * units, 0,

@@ -13,7 +13,9 @@ QtFileDragPerformer::QtFileDragPerformer(std::function<QObject*()> window)
 
 QMimeData* file_drag_data(const std::filesystem::path& file) {
     auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    // From the path's bytes: a name that is not UTF-8 keeps its bytes percent-encoded.
+    const QByteArray bytes(file.c_str(), static_cast<qsizetype>(file.native().size()));
+    data->setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
     return data;
 }
 

@@ -23,6 +23,13 @@ TEST(QtFileDrag, OffersTheFileUrlAsAUriList) {
     EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), "/tmp/kavo docs/r\xc3\xa9port #1.pdf");
 }
 
+// A byte that is not UTF-8 stays that byte, never U+FFFD, which names another file.
+TEST(QtFileDrag, KeepsTheBytesOfANameThatIsNotUtf8) {
+    std::unique_ptr<QMimeData> data(file_drag_data("/tmp/bad\xffname\\x.txt"));
+    EXPECT_EQ(data->data("text/uri-list").trimmed().toStdString(),
+              "file:///tmp/bad%FFname%5Cx.txt");
+}
+
 TEST(QtFileDrag, NeedsTheWindowAndTheMainThread) {
     QObject window;
     QtFileDragPerformer with_window([&] { return &window; });
