@@ -7,8 +7,11 @@ describe('readableText', () => {
     ['a carried backslash shows as one', 'back\uf05cslash.txt', 'back\\slash.txt'],
     ['a carried byte of broken UTF-8 shows as U+FFFD', 'bad\uf0ffname.txt', 'bad\ufffdname.txt'],
     ['the lowest and highest carried bytes', '\uf080\uf0c3\uf0ff', '\ufffd\ufffd\ufffd'],
-    ['carried printable ASCII shows as itself', '\uf020\uf041\uf07e', ' A~'],
-    ['carried control characters show as U+FFFD', '\uf000\uf00a\uf01f\uf07f', '\ufffd'.repeat(4)],
+    [
+      'other units of the range are text of their own',
+      '\uf000\uf041\uf05b\uf05d\uf07f',
+      '\uf000\uf041\uf05b\uf05d\uf07f',
+    ],
     ['the units around the range stay', '\uefff\uf100\ufffd', '\uefff\uf100\ufffd'],
     ['real non-ASCII text stays', 'Größe ü 名前 😀', 'Größe ü 名前 😀'],
     ['empty', '', ''],

@@ -10,17 +10,15 @@ export function stripControlCharacters(text: string): string {
 }
 
 /**
- * The engine carries each byte of a name that a Windows path cannot hold (a backslash inside a
- * name, invalid UTF-8) as the unit U+F000 + byte. Paths go back to the native side exactly as
- * received; for drawing only, U+F020-U+F07E show as the ASCII character they stand for and the
- * rest of U+F000-U+F0FF (control characters, bytes of broken UTF-8) as U+FFFD.
+ * The engine carries each byte of a name that a Windows path cannot hold as the unit U+F000 +
+ * byte: U+F05C for a backslash inside a name, U+F080-U+F0FF for the bytes of broken UTF-8 (and of
+ * a name's own units in that range). Paths go back to the native side exactly as received; for
+ * drawing only, U+F05C shows as a backslash and the others as U+FFFD. Other units of U+F000-U+F0FF
+ * are text of their own.
  */
-const CARRIED_BYTES = /[\uf000-\uf0ff]/g;
+const CARRIED_BYTES = /[\uf05c\uf080-\uf0ff]/g;
 
-const readableUnit = (unit: string) => {
-  const byte = unit.charCodeAt(0) - 0xf000;
-  return byte >= 0x20 && byte < 0x7f ? String.fromCharCode(byte) : '\ufffd';
-};
+const readableUnit = (unit: string) => (unit === '\uf05c' ? '\\' : '\ufffd');
 
 /** The text as drawn: one unit for one, so that ranges found in the raw text stay right. */
 export function readableText(text: string): string {
