@@ -83,7 +83,10 @@ async function assertViewerFills(place, where) {
   const frame = where.locator('iframe.preview-media.ready');
   const frameBox = await pollUntil(`the PDF frame in ${place}`, () => frame.boundingBox());
   assert.ok(frameBox.height > 200, `the PDF frame in ${place} is ${frameBox.height} px high`);
-  assert.equal(await frame.evaluate((element) => getComputedStyle(element).opacity), '1', `the PDF frame in ${place} is hidden`);
+  // A frame that has loaded fades in: wait for the end of the fade, not for its first frame.
+  await pollUntil(`the PDF frame in ${place} shown whole (opacity 1)`, () =>
+    frame.evaluate((element) => getComputedStyle(element).opacity === '1'),
+  );
   const content = await (await frame.elementHandle()).contentFrame();
   const viewer = await pollUntil(`the PDF viewer in ${place}`, () =>
     content.evaluate(() => {
