@@ -41,6 +41,7 @@ for (const { name, env, level } of [
     });
     try {
       await paintAndSearch(app);
+      assert.deepEqual(app.pageErrors, [], 'the page logged errors');
       // The GPU line of a start on X shows up most times, not every time.
       if (level === '3') assert.deepEqual(foreignLines(app.child.output), [], app.child.output);
       // The switch reaches every process the engine started: zygotes, renderers, utilities.
