@@ -332,7 +332,12 @@ export function App() {
           {panels[shownView]()}
         </section>
       </main>
-      <ResultLayers search={search} tools={tools} scrollToRow={scrollToRow} />
+      <ResultLayers
+        search={search}
+        tools={tools}
+        actionError={messages.actionError}
+        scrollToRow={scrollToRow}
+      />
     </div>
   );
 }

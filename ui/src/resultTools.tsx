@@ -139,8 +139,9 @@ export function SelectedPreviewPane({
 export function ResultLayers({
   search,
   tools,
+  actionError,
   scrollToRow,
-}: ToolsProps & { scrollToRow(key: string): unknown }) {
+}: ToolsProps & { actionError: string | null; scrollToRow(key: string): unknown }) {
   const { selectedRow: row, selectedKey } = search;
   return (
     <>
@@ -153,6 +154,7 @@ export function ResultLayers({
           preview={tools.preview}
           icon={iconOf(search, row)}
           glyph={<Glyph kind={resultIconKind(row)} />}
+          actionError={actionError}
           onSelect={search.setSelectedKey}
           scrollToRow={scrollToRow}
           onClose={tools.closeQuickLook}

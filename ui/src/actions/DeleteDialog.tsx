@@ -7,6 +7,8 @@ export interface DeleteState {
   isFolder: boolean;
   recycleBin: boolean;
   busy: boolean;
+  /** Why the last delete failed; the dialog stays open for another try. */
+  error: string | null;
 }
 
 interface Props {
@@ -28,6 +30,7 @@ export function DeleteDialog({ state, onRecycleBinChange, onConfirm, onClose }: 
         key={state.rowKey}
         recycleBin={state.recycleBin}
         busy={state.busy}
+        error={state.error}
         onRecycleBin={onRecycleBinChange}
         onCancel={onClose}
         onConfirm={onConfirm}

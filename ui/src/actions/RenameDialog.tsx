@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { Dialog, DialogSubject } from '../common/Dialog';
+import { Dialog, DialogError, DialogSubject } from '../common/Dialog';
 
 export interface RenameState {
   rowKey: string;
@@ -8,6 +8,8 @@ export interface RenameState {
   nextName: string;
   isFolder: boolean;
   busy: boolean;
+  /** Why the last rename failed; cleared when the name is edited. */
+  error: string | null;
 }
 
 interface Props {
@@ -51,6 +53,7 @@ export function RenameDialog({ state, onNameChange, onConfirm, onClose }: Props)
           type="text"
           value={state.nextName}
           disabled={state.busy}
+          aria-invalid={state.error !== null}
           autoComplete="off"
           spellCheck={false}
           autoCapitalize="off"
@@ -67,6 +70,7 @@ export function RenameDialog({ state, onNameChange, onConfirm, onClose }: Props)
           }}
         />
       </label>
+      <DialogError text={state.error} />
       <div className="dialog-buttons">
         <button type="button" className="button" disabled={state.busy} onClick={onClose}>
           Cancel

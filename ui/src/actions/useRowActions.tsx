@@ -95,6 +95,7 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
           nextName: name,
           isFolder: row.isDirectory,
           busy: false,
+          error: null,
         });
       }
       case 'delete':
@@ -105,6 +106,7 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
           isFolder: row.isDirectory,
           recycleBin: false,
           busy: false,
+          error: null,
         });
       default: {
         const copy = copyOfMenuItem(row, action);
@@ -118,7 +120,9 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
     if (!dialog || renaming.current) return;
     const newName = dialog.nextName.trim();
     if (!newName) {
-      report.fail('Rename failed: name cannot be empty.');
+      const message = 'Rename failed: name cannot be empty.';
+      report.fail(message);
+      setRename({ ...dialog, error: message });
       return;
     }
     const busy = { ...dialog, busy: true };
@@ -134,9 +138,12 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
       setRename((current) => (current && current.rowKey === dialog.rowKey ? null : current));
       report.succeed();
     } catch (error) {
-      report.fail(`Failed to rename item: ${errorText(error)}`);
+      const message = `Failed to rename item: ${errorText(error)}`;
+      report.fail(message);
       setRename((current) =>
-        current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
+        current && current.rowKey === dialog.rowKey
+          ? { ...current, busy: false, error: message }
+          : current,
       );
     } finally {
       renaming.current = null;
@@ -164,9 +171,12 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
         );
       }
     } catch (error) {
-      report.fail(`Failed to delete item: ${errorText(error)}`);
+      const message = `Failed to delete item: ${errorText(error)}`;
+      report.fail(message);
       setRemove((current) =>
-        current && current.rowKey === dialog.rowKey ? { ...current, busy: false } : current,
+        current && current.rowKey === dialog.rowKey
+          ? { ...current, busy: false, error: message }
+          : current,
       );
     } finally {
       deleting.current = null;
@@ -179,7 +189,8 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
     rename: active ? rename : null,
     remove: active ? remove : null,
     pick,
-    editRename: (nextName: string) => setRename((current) => current && { ...current, nextName }),
+    editRename: (nextName: string) =>
+      setRename((current) => current && { ...current, nextName, error: null }),
     confirmRename: () => void confirmRename(),
     closeRename: () => setRename((current) => (current?.busy ? current : null)),
     chooseRecycleBin: (recycleBin: boolean) =>

@@ -46,16 +46,37 @@ export function DialogSubject({ name, path, size }: { name: string; path: string
   );
 }
 
+/**
+ * Why the dialog's last attempt failed, inside the dialog: its backdrop covers the view's own
+ * error line.
+ */
+export function DialogError({ text }: { text: string | null }) {
+  return text ? (
+    <p className="dialog-error" role="alert">
+      {text}
+    </p>
+  ) : null;
+}
+
 interface ChoiceProps {
   recycleBin: boolean;
   busy: boolean;
+  /** The failure of the last delete, shown above the buttons. */
+  error: string | null;
   onRecycleBin(recycleBin: boolean): void;
   onCancel(): void;
   onConfirm(): void;
 }
 
 /** The recycle-bin choice and the buttons of a delete dialog; Cancel takes the focus. */
-export function DeleteChoice({ recycleBin, busy, onRecycleBin, onCancel, onConfirm }: ChoiceProps) {
+export function DeleteChoice({
+  recycleBin,
+  busy,
+  error,
+  onRecycleBin,
+  onCancel,
+  onConfirm,
+}: ChoiceProps) {
   const cancel = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
@@ -81,6 +102,7 @@ export function DeleteChoice({ recycleBin, busy, onRecycleBin, onCancel, onConfi
         />
         <span>Move to Recycle Bin</span>
       </label>
+      <DialogError text={error} />
       <div className="dialog-buttons">
         <button ref={cancel} type="button" className="button" disabled={busy} onClick={onCancel}>
           Cancel

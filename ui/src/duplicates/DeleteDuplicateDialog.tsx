@@ -25,6 +25,7 @@ export function DeleteDuplicateDialog({
       <DeleteChoice
         recycleBin={dialog.recycleBin}
         busy={dialog.busy}
+        error={dialog.error}
         onRecycleBin={onRecycleBin}
         onCancel={onCancel}
         onConfirm={onConfirm}

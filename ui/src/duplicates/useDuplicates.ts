@@ -50,6 +50,8 @@ export interface DeleteTarget {
 export interface DeleteDuplicateDialogState extends DeleteTarget {
   recycleBin: boolean;
   busy: boolean;
+  /** The failure of the last delete, also on the view's error line. */
+  error: string | null;
 }
 
 /**
@@ -220,7 +222,7 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
   }, [dropNotice]);
 
   const openDelete = useCallback((target: DeleteTarget) => {
-    setDeleteDialog({ ...target, recycleBin: false, busy: false });
+    setDeleteDialog({ ...target, recycleBin: false, busy: false, error: null });
   }, []);
 
   const closeDelete = useCallback(() => {
@@ -251,8 +253,9 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
       },
       (failure: unknown) => {
         if (!alive.current) return;
-        setError(`Failed to delete item: ${errorText(failure)}`);
-        setDeleteDialog((open) => (open ? { ...open, busy: false } : open));
+        const message = `Failed to delete item: ${errorText(failure)}`;
+        setError(message);
+        setDeleteDialog((open) => (open ? { ...open, busy: false, error: message } : open));
       },
     );
   }, [deleteDialog]);

@@ -18,6 +18,8 @@ interface Props {
   preview: SelectedPreview;
   icon: string | null | undefined;
   glyph: ReactNode;
+  /** The Search view's action error, which Quick Look's backdrop covers. */
+  actionError: string | null;
   onSelect(key: string): void;
   /** Brings the list row of a key into view with the least movement. */
   scrollToRow(key: string): void;
@@ -76,6 +78,7 @@ export function QuickLook({
   preview,
   icon,
   glyph,
+  actionError,
   onSelect,
   scrollToRow,
   onClose,
@@ -144,6 +147,11 @@ export function QuickLook({
         aria-describedby={titleId}
         tabIndex={-1}
       >
+        {actionError && (
+          <p className="quick-look-error" role="alert">
+            {actionError}
+          </p>
+        )}
         <header className="quick-look-header">
           <div className="quick-look-heading">
             <div className="quick-look-title-row">

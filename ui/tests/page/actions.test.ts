@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { READY, setUpHarness, type OpenPage, type PageOptions } from './harness';
+import {
+  READY,
+  coveredPoints,
+  setUpHarness,
+  type OpenPage,
+  type PageOptions,
+  type Replies,
+} from './harness';
 
 const harness = setUpHarness();
 
@@ -172,13 +179,20 @@ describe('rename', () => {
     const dialog = open.page.getByRole('dialog', { name: 'Rename file' });
     await dialog.getByLabel('New name').fill('   ');
     await dialog.getByRole('button', { name: 'Rename' }).click();
-    await open.page.getByText('Rename failed: name cannot be empty.').waitFor();
+    const alert = dialog.getByRole('alert');
+    await alert.getByText('Rename failed: name cannot be empty.').waitFor();
     expect(await open.calls('rename_path')).toEqual([]);
     await dialog.getByLabel('New name').fill('report-notes.md');
+    // An edit clears the failure of the name before it.
+    expect(await alert.count()).toBe(0);
     await dialog.getByLabel('New name').press('Enter');
-    await open.page
+    await alert
       .getByText('Failed to rename item: An item with that name already exists.')
       .waitFor();
+    // The Search view's action line says the same under the backdrop.
+    expect(await open.page.locator('.message-error').textContent()).toBe(
+      'Failed to rename item: An item with that name already exists.',
+    );
     expect(await dialog.isVisible()).toBe(true);
   });
 
@@ -228,11 +242,70 @@ describe('delete', () => {
       replies: { delete_path: { error: 'Access is denied.' } },
     });
     await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: 'Delete' }).click();
-    await open.page.getByRole('button', { name: 'Delete' }).click();
-    await open.page.getByText('Failed to delete item: Access is denied.').waitFor();
-    expect(await open.page.getByRole('dialog', { name: 'Delete file?' }).isVisible()).toBe(true);
+    const dialog = open.page.getByRole('dialog', { name: 'Delete file?' });
+    await dialog.getByRole('button', { name: 'Delete' }).click();
+    await dialog.getByRole('alert').getByText('Failed to delete item: Access is denied.').waitFor();
+    expect(await open.page.locator('.message-error').textContent()).toBe(
+      'Failed to delete item: Access is denied.',
+    );
     expect(await rowNamed(open, 'report.TXT').count()).toBe(1);
+    // Closed and opened again, the dialog starts without the old failure.
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: 'Delete' }).click();
+    await dialog.waitFor();
+    expect(await dialog.getByRole('alert').count()).toBe(0);
   });
+});
+
+describe('a failure under an open dialog', () => {
+  const FAILURES: {
+    action: string;
+    dialog: string;
+    replies: Replies;
+    confirm(open: OpenPage): Promise<void>;
+    text: string;
+  }[] = [
+    {
+      action: 'Rename',
+      dialog: 'Rename file',
+      replies: { rename_path: { error: 'An item with that name already exists.' } },
+      confirm: async (open: OpenPage) => {
+        const field = open.page.getByLabel('New name');
+        await field.fill('report-notes.md');
+        await field.press('Enter');
+      },
+      text: 'Failed to rename item: An item with that name already exists.',
+    },
+    {
+      action: 'Delete',
+      dialog: 'Delete file?',
+      replies: { delete_path: { error: 'Access is denied.' } },
+      confirm: (open: OpenPage) =>
+        open.page
+          .getByRole('dialog', { name: 'Delete file?' })
+          .getByRole('button', { name: 'Delete' })
+          .click(),
+      text: 'Failed to delete item: Access is denied.',
+    },
+  ];
+  const SIZES = [
+    [600, 400],
+    [800, 700],
+    [1140, 730],
+  ];
+  const CASES = FAILURES.flatMap((failure) => SIZES.map((size) => ({ ...failure, size })));
+
+  it.each(CASES)(
+    '$action at $size.0 x $size.1: the reason is in the window, over everything, in the dialog',
+    async ({ action, dialog, replies, confirm, text, size: [width, height] }) => {
+      const open = await openWithResults({ viewport: { width, height }, replies });
+      await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: action }).click();
+      await confirm(open);
+      const alert = open.page.getByRole('dialog', { name: dialog }).getByRole('alert');
+      await alert.getByText(text, { exact: true }).waitFor();
+      expect(await coveredPoints(alert)).toEqual([]);
+    },
+  );
 });
 
 describe('drag-out', () => {

@@ -108,6 +108,7 @@ describe('focus', () => {
     await expect.poll(() => field.isDisabled()).toBe(true);
     await opened.answer('rename_path', 0, { error: 'An item with that name already exists.' });
     await opened.page
+      .getByRole('alert')
       .getByText('Failed to rename item: An item with that name already exists.')
       .waitFor();
     await expect.poll(() => focused(opened)).toBe('INPUT');

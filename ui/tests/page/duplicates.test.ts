@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { READY, setUpHarness, type Replies } from './harness';
+import { READY, coveredPoints, setUpHarness, type Replies } from './harness';
 
 const harness = setUpHarness();
 
@@ -218,8 +218,12 @@ describe('the groups', () => {
     const dialog = page.getByRole('dialog', { name: 'Delete duplicate?' });
     await dialog.getByLabel('Move to Recycle Bin').check();
     await dialog.getByRole('button', { name: 'Recycle' }).click();
-    await page.getByText('Failed to delete item: Access is denied.').waitFor();
-    expect(await dialog.isVisible()).toBe(true);
+    const alert = dialog.getByRole('alert');
+    await alert.getByText('Failed to delete item: Access is denied.').waitFor();
+    expect(await page.locator('.dup-line-error').textContent()).toBe(
+      'Failed to delete item: Access is denied.',
+    );
+    expect(await coveredPoints(alert)).toEqual([]);
   });
 });
 

@@ -6,7 +6,7 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import { chromium, type Browser, type Locator, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll } from 'vitest';
 import { pageOutDir as dist } from '../../build/outDir';
 
@@ -246,4 +246,25 @@ export function setUpHarness(): Harness {
     closePages: () => started().closePages(),
     close: () => started().close(),
   };
+}
+
+/**
+ * Points across an element's box (a grid inset from its edges) where it is not what the user
+ * sees: outside the window, or under another element. Empty when it is readable whole.
+ */
+export function coveredPoints(element: Locator): Promise<string[]> {
+  return element.evaluate((target) => {
+    const box = target.getBoundingClientRect();
+    const covered: string[] = [];
+    for (const fx of [0.02, 0.25, 0.5, 0.75, 0.98])
+      for (const fy of [0.1, 0.5, 0.9]) {
+        const x = Math.round(box.left + fx * box.width);
+        const y = Math.round(box.top + fy * box.height);
+        const inWindow = x >= 0 && y >= 0 && x < innerWidth && y < innerHeight;
+        const top = inWindow ? document.elementFromPoint(x, y) : null;
+        if (!top || !target.contains(top))
+          covered.push(`${x},${y}: ${top?.className ?? 'outside'}`);
+      }
+    return covered;
+  });
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { READY, setUpHarness, type OpenPage, type PageOptions } from './harness';
+import { READY, coveredPoints, setUpHarness, type OpenPage, type PageOptions } from './harness';
 
 const harness = setUpHarness();
 
@@ -125,6 +125,25 @@ describe('Quick Look', () => {
     await expect
       .poll(() => open.page.evaluate(() => document.activeElement?.getAttribute('data-result-key')))
       .toBe('C:\\media\\shot-a.png:1700000003');
+  });
+
+  it('shows the action error that its backdrop covers', async () => {
+    const open = await openQuick(IMAGES, {
+      viewport: { width: 960, height: 620 },
+      replies: { open_file: { error: 'No application is associated with this file.' } },
+    });
+    const first = open.page.locator('.result-row').first();
+    await first.press(' ');
+    // Enter closes Quick Look and opens the file, which fails; Space looks again.
+    await open.page.getByRole('dialog', { name: 'Quick Look: shot-a.png' }).press('Enter');
+    const text = 'Failed to open item: No application is associated with this file.';
+    await open.page.locator('.message-error', { hasText: text }).waitFor();
+    await first.press(' ');
+    const alert = open.page
+      .getByRole('dialog', { name: 'Quick Look: shot-a.png' })
+      .getByRole('alert');
+    await alert.getByText(text, { exact: true }).waitFor();
+    expect(await coveredPoints(alert)).toEqual([]);
   });
 
   it('keeps at most one data-URL request in flight while ArrowDown steps through 30 videos', async () => {
