@@ -497,10 +497,11 @@ describe('highlights cut by an ellipsis', () => {
   const MARK = 'rgb(255, 0, 0)';
 
   /**
-   * Columns of an element's screenshot right of its last text pixel (the ellipsis) that hold a
-   * highlight pixel, read back through a canvas in the page.
+   * An element's screenshot read back through a canvas in the page: its width, its last column
+   * with a text pixel (the ellipsis, when cut) and the columns right of it that hold a highlight
+   * pixel.
    */
-  async function highlightPastText(page: Page, element: Locator) {
+  async function paintedColumns(page: Page, element: Locator) {
     const png = (await element.screenshot()).toString('base64');
     return page.evaluate(async (data) => {
       const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
@@ -518,9 +519,21 @@ describe('highlights cut by an ellipsis', () => {
       const text = columns((r, g, b) => b - Math.max(r, g) > 80);
       const mark = columns((r, g, b) => r - Math.max(g, b) > 80);
       const end = Math.max(-1, ...text);
-      return { textEnd: end, past: mark.filter((x) => x > end) };
+      return { width, textEnd: end, past: mark.filter((x) => x > end) };
     }, png);
   }
+
+  /** Colours that tell text, highlight and row apart in every pixel. */
+  const paintApart = (page: Page) =>
+    page.evaluate(
+      ([text, mark]) => {
+        const root = document.documentElement.style;
+        for (const name of ['--text-main', '--text-muted', '--highlight-text'])
+          root.setProperty(name, text);
+        root.setProperty('--highlight-bg', mark);
+      },
+      [TEXT, MARK],
+    );
 
   it.each([
     ['full', 600, 400],
@@ -533,25 +546,54 @@ describe('highlights cut by an ellipsis', () => {
       const { page, emit } = await openSearch({ viewport: { width, height } }, TILED);
       if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
       await search(page, 'txt');
-      // Colours that tell text, highlight and row apart in every pixel.
-      await page.evaluate(
-        ([text, mark]) => {
-          const root = document.documentElement.style;
-          for (const name of ['--text-main', '--text-muted', '--highlight-text'])
-            root.setProperty(name, text);
-          root.setProperty('--highlight-bg', mark);
-        },
-        [TEXT, MARK],
-      );
+      await paintApart(page);
       const texts = page.locator('.result-row .result-name, .result-row .result-path');
       expect(await texts.count()).toBe(TILED.length * 2);
       const failures: string[] = [];
       // Each is scrolled into view for its screenshot.
       for (const text of await texts.all()) {
-        const found = await highlightPastText(page, text);
+        const found = await paintedColumns(page, text);
         expect(found.textEnd).toBeGreaterThan(0);
         if (found.past.length)
           failures.push(`${await text.textContent()}: ${found.past.join(',')}`);
+      }
+      expect(failures).toEqual([]);
+    },
+  );
+
+  // One long match that starts early, and a short one followed by more text: both are cut where
+  // the room ends, the part of the match before the ellipsis still highlighted.
+  const LONG_MATCH = 'quarterly planning review draft for the client meeting in spring';
+  const CUT_INSIDE = [
+    hit(`memo ${LONG_MATCH}.txt`),
+    hit(`final FINAL report draft txt ${LONG_MATCH} copy 15 and what follows.txt`),
+  ];
+  // Less than the widest letter: the ellipsis follows the last letter that fits whole.
+  const SLACK = 14;
+
+  it.each([
+    ['full', 600, 400],
+    ['full', 800, 700],
+    ['quick', 1140, 730],
+    ['quick', 960, 620],
+  ])(
+    'in the %s window at %i x %i a name cut inside its match paints up to the end of its room',
+    async (mode, width, height) => {
+      const { page, emit } = await openSearch({ viewport: { width, height } }, CUT_INSIDE);
+      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+      await search(page, LONG_MATCH);
+      await paintApart(page);
+      const texts = page.locator('.result-row .result-name, .result-row .result-path');
+      expect(await texts.count()).toBe(CUT_INSIDE.length * 2);
+      const failures: string[] = [];
+      for (const text of await texts.all()) {
+        const cut = await text.evaluate((element) => element.scrollWidth > element.clientWidth);
+        const found = await paintedColumns(page, text);
+        const gap = found.width - 1 - found.textEnd;
+        if (!cut || gap > SLACK || found.past.length)
+          failures.push(
+            `${await text.textContent()}: cut ${cut}, ${gap} px left, highlight past at ${found.past.join(',')}`,
+          );
       }
       expect(failures).toEqual([]);
     },
