@@ -186,6 +186,123 @@ describe('destructive buttons', () => {
   );
 });
 
+describe('disabled buttons', () => {
+  /**
+   * Every disabled button in view with each of its texts whose contrast over the button's own
+   * face is below `least`, and each disabled accent or danger button that keeps its enabled
+   * fill. Colours are composited as painted: backgrounds from the root down over the deepest
+   * background, then the opacity of the button and what holds it.
+   */
+  const unreadableDisabled = (page: Page, least: number) =>
+    page.evaluate((least) => {
+      type Rgb = [number, number, number];
+      const parse = (text: string): [Rgb, number] => {
+        const parts = text.match(/[\d.]+/g)?.map(Number) ?? [0, 0, 0, 0];
+        return [[parts[0], parts[1], parts[2]], parts[3] ?? 1];
+      };
+      const over = ([top, alpha]: [Rgb, number], under: Rgb): Rgb =>
+        top.map((c, i) => c * alpha + under[i] * (1 - alpha)) as Rgb;
+      const luminance = (rgb: Rgb) => {
+        const [r, g, b] = rgb.map((value) => {
+          const c = value / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const ratio = (a: Rgb, b: Rgb) => {
+        const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+        return (light + 0.05) / (dark + 0.05);
+      };
+      const probe = document.createElement('span');
+      document.body.append(probe);
+      const resolved = (property: string) => {
+        probe.style.color = `var(${property})`;
+        return getComputedStyle(probe).color;
+      };
+      const deepest = parse(resolved('--bg-deep'))[0];
+      const fills = [resolved('--accent'), resolved('--danger')];
+      probe.remove();
+      /** What an element paints under its content, and the opacity it is painted with. */
+      const chain = (element: Element) => {
+        const line: Element[] = [];
+        for (let at: Element | null = element; at; at = at.parentElement) line.unshift(at);
+        let face = deepest;
+        let under = deepest;
+        let opacity = 1;
+        for (const at of line) {
+          const style = getComputedStyle(at);
+          opacity *= Number(style.opacity);
+          if (opacity === 1) under = face;
+          face = over(parse(style.backgroundColor), face);
+        }
+        return { face, under, opacity };
+      };
+      const failures: string[] = [];
+      for (const button of Array.from(document.querySelectorAll('button:disabled'))) {
+        const box = button.getBoundingClientRect();
+        if (box.width === 0 || box.bottom < 0 || box.top > innerHeight) continue;
+        const name = button.getAttribute('aria-label') ?? button.textContent ?? '';
+        const own = getComputedStyle(button).backgroundColor;
+        if (fills.includes(own)) failures.push(`${name}: keeps its enabled fill ${own}`);
+        const texts = [button, ...Array.from(button.querySelectorAll('*'))].filter((element) =>
+          Array.from(element.childNodes).some(
+            (node) => node.nodeType === 3 && node.textContent?.trim(),
+          ),
+        );
+        for (const element of texts) {
+          const { face, under, opacity } = chain(element);
+          const label = over(parse(getComputedStyle(element).color), face);
+          const seen = (rgb: Rgb) => over([rgb, opacity], under);
+          const value = ratio(seen(label), seen(face));
+          if (value < least)
+            failures.push(`${name} / ${element.textContent}: ${value.toFixed(2)}:1`);
+        }
+      }
+      return failures;
+    }, least);
+
+  const DELETE_HELD = { delete_path: { hold: true as const } };
+
+  it.each([
+    [
+      'the Settings view while the desktop settings load',
+      { get_desktop_settings: { hold: true as const } },
+      async (page: Page) => {
+        await page.getByRole('button', { name: 'Settings', exact: true }).click();
+        await page.getByRole('button', { name: 'Save desktop settings' }).waitFor();
+      },
+    ],
+    [
+      'the Duplicates view before the index is ready',
+      { index_status: { value: IDLE }, start_indexing: { value: IDLE } },
+      async (page: Page) => {
+        await page.getByRole('button', { name: 'Duplicates', exact: true }).click();
+        await page.getByRole('button', { name: 'Find duplicates' }).waitFor();
+      },
+    ],
+    [
+      'a delete dialog while it deletes',
+      DELETE_HELD,
+      async (page: Page) => {
+        await search(page);
+        const dialog = await openRowDelete(page);
+        await dialog.getByRole('button', { name: 'Delete', exact: true }).click();
+        await dialog.getByRole('button', { name: 'Deleting...' }).waitFor();
+      },
+    ],
+  ])('%s: labels read at least 3:1 on their faces in every palette', async (_, replies, show) => {
+    const { page } = await openSearch({ replies });
+    await show(page);
+    expect(await page.locator('button:disabled').count()).toBeGreaterThan(0);
+    const failures: string[] = [];
+    for (const { name, mode, palette } of PALETTES) {
+      await applyPalette(page, mode, palette);
+      for (const failure of await unreadableDisabled(page, 3)) failures.push(`${name}: ${failure}`);
+    }
+    expect(failures).toEqual([]);
+  });
+});
+
 describe('overlays', () => {
   /** A layer is solid when an opaque colour lies under it or the backdrop behind it is blurred. */
   const solid = async (locator: Locator) => {
