@@ -1,4 +1,5 @@
-import type { ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
+import { useElementSize } from '../common/useElementSize';
 import { safeIconUrl } from './kind';
 import { PreviewMedia } from './PreviewMedia';
 import type { PreviewPlace, SelectedPreview } from './useSelectedPreview';
@@ -13,13 +14,20 @@ interface Props {
   placeholder: { title: string; line: string };
 }
 
+/** Below this height the stage, squeezed by what stands beside it, is left blank. */
+const LEAST_SHOWN_HEIGHT = 96;
+
 /** The selected row's large preview: its icon, its media, or a placeholder over the glyph. */
 export function PreviewStage({ place, preview, showMedia, icon, glyph, placeholder }: Props) {
+  const stage = useRef<HTMLDivElement>(null);
+  const [cramped, setCramped] = useState(false);
+  // Its box stays in the layout, so that it is seen again once it has room.
+  useElementSize(stage, (element) => setCramped(element.offsetHeight < LEAST_SHOWN_HEIGHT));
   const iconUrl = safeIconUrl(icon);
   const { kind, source } = preview;
   const mediaKind = !iconUrl && showMedia && source !== undefined && kind !== 'none' ? kind : null;
   return (
-    <div className="preview-stage">
+    <div ref={stage} className={cramped ? 'preview-stage cramped' : 'preview-stage'}>
       <div className="preview-stage-glyph">{glyph}</div>
       {iconUrl && <img className="preview-icon" src={iconUrl} alt="" draggable={false} />}
       {mediaKind && (

@@ -3,7 +3,14 @@
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { THEME_PRESETS, type Palette } from '../../src/themes/presets';
-import { IDLE, startHarness, type Harness, type OpenPage, type PageOptions } from './harness';
+import {
+  IDLE,
+  coveredPoints,
+  startHarness,
+  type Harness,
+  type OpenPage,
+  type PageOptions,
+} from './harness';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -468,6 +475,38 @@ describe('small windows', () => {
         expect(await oneLine(page.locator('.results-toolbar > *'))).toBe(true);
       }
       expect(await wholeRows(page)).toBeGreaterThanOrEqual(rows);
+    },
+  );
+});
+
+describe('the quick window', () => {
+  it.each([
+    [960, 620],
+    [1140, 730],
+  ])(
+    "at %i x %i shows five rows whole and the selected file's name and buttons",
+    async (width, height) => {
+      const { page, emit } = await openSearch({
+        viewport: { width, height },
+        replies: { load_preview_data_url: { error: 'Preview skipped.' } },
+      });
+      await emit('kavo-search://window-mode', { mode: 'quick' });
+      await search(page);
+      await page.locator('.result-row').first().click();
+      const pane = page.getByRole('complementary', { name: 'Selected file preview' });
+      const name = pane.locator('.preview-name');
+      await name.waitFor();
+      const inWindow = await page
+        .locator('.results-list')
+        .evaluate((list) => list.getBoundingClientRect().bottom <= innerHeight);
+      expect(inWindow).toBe(true);
+      expect(await wholeRows(page)).toBeGreaterThanOrEqual(5);
+      for (const part of [
+        name,
+        pane.getByRole('button', { name: 'Open file' }),
+        pane.getByRole('button', { name: 'Reveal folder' }),
+      ])
+        expect(await coveredPoints(part)).toEqual([]);
     },
   );
 });
