@@ -32,4 +32,7 @@ Result<void> DesktopCommandsHost::reset_window_layout() {
     return desktop::reset_window_layout_command(app_);
 }
 
+// The page channel delivers commands on the main thread, where the toolkit's tray query belongs.
+Result<bool> DesktopCommandsHost::has_system_tray() { return app_.has_system_tray(); }
+
 }  // namespace kavo::app

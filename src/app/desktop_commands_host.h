@@ -17,6 +17,7 @@ public:
     Result<void> open_quick_window() override;
     Result<void> sync_window_theme(const commands::WindowThemeRequest& request) override;
     Result<void> reset_window_layout() override;
+    Result<bool> has_system_tray() override;
 
 private:
     desktop::DesktopApp& app_;

@@ -59,7 +59,7 @@ struct Command {
 };
 
 // The table. Each body reads its keys in the listed order before any work.
-const std::array<Command, 26> kCommands = {{
+const std::array<Command, 27> kCommands = {{
     {"open_file",
      [](Context& c, ArgReader& a) -> Payload {
          std::string path = a.required<std::string>("path");
@@ -104,6 +104,11 @@ const std::array<Command, 26> kCommands = {{
          bool include_all_drives = a.with_default<bool>("includeAllDrives", false);
          if (a.failed()) return Failure{a.error()};
          return payload(start_indexing(drive, include_folders, include_all_drives));
+     }},
+    {"has_system_tray",
+     [](Context& c, ArgReader&) -> Payload {
+         if (!c.services.desktop) return kNoDesktop;
+         return payload(c.services.desktop->has_system_tray());
      }},
     {"reveal_in_folder",
      [](Context& c, ArgReader& a) -> Payload {

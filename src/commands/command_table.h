@@ -1,4 +1,4 @@
-// The table of the page's 26 commands, matched by exact name.
+// The table of the page's 27 commands, matched by exact name.
 //
 // dispatch() answers through `done` exactly once: ok=true with the JSON text of the command's
 // value (null for commands without one), ok=false with a JSON string holding the failure text.

@@ -33,6 +33,8 @@ public:
     virtual Result<void> open_quick_window() = 0;
     virtual Result<void> sync_window_theme(const WindowThemeRequest& request) = 0;
     virtual Result<void> reset_window_layout() = 0;
+    // Whether the desktop shows tray icons now; without one, closing the window quits.
+    virtual Result<bool> has_system_tray() = 0;
 };
 
 }  // namespace kavo::commands

@@ -1,9 +1,10 @@
 // The Settings view in the real program on a private X display: a new global shortcut is saved
-// to the settings file and opens the quick window.
+// to the settings file and opens the quick window; the background switch's note follows whether
+// the desktop has a system tray.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import { pollUntil, startApp } from './app.js';
 import { startDisplay } from './x11.js';
 
@@ -23,6 +24,11 @@ after(async () => {
 
 const settingsFile = () =>
   path.join(app.home.root, 'config', 'com.velde-onnika.kavo-search', 'desktop-settings.json');
+
+const TRAY_NOTE = 'When enabled, clicking the window X button hides KavoSearch to the tray instead of quitting.';
+const NO_TRAY_NOTE =
+  'This desktop has no system tray, so clicking the window X button quits KavoSearch. The choice is kept for a desktop that has one.';
+const backgroundCard = (page) => page.getByRole('switch', { name: /Keep app running in the background/ });
 
 const modes = async () =>
   (await app.events()).filter((e) => e.name === 'kavo-search://window-mode').map((e) => e.payload.mode);
@@ -51,4 +57,42 @@ test('a shortcut saved in Settings is written to the file and opens the quick wi
   await pollUntil('the quick window', async () => (await modes()).slice(before).includes('quick'), 30000);
   assert.deepEqual((await modes()).slice(before), ['quick']);
   assert.deepEqual(errors, []);
+});
+
+test('with a system tray the background switch keeps its note', async () => {
+  // The tray host may take the tray after the program started; the view asks when it is shown.
+  await pollUntil('the system tray', async () => {
+    const answer = await app.invoke('has_system_tray');
+    return answer.ok && answer.value === true;
+  });
+  // The full workspace, which the shortcut's test may have left for the quick window.
+  assert.deepEqual(await app.invoke('open_full_window_command'), { ok: true, value: null });
+  const { page } = app;
+  await page.getByRole('button', { name: 'About', exact: true }).click();
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await backgroundCard(page).getByText(TRAY_NOTE, { exact: true }).waitFor({ timeout: 60000 });
+  assert.deepEqual(errors, []);
+});
+
+describe('without a system tray', () => {
+  let bare;
+  let bareApp;
+  before(async () => {
+    bare = await startDisplay({ tray: false });
+    bareApp = await startApp({ QT_QPA_PLATFORM: 'xcb', DISPLAY: bare.display });
+  });
+  after(async () => {
+    await bareApp?.stop();
+    await bare?.stop();
+  });
+
+  test('the background switch says closing the window quits and keeps its state', async () => {
+    const { page } = bareApp;
+    assert.deepEqual(await bareApp.invoke('has_system_tray'), { ok: true, value: false });
+    await page.getByRole('button', { name: 'Settings', exact: true }).click();
+    const card = backgroundCard(page);
+    await card.getByText(NO_TRAY_NOTE, { exact: true }).waitFor({ timeout: 60000 });
+    assert.equal(await card.getAttribute('aria-checked'), 'true');
+    assert.deepEqual(bareApp.pageErrors, []);
+  });
 });

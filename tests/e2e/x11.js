@@ -1,12 +1,14 @@
-// A private X display with a window manager and a tray host, for tests of real windows.
+// A private X display with a window manager and, unless told otherwise, a tray host, for tests of
+// real windows.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { spawnTied, stopAll } from './processes.js';
 
 const run = promisify(execFile);
 
-// The server picks a free display and tells it once it accepts clients.
-export async function startDisplay(deadlineMs = 60000) {
+// The server picks a free display and tells it once it accepts clients. `tray: false` leaves the
+// tray host out, as on a desktop without a system tray.
+export async function startDisplay({ tray = true, deadlineMs = 60000 } = {}) {
   const server = spawnTied('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1600x1200x24'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
@@ -31,13 +33,14 @@ export async function startDisplay(deadlineMs = 60000) {
   }
   const display = `:${number}`;
   const env = { ...process.env, DISPLAY: display };
-  const helpers = [
-    spawnTied('openbox', [], { env, stdio: 'ignore' }),
-    spawnTied('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '64'], {
-      env,
-      stdio: 'ignore',
-    }),
-  ];
+  const helpers = [spawnTied('openbox', [], { env, stdio: 'ignore' })];
+  if (tray)
+    helpers.push(
+      spawnTied('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '64'], {
+        env,
+        stdio: 'ignore',
+      }),
+    );
   return {
     display,
     xdotool: async (...args) => (await run('xdotool', args, { env })).stdout,

@@ -60,6 +60,21 @@ public:
     }
 };
 
+// A desktop whose tray comes and goes; the other desktop commands are not reached.
+class TrayDesktop final : public DesktopCommands {
+public:
+    bool tray = false;
+    Result<bool> has_system_tray() override { return tray; }
+    Result<std::string> get_desktop_settings() override { return Failure{"unused"}; }
+    Result<std::string> update_desktop_settings(const DesktopSettingsUpdate&) override {
+        return Failure{"unused"};
+    }
+    Result<void> open_full_window() override { return Failure{"unused"}; }
+    Result<void> open_quick_window() override { return Failure{"unused"}; }
+    Result<void> sync_window_theme(const WindowThemeRequest&) override { return Failure{"unused"}; }
+    Result<void> reset_window_layout() override { return Failure{"unused"}; }
+};
+
 class Commands : public testing::Test {
 protected:
     // Dispatches and answers what came back, waiting for the long commands.
@@ -77,7 +92,7 @@ protected:
     CommandTable table{CommandServices{&shell, nullptr, nullptr, &apps}};
 };
 
-TEST_F(Commands, TableHoldsTheTwentySixNamesExactly) {
+TEST_F(Commands, TableHoldsTheTwentySevenNamesExactly) {
     const char* names[] = {"open_file",
                            "delete_path",
                            "rename_path",
@@ -86,6 +101,7 @@ TEST_F(Commands, TableHoldsTheTwentySixNamesExactly) {
                            "search_files",
                            "cancel_search",
                            "start_indexing",
+                           "has_system_tray",
                            "reveal_in_folder",
                            "open_external_url",
                            "list_installed_apps",
@@ -123,6 +139,22 @@ TEST_F(Commands, ShortCommandsAnswerOnTheCallingThreadBeforeReturning) {
     EXPECT_TRUE(answer->ok);
     EXPECT_TRUE(answer->payload.starts_with(R"({"indexing":)")) << answer->payload;
     EXPECT_TRUE(answer->payload.ends_with(R"("lastError":null})")) << answer->payload;
+}
+
+// The toolkit answers the tray query only on its own thread, the one that delivers commands.
+TEST_F(Commands, SystemTrayIsAJsonBooleanAnsweredOnTheCallingThread) {
+    TrayDesktop desktop;
+    CommandTable with_desktop{CommandServices{&shell, &desktop}};
+    for (bool tray : {false, true}) {
+        desktop.tray = tray;
+        Reply reply;
+        ASSERT_TRUE(with_desktop.dispatch("has_system_tray", "{}", reply.done()));
+        std::optional<Answer> answer = reply.now();
+        ASSERT_TRUE(answer.has_value()) << tray;
+        EXPECT_EQ(answer->thread, std::this_thread::get_id());
+        EXPECT_TRUE(answer->ok);
+        EXPECT_EQ(answer->payload, tray ? "true" : "false");
+    }
 }
 
 TEST_F(Commands, FailuresArriveAsJsonStrings) {
@@ -192,6 +224,7 @@ TEST_F(Commands, AbsentServicesFailClearlyAfterTheArguments) {
     const Case cases[] = {
         {"get_desktop_settings", "{}", R"("Desktop commands are not configured.")"},
         {"open_quick_window_command", "{}", R"("Desktop commands are not configured.")"},
+        {"has_system_tray", "{}", R"("Desktop commands are not configured.")"},
         {"update_desktop_settings", R"({"shortcut":"Alt+S"})",
          R"("Desktop commands are not configured.")"},
         {"start_native_file_drag", R"({"path":"C:\\a"})",

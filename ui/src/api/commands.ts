@@ -81,6 +81,7 @@ export interface CommandMap {
     answer: null;
   };
   reset_window_layout_command: { args: None; answer: null };
+  has_system_tray: { args: None; answer: boolean };
   load_installed_app_icon_data_url: { args: InstalledAppTarget; answer: string };
   // The framework's own.
   'app:version': { args: None; answer: string };

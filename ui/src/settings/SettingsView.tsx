@@ -1,10 +1,11 @@
 import type { ReactNode } from 'react';
 import './settings.css';
 import { NumberField } from '../common/NumberField';
-import { DEFAULT_SHORTCUT } from './desktopSettings';
+import { backgroundModeNote, DEFAULT_SHORTCUT } from './desktopSettings';
 import { formatShortcutLabel } from './shortcut';
 import type { DesktopSettingsEditor } from './useDesktopSettings';
 import type { LimitFieldEditor } from './useLimitField';
+import { useTrayAbsent } from './useTrayAbsent';
 
 export interface SettingsViewProps {
   desktop: DesktopSettingsEditor;
@@ -68,6 +69,7 @@ const Line = ({ kind, text }: { kind: 'error' | 'success'; text: string | null }
 
 function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
   const { working, saved, loading, saving, resetting, changed } = desktop;
+  const trayAbsent = useTrayAbsent();
   const locked = saving || loading;
   const status = saved.shortcutEnabled
     ? `Shortcut: ${formatShortcutLabel(saved.shortcut.trim() || DEFAULT_SHORTCUT)}`
@@ -82,7 +84,7 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
         <div className="settings-cards">
           <SwitchCard
             title="Keep app running in the background"
-            text="When enabled, clicking the window X button hides KavoSearch to the tray instead of quitting."
+            text={backgroundModeNote(trayAbsent)}
             checked={working.backgroundModeEnabled}
             disabled={locked}
             onToggle={() => desktop.edit({ backgroundModeEnabled: !working.backgroundModeEnabled })}

@@ -47,3 +47,13 @@ export function updateDesktopSettingsArgs(working: DesktopSettings) {
     shortcut: shortcutToSend(working),
   };
 }
+
+/**
+ * The background switch's note. Without a system tray closing the window quits whatever the switch
+ * says; the switch still edits the saved choice, for a desktop that has one.
+ */
+export function backgroundModeNote(trayAbsent: boolean): string {
+  return trayAbsent
+    ? 'This desktop has no system tray, so clicking the window X button quits KavoSearch. The choice is kept for a desktop that has one.'
+    : 'When enabled, clicking the window X button hides KavoSearch to the tray instead of quitting.';
+}

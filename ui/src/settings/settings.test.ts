@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  backgroundModeNote,
   DEFAULT_DESKTOP_SETTINGS,
   desktopSettingsChanged,
   normalizeDesktopSettings,
@@ -93,6 +94,21 @@ it.each([
     rememberWindowBounds: true,
     shortcut: sent,
   });
+});
+
+it.each([
+  [
+    'a tray',
+    false,
+    'When enabled, clicking the window X button hides KavoSearch to the tray instead of quitting.',
+  ],
+  [
+    'no tray',
+    true,
+    'This desktop has no system tray, so clicking the window X button quits KavoSearch. The choice is kept for a desktop that has one.',
+  ],
+])('the background note with %s', (_name, trayAbsent, note) => {
+  expect(backgroundModeNote(trayAbsent)).toBe(note);
 });
 
 describe('results per search', () => {

@@ -50,6 +50,7 @@ export const DEFAULT_REPLIES: Replies = {
   open_full_window_command: { value: null },
   open_quick_window_command: { value: null },
   open_external_url: { value: null },
+  has_system_tray: { value: true },
 };
 
 const TYPES: Record<string, string> = {

@@ -1,3 +1,4 @@
+import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { setUpHarness, type Replies } from './harness';
 
@@ -93,6 +94,39 @@ describe('desktop settings', () => {
     await page.getByText('Saved. The global shortcut is now disabled.').waitFor();
     await page.getByText('Shortcut disabled').waitFor();
     await page.getByRole('button', { name: 'Hotkey off' }).waitFor();
+  });
+});
+
+describe('the background switch', () => {
+  const TRAY =
+    'When enabled, clicking the window X button hides KavoSearch to the tray instead of quitting.';
+  const NO_TRAY =
+    'This desktop has no system tray, so clicking the window X button quits KavoSearch. The choice is kept for a desktop that has one.';
+  const card = (page: Page) =>
+    page.getByRole('switch', { name: /Keep app running in the background/ });
+
+  it.each([
+    ['no tray', { value: false }, NO_TRAY],
+    ['a tray', { value: true }, TRAY],
+    // A failed query is not shown: the tray is assumed.
+    ['a failed query', { error: 'Tray query failed' }, TRAY],
+  ])('with %s reads its note and keeps its saved state', async (_name, reply, note) => {
+    const { page } = await openSettings({ has_system_tray: reply });
+    await card(page).getByText(note, { exact: true }).waitFor();
+    expect(await card(page).getAttribute('aria-checked')).toBe('true');
+    expect(await card(page).getByText('On', { exact: true }).count()).toBe(1);
+    expect(await card(page).isDisabled()).toBe(false);
+  });
+
+  it('asks again each time Settings is shown', async () => {
+    const { page, calls } = await openSettings({
+      has_system_tray: [{ value: true }, { value: false }],
+    });
+    await card(page).getByText(TRAY, { exact: true }).waitFor();
+    await page.getByRole('button', { name: 'About', exact: true }).click();
+    await page.getByRole('button', { name: 'Settings', exact: true }).click();
+    await card(page).getByText(NO_TRAY, { exact: true }).waitFor();
+    expect(await calls('has_system_tray')).toHaveLength(2);
   });
 });
 
