@@ -691,6 +691,21 @@ describe('highlights cut by an ellipsis', () => {
       [TEXT, MARK],
     );
 
+  /** The names and paths of the rows found for `query` in a window of the mode and size given. */
+  async function rowTexts(
+    [mode, width, height]: [string, number, number],
+    rows: unknown[],
+    query: string,
+  ) {
+    const { page, emit } = await openSearch({ viewport: { width, height } }, rows);
+    if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+    await search(page, query);
+    await paintApart(page);
+    const texts = page.locator('.result-row .result-name, .result-row .result-path');
+    expect(await texts.count()).toBe(rows.length * 2);
+    return { page, texts: await texts.all() };
+  }
+
   it.each([
     ['full', 600, 400],
     ['full', 800, 700],
@@ -699,15 +714,10 @@ describe('highlights cut by an ellipsis', () => {
   ])(
     'in the %s window at %i x %i nothing of a match paints after the ellipsis',
     async (mode, width, height) => {
-      const { page, emit } = await openSearch({ viewport: { width, height } }, TILED);
-      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
-      await search(page, 'txt');
-      await paintApart(page);
-      const texts = page.locator('.result-row .result-name, .result-row .result-path');
-      expect(await texts.count()).toBe(TILED.length * 2);
+      const { page, texts } = await rowTexts([mode, width, height], TILED, 'txt');
       const failures: string[] = [];
       // Each is scrolled into view for its screenshot.
-      for (const text of await texts.all()) {
+      for (const text of texts) {
         const found = await paintedColumns(page, text);
         expect(found.textEnd).toBeGreaterThan(0);
         if (found.past.length)
@@ -735,14 +745,9 @@ describe('highlights cut by an ellipsis', () => {
   ])(
     'in the %s window at %i x %i a name cut inside its match paints up to the end of its room',
     async (mode, width, height) => {
-      const { page, emit } = await openSearch({ viewport: { width, height } }, CUT_INSIDE);
-      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
-      await search(page, LONG_MATCH);
-      await paintApart(page);
-      const texts = page.locator('.result-row .result-name, .result-row .result-path');
-      expect(await texts.count()).toBe(CUT_INSIDE.length * 2);
+      const { page, texts } = await rowTexts([mode, width, height], CUT_INSIDE, LONG_MATCH);
       const failures: string[] = [];
-      for (const text of await texts.all()) {
+      for (const text of texts) {
         const cut = await text.evaluate((element) => element.scrollWidth > element.clientWidth);
         const found = await paintedColumns(page, text);
         const gap = found.width - 1 - found.textEnd;
