@@ -24,9 +24,10 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { invoke } from './api';
 import { AboutView } from './about/AboutView';
 import { useVersion } from './about/useVersion';
-import { attempt } from './common/errors';
+import { attempt, type ActionReport } from './common/errors';
 import { resultIconKind } from './common/extensions';
 import { Glyph } from './common/Glyph';
+import { openOrLaunch } from './actions/actions';
 import { useActionMessages } from './actions/useActionMessages';
 import { DuplicatesView } from './duplicates/DuplicatesView';
 import { useDuplicates } from './duplicates/useDuplicates';
@@ -158,15 +159,32 @@ export function App() {
     });
   };
 
+  // The Duplicates view's opens and reveals report on the Search view's action line, and the
+  // last one's failure also in the Duplicates view, where the user is.
+  const [duplicateActionError, setDuplicateActionError] = useState<string | null>(null);
+  const duplicateReport = useMemo<ActionReport>(
+    () => ({
+      ...messages.report,
+      fail(message) {
+        messages.report.fail(message);
+        setDuplicateActionError(message);
+      },
+      succeed() {
+        messages.report.succeed();
+        setDuplicateActionError(null);
+      },
+    }),
+    [messages.report],
+  );
   // A duplicate is opened as the result row with its path when the results hold one, so that
   // only then the open is recorded.
   const openDuplicate = (path: string) => {
     const row = search.fileResults.find((result) => result.path === path);
-    if (row) return tools.handlers.onOpen(row);
-    void attempt(messages.report, 'Failed to open item', () => invoke('open_file', { path }));
+    if (row) return void openOrLaunch(row, duplicateReport, recent.recordItem);
+    void attempt(duplicateReport, 'Failed to open item', () => invoke('open_file', { path }));
   };
   const revealDuplicate = (path: string) =>
-    void attempt(messages.report, 'Failed to reveal item in folder', () =>
+    void attempt(duplicateReport, 'Failed to reveal item in folder', () =>
       invoke('reveal_in_folder', { path }),
     );
 
@@ -241,6 +259,7 @@ export function App() {
         duplicates={duplicates}
         indexStatus={indexing.status}
         driveError={indexing.driveError}
+        actionError={duplicateActionError}
         onOpen={openDuplicate}
         onReveal={revealDuplicate}
       />

@@ -15,6 +15,8 @@ export interface DuplicatesViewProps {
   /** The index status and drive error, whose error lines the view repeats above its controls. */
   indexStatus: IndexStatus;
   driveError: string | null;
+  /** Why the last open or reveal of this view failed. */
+  actionError: string | null;
   onOpen(path: string): void;
   onReveal(path: string): void;
 }
@@ -65,6 +67,7 @@ export function DuplicatesView({
   duplicates,
   indexStatus,
   driveError,
+  actionError,
   onOpen,
   onReveal,
 }: DuplicatesViewProps) {
@@ -136,6 +139,11 @@ export function DuplicatesView({
         </p>
       )}
       {error && <p className="dup-line dup-line-error">{error}</p>}
+      {actionError && (
+        <p className="dup-line dup-line-error" role="alert">
+          {actionError}
+        </p>
+      )}
       {!scanning && !error && groups.length === 0 && (
         <p className="dup-hint">Run a duplicate scan to group files with identical content.</p>
       )}

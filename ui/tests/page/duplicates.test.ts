@@ -227,6 +227,32 @@ describe('the groups', () => {
   });
 });
 
+describe('opening and revealing', () => {
+  it.each([
+    ['Open', 'open_file', 'Failed to open item: No application is associated with this file.'],
+    [
+      'Folder',
+      'reveal_in_folder',
+      'Failed to reveal item in folder: No application is associated with this file.',
+    ],
+  ])(
+    "a failed %s says why in this view and on the Search view's line",
+    async (button, command, text) => {
+      const { page, find } = await openDuplicates({
+        find_duplicate_groups: { value: [group('g', 2, 2)] },
+        [command]: { error: 'No application is associated with this file.' },
+      });
+      await find.click();
+      await page.getByRole('button', { name: button, exact: true }).first().click();
+      const alert = page.getByRole('alert').getByText(text, { exact: true });
+      await alert.waitFor();
+      expect(await coveredPoints(alert)).toEqual([]);
+      await page.getByRole('button', { name: 'Search', exact: true }).click();
+      await page.locator('.message-error', { hasText: text }).waitFor();
+    },
+  );
+});
+
 describe('the windowed list of 250 groups of 40', () => {
   it('keeps the focused row, the same element, while it scrolls far away and back', async () => {
     const groups = Array.from({ length: 250 }, (_, i) => group(`g${i}`, 41, 40));
