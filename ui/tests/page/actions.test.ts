@@ -76,10 +76,10 @@ const rightClick = (open: OpenPage, name: string, x: number, y: number) =>
     [x, y],
   );
 
-async function menuOn(open: OpenPage, name: string, x = 200, y = 200) {
+async function menuOn(open: OpenPage, name: string, x = 200, y = 200, timeout?: number) {
   await rightClick(open, name, x, y);
   const menu = open.page.getByRole('menu');
-  await menu.getByRole('menuitem').first().waitFor();
+  await menu.getByRole('menuitem').first().waitFor({ timeout });
   return menu;
 }
 
@@ -123,9 +123,14 @@ describe('context menu', () => {
       },
     });
     await rowNamed(open, 'Report Editor').waitFor();
-    // A search that lands meanwhile (the index count moving) closes the menu: open it again.
+    // A search that lands meanwhile (the index count moving) closes the menu: open it again,
+    // each try waiting briefly for a menu that may have closed already.
     await expect
-      .poll(async () => (await menuOn(open, name)).getByRole('menuitem').allTextContents())
+      .poll(
+        async () =>
+          (await menuOn(open, name, 200, 200, 2000)).getByRole('menuitem').allTextContents(),
+        { timeout: 20000 },
+      )
       .toEqual(items);
   });
 
