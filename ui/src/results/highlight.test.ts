@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { highlightMatches, matchPieces } from './highlight';
+import { highlightMatches } from './highlight';
 
 const marked = (text: string, query: string) =>
   highlightMatches(text, query)
@@ -26,21 +26,5 @@ describe('highlightMatches', () => {
       { text: 'img', match: true },
       { text: ' src=x onerror=alert(1)>.txt', match: false },
     ]);
-  });
-});
-
-describe('matchPieces', () => {
-  it.each([
-    ['copy 1', ['c', 'o', 'p', 'y', ' ', '1']],
-    // A letter with its combining accent, and a family emoji, are one piece each.
-    ['e\u0301te', ['e\u0301', 't', 'e']],
-    ['a\u{1F468}\u200D\u{1F469}\u200D\u{1F467}', ['a', '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}']],
-    ['Отчёт 名前', ['О', 'т', 'ч', 'ё', 'т', ' ', '名', '前']],
-    // Letters that join, or run right to left, are drawn whole.
-    ['تقرير', ['تقرير']],
-    ['copy דוח', ['copy דוח']],
-    ['', []],
-  ])('%j', (text, pieces) => {
-    expect(matchPieces(text)).toEqual(pieces);
   });
 });

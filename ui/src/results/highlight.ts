@@ -30,18 +30,3 @@ export function highlightMatches(text: string, query: string): TextRun[] {
   if (from < text.length) runs.push({ text: text.slice(from), match: false });
   return runs;
 }
-
-// Scripts whose letters keep their shapes and order when each is laid out on its own.
-const STANDS_ALONE =
-  /^[\p{Script=Latin}\p{Script=Greek}\p{Script=Cyrillic}\p{Script=Armenian}\p{Script=Georgian}\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\p{Script=Common}\p{Script=Inherited}]*$/u;
-const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
-
-/**
- * A match as the pieces it is drawn in: one per grapheme, so that a line's ellipsis hides only
- * those that do not fit. A match in a script that joins its letters or runs right to left stays
- * one piece, which an ellipsis hides whole.
- */
-export function matchPieces(text: string): string[] {
-  if (!STANDS_ALONE.test(text)) return [text];
-  return Array.from(graphemes.segment(text), (piece) => piece.segment);
-}

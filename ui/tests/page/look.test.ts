@@ -760,3 +760,77 @@ describe('highlights cut by an ellipsis', () => {
     },
   );
 });
+
+describe('matches marked in right-to-left names', () => {
+  const FOLDER = 'C:\\ארכיון\\דוחות שנתיים';
+  // Latin inside right-to-left text, right-to-left inside Latin, digits, and a right-to-left
+  // match just before the extension.
+  const CASES: [string, string][] = [
+    ['דוח התקציב zqcutmarker השנתי של המחלקה.txt', 'zqcutmarker'],
+    ['تقرير الميزانية الختامي.txt', 'الختامي'],
+    ['דוח התקציב הסופי.txt', 'הסופי'],
+    ['Budget report הסופי final.txt', 'הסופי'],
+    ['דוח 2024 השנתי.txt', '2024'],
+    ['סיכום 1,250 שקלים.txt', '250'],
+  ];
+
+  /**
+   * The letters of each row's name and path in the order they are painted, beside those of the
+   * same text drawn unmarked in the same place.
+   */
+  const paintedOrders = (page: Page) =>
+    page.evaluate(() => {
+      const painted = (element: Element) => {
+        const letters: { x: number; letter: string }[] = [];
+        const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          let at = 0;
+          for (const letter of node.textContent ?? '') {
+            const range = document.createRange();
+            range.setStart(node, at);
+            range.setEnd(node, at + letter.length);
+            const box = range.getBoundingClientRect();
+            if (letter.trim()) letters.push({ x: box.left + box.width / 2, letter });
+            at += letter.length;
+          }
+        }
+        return letters
+          .sort((a, b) => a.x - b.x)
+          .map((each) => each.letter)
+          .join('');
+      };
+      const texts = document.querySelectorAll('.result-row .result-name, .result-row .result-path');
+      return Array.from(texts, (element) => {
+        const plain = element.cloneNode(false) as Element;
+        plain.textContent = element.textContent;
+        element.after(plain);
+        const order = { marked: painted(element), unmarked: painted(plain) };
+        plain.remove();
+        return order;
+      });
+    });
+
+  it.each([
+    ['full', 600, 400],
+    ['full', 1280, 880],
+    ['quick', 1140, 730],
+    ['quick', 960, 620],
+  ])(
+    'in the %s window at %i x %i a marked name reads as it does unmarked',
+    async (mode, width, height) => {
+      const rows = CASES.map(([name]) => hit(name, FOLDER));
+      const { page, emit } = await openSearch({ viewport: { width, height } }, rows);
+      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+      const failures: string[] = [];
+      for (const [name, query] of CASES) {
+        await search(page, query);
+        // Both the name and the path of its own row show the match.
+        const marks = page.locator('.result-row').filter({ hasText: name }).locator('mark');
+        await expect.poll(() => marks.allTextContents()).toEqual([query, query]);
+        for (const { marked, unmarked } of await paintedOrders(page))
+          if (marked !== unmarked) failures.push(`${query}: drawn ${marked}, unmarked ${unmarked}`);
+      }
+      expect(failures).toEqual([]);
+    },
+  );
+});
