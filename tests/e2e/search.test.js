@@ -8,7 +8,12 @@ import { pollUntil, startApp } from './app.js';
 const NAMED = ['alpha', 'beta', 'gamma', 'delta', 'epsilon'].map((word) => `kavo-fixture-${word}.txt`);
 const WITH_NEEDLE = ['notes-1.txt', path.join('deep', 'notes-2.md'), path.join('deep', 'er', 'notes-3.log')];
 const HOSTILE = '<img src=x onerror=alert(1)>.txt';
-const PLANTED = NAMED.length + WITH_NEEDLE.length + 20 + 1;
+// A Latin match inside Hebrew, and an Arabic match just before the extension.
+const RIGHT_TO_LEFT = [
+  ['דוח התקציב zqbidimarker השנתי של המחלקה.txt', 'zqbidimarker'],
+  ['تقرير الميزانية الختامي.txt', 'الختامي'],
+];
+const PLANTED = NAMED.length + WITH_NEEDLE.length + 20 + 1 + RIGHT_TO_LEFT.length;
 
 let app;
 const dialogs = [];
@@ -21,6 +26,7 @@ before(async () => {
       for (const name of WITH_NEEDLE) writeFileSync(path.join(drive, name), 'a needle in the haystack\n');
       for (let i = 0; i < 20; i += 1) writeFileSync(path.join(drive, `hay-${i}.txt`), 'only hay here\n');
       writeFileSync(path.join(drive, HOSTILE), 'x');
+      for (const [name] of RIGHT_TO_LEFT) writeFileSync(path.join(drive, name), 'x');
     },
   });
   app.page.on('dialog', (dialog) => {
@@ -67,6 +73,35 @@ test('a file name made of markup stays text', async () => {
   assert.deepEqual(await rowNames(), [HOSTILE]);
   assert.equal(await app.page.locator('.result-row img').count(), 0);
   assert.deepEqual(dialogs, []);
+  assert.deepEqual(app.pageErrors, []);
+});
+
+test('a match in a right-to-left name is painted where its letters stand unmarked', async () => {
+  for (const [name, query] of RIGHT_TO_LEFT) {
+    await search(query);
+    const text = app.page.locator('.result-row .result-name').filter({ hasText: name });
+    await text.locator('mark').waitFor({ timeout: 30000 });
+    // The mark's first and last letters, and the same letters in a copy of the name drawn unmarked.
+    const places = await text.evaluate((element) => {
+      const mark = element.querySelector('mark');
+      const start = element.textContent.indexOf(mark.textContent);
+      const plain = element.cloneNode(false);
+      plain.textContent = element.textContent;
+      element.after(plain);
+      const letter = (node, at) => {
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        return Math.round(range.getBoundingClientRect().left - element.getBoundingClientRect().left);
+      };
+      const last = mark.textContent.length - 1;
+      const marked = [letter(mark.firstChild, 0), letter(mark.firstChild, last)];
+      const unmarked = [letter(plain.firstChild, start), letter(plain.firstChild, start + last)];
+      plain.remove();
+      return { marked, unmarked };
+    });
+    assert.deepEqual(places.marked, places.unmarked, name);
+  }
   assert.deepEqual(app.pageErrors, []);
 });
 
