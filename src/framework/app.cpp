@@ -197,6 +197,9 @@ void App::run() {
         }
     });
     int code = qt_->exec();
+    // Answers that pool jobs still running give from now on are dropped (the blocking pool and
+    // its jobs outlive the toolkit: the command table goes with the program's statics at exit).
+    end_main_thread_work();
     // The pages go before their profile, and the profile before the toolkit.
     windows_.clear();
     trays_.clear();
