@@ -197,8 +197,8 @@ void App::run() {
         }
     });
     int code = qt_->exec();
-    // Answers that pool jobs still running give from now on are dropped (the blocking pool and
-    // its jobs outlive the toolkit: the command table goes with the program's statics at exit).
+    // Work that other threads post from now on is dropped: the program's long commands may
+    // still be running, and answer after the toolkit has gone (their table ends at exit).
     end_main_thread_work();
     // The pages go before their profile, and the profile before the toolkit.
     windows_.clear();
