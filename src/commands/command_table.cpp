@@ -72,7 +72,8 @@ const std::array<Command, 27> kCommands = {{
          bool recycle_bin = a.with_default<bool>("recycleBin", false);
          if (a.failed()) return Failure{a.error()};
          return payload(delete_path(path, recycle_bin));
-     }},
+     },
+     "Delete task failed: "},
     {"rename_path",
      [](Context&, ArgReader& a) -> Payload {
          std::string path = a.required<std::string>("path");

@@ -197,6 +197,9 @@ void App::run() {
         }
     });
     int code = qt_->exec();
+    // Work that other threads post from now on is dropped: the program's long commands may
+    // still be running, and answer after the toolkit has gone (their table ends at exit).
+    end_main_thread_work();
     // The pages go before their profile, and the profile before the toolkit.
     windows_.clear();
     trays_.clear();

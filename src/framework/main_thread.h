@@ -11,4 +11,9 @@ bool on_main_thread();
 // thread's event loop and returns.
 void run_on_main_thread(std::function<void()> work);
 
+// Called once the event loop has ended, before the application object goes: work that other
+// threads post from then on (a pool job's late answer, such as a delete's still running at
+// quit) is dropped, instead of reaching an application object that is being destroyed.
+void end_main_thread_work();
+
 }  // namespace kavo::framework

@@ -208,6 +208,36 @@ TEST_F(Commands, LongCommandsAnswerFromThePool) {
     EXPECT_NE(limit.thread, std::this_thread::get_id());
 }
 
+// A delete of a large folder runs for seconds: off the caller's thread (the window's), with the
+// answers it gave there.
+TEST_F(Commands, DeleteAnswersFromThePool) {
+    kavo::test::TempDrive drive(u'T');
+    drive.write("gone/a.txt", "a");
+    drive.write("gone/b.txt", "b");
+    const Answer deleted = call("delete_path", R"({"path":"T:\\gone"})");
+    EXPECT_TRUE(deleted.ok);
+    EXPECT_EQ(deleted.payload, "true");
+    EXPECT_NE(deleted.thread, std::this_thread::get_id());
+    EXPECT_FALSE(std::filesystem::exists(drive.host_path("gone")));
+
+    const Answer nul = call("delete_path", R"({"path":"T:\\a\u0000b"})");
+    EXPECT_FALSE(nul.ok);
+    EXPECT_EQ(nul.payload, R"("Invalid path parameter")");
+    EXPECT_NE(nul.thread, std::this_thread::get_id());
+
+    const Answer missing = call("delete_path", R"({"path":"T:\\gone"})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.payload.starts_with(R"("Delete failed: path not found.)"))
+        << missing.payload;
+    EXPECT_NE(missing.thread, std::this_thread::get_id());
+
+    const Answer args = call("delete_path", "{}");
+    EXPECT_FALSE(args.ok);
+    EXPECT_TRUE(args.payload.starts_with("\"Invalid argument `path` for command `delete_path`"))
+        << args.payload;
+    EXPECT_NE(args.thread, std::this_thread::get_id());
+}
+
 TEST_F(Commands, JobThatEndsAbnormallyFailsWithTheTaskText) {
     const Answer answer = call("list_installed_apps");
     EXPECT_FALSE(answer.ok);
