@@ -1,7 +1,7 @@
-import { useRef, useState, type ReactNode } from 'react';
-import { useElementSize } from '../common/useElementSize';
+import { useRef, type ReactNode } from 'react';
 import { safeIconUrl } from './kind';
 import { PreviewMedia } from './PreviewMedia';
+import { useTallEnough } from './useTallEnough';
 import type { PreviewPlace, SelectedPreview } from './useSelectedPreview';
 
 interface Props {
@@ -16,19 +16,27 @@ interface Props {
 
 /** Below this height the stage, squeezed by what stands beside it, is left blank. */
 const LEAST_SHOWN_HEIGHT = 96;
+/** Below this the glyph, shrunk to the room the placeholder leaves it, would be a speck. */
+const LEAST_GLYPH_HEIGHT = 24;
 
-/** The selected row's large preview: its icon, its media, or a placeholder over the glyph. */
+/** The selected row's large preview: its icon, its media, or the glyph over a placeholder. */
 export function PreviewStage({ place, preview, showMedia, icon, glyph, placeholder }: Props) {
   const stage = useRef<HTMLDivElement>(null);
-  const [cramped, setCramped] = useState(false);
-  // Its box stays in the layout, so that it is seen again once it has room.
-  useElementSize(stage, (element) => setCramped(element.offsetHeight < LEAST_SHOWN_HEIGHT));
+  const glyphBox = useRef<HTMLDivElement>(null);
+  // The boxes stay in the layout, so that what they hold is seen again once it has room.
+  const shown = useTallEnough(stage, LEAST_SHOWN_HEIGHT);
+  const glyphShown = useTallEnough(glyphBox, LEAST_GLYPH_HEIGHT);
   const iconUrl = safeIconUrl(icon);
   const { kind, source } = preview;
   const mediaKind = !iconUrl && showMedia && source !== undefined && kind !== 'none' ? kind : null;
   return (
-    <div ref={stage} className={cramped ? 'preview-stage cramped' : 'preview-stage'}>
-      <div className="preview-stage-glyph">{glyph}</div>
+    <div ref={stage} className={shown ? 'preview-stage' : 'preview-stage cramped'}>
+      <div
+        ref={glyphBox}
+        className={glyphShown ? 'preview-stage-glyph' : 'preview-stage-glyph too-short'}
+      >
+        {glyph}
+      </div>
       {iconUrl && <img className="preview-icon" src={iconUrl} alt="" draggable={false} />}
       {mediaKind && (
         <PreviewMedia

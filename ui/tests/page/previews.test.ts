@@ -1,3 +1,4 @@
+import type { Locator } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { READY, coveredPoints, setUpHarness, type OpenPage, type PageOptions } from './harness';
 
@@ -22,7 +23,11 @@ const videos = (count: number) =>
     file(`clip-${String(n).padStart(4, '0')}.mp4`, 'mp4', count - n),
   );
 
-async function openQuick(results: unknown[], options: PageOptions = {}): Promise<OpenPage> {
+async function openQuick(
+  results: unknown[],
+  options: PageOptions = {},
+  mode: 'quick' | 'full' = 'quick',
+): Promise<OpenPage> {
   const open = await harness.open({
     viewport: { width: 1200, height: 800 },
     ...options,
@@ -34,7 +39,7 @@ async function openQuick(results: unknown[], options: PageOptions = {}): Promise
       ...options.replies,
     },
   });
-  await open.emit('kavo-search://window-mode', { mode: 'quick' });
+  if (mode === 'quick') await open.emit('kavo-search://window-mode', { mode: 'quick' });
   await open.page.getByPlaceholder('Type to search across indexed items...').fill('shot clip');
   await open.page.locator('.result-row').first().waitFor();
   return open;
@@ -167,4 +172,77 @@ describe('Quick Look', () => {
         ]);
     }
   });
+});
+
+describe('the preview stage', () => {
+  /**
+   * Where a stage's glyph meets its placeholder's title or line, by their boxes; a glyph not
+   * drawn (hidden, or no size) meets nothing. `drawn` asks for the glyph to be there too.
+   */
+  const glyphFaults = (stage: Locator, drawn: boolean) =>
+    stage.evaluate((stage, drawn) => {
+      const svg = stage.querySelector('.preview-stage-glyph svg');
+      const glyph = svg?.getBoundingClientRect();
+      if (
+        !svg ||
+        !glyph ||
+        !glyph.width ||
+        !glyph.height ||
+        !svg.checkVisibility({ visibilityProperty: true })
+      )
+        return drawn ? ['no glyph is drawn'] : [];
+      return ['.preview-placeholder-title', '.preview-placeholder-line'].flatMap((part) => {
+        const box = stage.querySelector(part)?.getBoundingClientRect();
+        if (!box) return [`${part} is missing`];
+        const meet =
+          glyph.left < box.right &&
+          box.left < glyph.right &&
+          glyph.top < box.bottom &&
+          box.top < glyph.bottom;
+        return meet
+          ? [`the glyph (${glyph.top}-${glyph.bottom}) meets ${part} (${box.top}-${box.bottom})`]
+          : [];
+      });
+    }, drawn);
+
+  const FILES = [file('notes.txt', 'txt', 2), file('shot-a.png', 'png', 1)];
+
+  // The pane is only in the quick window; in the full window Quick Look is alone.
+  it.each([
+    ['full', 600, 400],
+    ['full', 800, 700],
+    ['full', 960, 620],
+    ['quick', 600, 400],
+    ['quick', 800, 700],
+    ['quick', 960, 620],
+    ['quick', 960, 760],
+  ] as const)(
+    'in the %s window at %i x %i keeps the glyph off the placeholder text',
+    async (mode, width, height) => {
+      const open = await openQuick(FILES, { viewport: { width, height } }, mode);
+      const { page } = open;
+      const faults: string[] = [];
+      /** Waits for the placeholder (the png's once its sources failed) and adds its faults. */
+      const check = async (where: string, stage: Locator, drawn: boolean) => {
+        await stage.locator('.preview-placeholder-title').waitFor({ state: 'attached' });
+        const found = await glyphFaults(stage, drawn);
+        faults.push(...found.map((fault) => `${where}: ${fault}`));
+      };
+      for (const [index, name] of ['notes.txt', 'shot-a.png'].entries()) {
+        const row = page.locator('.result-row').nth(index);
+        await row.click();
+        if (mode === 'quick') {
+          await pane(open).locator('.preview-name', { hasText: name }).waitFor();
+          await check(`pane, ${name}`, pane(open).locator('.preview-stage'), false);
+        }
+        await row.press(' ');
+        const dialog = page.getByRole('dialog', { name: `Quick Look: ${name}` });
+        // Quick Look has the room for the glyph at every size here.
+        await check(`Quick Look, ${name}`, dialog.locator('.preview-stage'), true);
+        await page.keyboard.press('Escape');
+        await dialog.waitFor({ state: 'detached' });
+      }
+      expect(faults).toEqual([]);
+    },
+  );
 });
