@@ -95,6 +95,8 @@ TEST_F(IndexStoreTest, RemoveRecordsUnderKeepsOrderAndRebuildsPositions) {
 }
 
 TEST_F(IndexStoreTest, RenamePathPrefixRewritesTheSubtreeOnly) {
+    set_directory_node(1, {5, u"Old", true});
+    set_directory_node(9, {1, u"a", true});
     add(1, u"C:\\Old", true, 5);
     add(2, u"C:\\Old\\a\\b.txt", false, 9);
     add(3, u"C:\\Older\\c", false, 5);
@@ -113,9 +115,9 @@ TEST_F(IndexStoreTest, RemoveDirectoryNodesTakesEveryDepth) {
     add(1, u"C:\\x");
     // A chain whose nodes the map holds in no particular order.
     for (uint64_t frn = 100; frn < 140; ++frn)
-        dir_map[frn] = DirectoryNode{frn == 100 ? 5 : frn - 1, u"n", true};
-    dir_map[5] = DirectoryNode{5, u"", true};
-    dir_map[200] = DirectoryNode{5, u"other", true};
+        set_directory_node(frn, {frn == 100 ? 5 : frn - 1, u"n", true});
+    set_directory_node(5, {5, u"", true});
+    set_directory_node(200, {5, u"other", true});
     remove_directory_nodes(100);
     EXPECT_EQ(dir_map.size(), 2u);
     EXPECT_TRUE(dir_map.contains(5));
@@ -145,20 +147,29 @@ TEST_F(IndexStoreTest, InstallKeepsFoldersOnlyInTheDirectoryMap) {
 // chain is renamed again: every record still has its own path, whatever moved in the store.
 TEST_F(IndexStoreTest, DeepRenamesAndManyDeletesThenCompactionKeepEveryPath) {
     std::map<uint64_t, std::u16string> want;
-    const auto put = [&](uint64_t frn, const std::u16string& path, bool dir) {
-        add(frn, path.c_str(), dir);
+    const auto put = [&](uint64_t frn, const std::u16string& path, bool dir, uint64_t parent) {
+        add(frn, path.c_str(), dir, parent);
         want[frn] = path;
     };
     std::u16string folder = u"C:";
     for (uint64_t level = 0; level < 40; ++level) {
-        folder += u"\\d" + std::u16string(1, u'0' + level % 10) + std::u16string(level / 10, u'x');
-        put(1000 + level, folder, true);
-        put(2000 + level, folder + u"\\f.txt", false);
+        const std::u16string name =
+            u"d" + std::u16string(1, u'0' + level % 10) + std::u16string(level / 10, u'x');
+        folder += u"\\" + name;
+        const uint64_t parent = level == 0 ? 5 : 1000 + level - 1;
+        set_directory_node(1000 + level, {parent, name, true});
+        put(1000 + level, folder, true, parent);
+        put(2000 + level, folder + u"\\f.txt", false, 1000 + level);
     }
+    set_directory_node(4000, {5, u"other", true});
     for (uint64_t k = 0; k < 300; ++k)
-        put(3000 + k, u"C:\\other\\x" + std::u16string(1 + k % 7, u'y') + u".bin", false);
-    const auto rename = [&](const std::u16string& from, const std::u16string& to) {
-        rename_path_prefix(from, to, 0, 0);
+        put(3000 + k, u"C:\\other\\x" + std::u16string(1 + k % 7, u'y') + u".bin", false, 4000);
+    set_directory_node(5000, {5, u"moved", true});
+    // Renames folder frn from `from` to `to`, under `parent`.
+    const auto rename = [&](const std::u16string& from, const std::u16string& to, uint64_t frn,
+                            uint64_t parent) {
+        set_directory_node(frn, {parent, to.substr(to.rfind(u'\\') + 1), true});
+        rename_path_prefix(from, to, frn, parent);
         for (auto& [frn, path] : want)
             if (path_is_under(path, from)) path = to + path.substr(from.size());
     };
@@ -170,7 +181,7 @@ TEST_F(IndexStoreTest, DeepRenamesAndManyDeletesThenCompactionKeepEveryPath) {
     };
 
     const std::u16string deep(index_records[frn_index.at(1000 + 19)].path);
-    rename(deep, u"C:\\moved\\deeper");
+    rename(deep, u"C:\\moved\\deeper", 1000 + 19, 5000);
     expect_every_path();
 
     const size_t text_before = index_records.text_units();
@@ -187,8 +198,8 @@ TEST_F(IndexStoreTest, DeepRenamesAndManyDeletesThenCompactionKeepEveryPath) {
     expect_every_path();
     EXPECT_LT(index_records.text_units(), text_before);  // compacted
 
-    rename(u"C:\\d0", u"C:\\top");
-    rename(u"C:\\moved", u"C:\\top\\again");
+    rename(u"C:\\d0", u"C:\\top", 1000, 5);
+    rename(u"C:\\moved", u"C:\\top\\again", 5000, 1000);
     expect_every_path();
 }
 
@@ -200,8 +211,7 @@ TEST_F(IndexStoreTest, AllDrivesWithRepeatedFrns) {
     RecordStore combined;
     combined.append(c);
     combined.append(d);
-    index_records = std::move(combined);
-    rebuild_frn_index();
+    install_drives(std::move(combined));
     EXPECT_EQ(frn_index.size(), 4u);
     EXPECT_EQ(frn_index.at(1), 3u);
     EXPECT_EQ(frn_index.at(2), 4u);

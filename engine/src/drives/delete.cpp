@@ -39,8 +39,8 @@ bool is_drive_root(std::u16string_view path) {
     return depth == 0;
 }
 
-// Drops the first record whose path equals `path` (case ignored); the caller holds index_lock.
-void remove_record_of_path(const std::u16string& path) {
+// The position of the first record whose path equals `path` (case ignored), or the count.
+size_t position_of_path(const std::u16string& path) {
     const int length = static_cast<int>(path.size());
     size_t position = 0;
     for (; position < index_records.size(); ++position) {
@@ -50,8 +50,34 @@ void remove_record_of_path(const std::u16string& path) {
                 os::cstr::equal)
             break;
     }
-    if (position == index_records.size()) return;
-    dir_map.erase(index_records.row(position).frn);
+    return position;
+}
+
+// Drops the deleted item's records: the first record whose path equals `path` (case ignored)
+// and, for a folder, everything beneath it, which the journal may never report (a folder moved
+// to a Recycle Bin outside the drive). The caller holds index_lock exclusively.
+void remove_records_of_path(const std::u16string& path) {
+    const size_t position = position_of_path(path);
+    const bool found = position != index_records.size();
+    // Without folder records, a folder of a followed volume is found by its node.
+    const uint64_t folder =
+        found ? (index_records.row(position).isDirectory ? index_records.row(position).frn : 0)
+              : folder_at_path(path);
+    if (folder != 0 && root_frn != 0 && dir_map.contains(folder)) {
+        remove_subtree_records(folder);
+        remove_directory_nodes(folder);
+        settle_removals();
+        return;
+    }
+    if (!found) return;
+    if (index_records.row(position).isDirectory) {
+        // An index without folder nodes: what lies beneath is found by its path.
+        const std::u16string stored(index_records.path(position));
+        erase_directory_node(index_records.row(position).frn);
+        remove_records_under(stored);
+        return;
+    }
+    erase_directory_node(index_records.row(position).frn);
     remove_record_at(position);
 }
 
@@ -101,7 +127,7 @@ bool delete_path(const std::u16string& path, bool recycleBin) {
     if (!shell_delete(path, recycleBin)) return false;
     {
         std::unique_lock lock(index_lock);
-        remove_record_of_path(path);
+        remove_records_of_path(path);
         indexed_count.store(index_records.size());
     }
     set_last_error("");

@@ -1,7 +1,6 @@
 #include "index_store.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace kavo {
@@ -12,7 +11,42 @@ bool equal_ignore_case(std::u16string_view a, std::u16string_view b) {
                                       static_cast<int>(b.size()), true) == os::cstr::equal;
 }
 
+// Positions of records removed in order and not yet settled: they stay in index_records, without
+// an frn entry or a place in folder_tree, until settle_removals closes the gaps.
+boost::unordered_flat_set<uint32_t> unsettled;
+
+void remove_record_in_order(size_t position) {
+    if (!unsettled.insert(static_cast<uint32_t>(position)).second) return;
+    const RecordStore::Row& row = index_records.row(position);
+    if (frn_index.find(row.frn) == position) frn_index.erase(row.frn);
+    folder_tree.unlink_record(position, row.parentFrn);
+}
+
+void pop_last_record() {
+    index_records.pop_back();
+    folder_tree.pop_back();
+}
+
+// Removed records at the end go at once, so that the last record is one that stays.
+void drop_unsettled_tail() {
+    while (!unsettled.empty() && unsettled.erase(static_cast<uint32_t>(index_records.size() - 1)))
+        pop_last_record();
+}
+
+void set_record_parent(size_t position, uint64_t parentFrn) {
+    const uint64_t old = index_records.row(position).parentFrn;
+    if (old == parentFrn) return;
+    folder_tree.unlink_record(position, old);
+    index_records.set_parent(position, parentFrn);
+    folder_tree.link_record(position, parentFrn);
+}
+
 }  // namespace
+
+void FrnIndex::close_up(const PositionShift& shift) {
+    // An entry's record keeps its frn where it moves, so the entry's hash and slot stay right.
+    for (const uint32_t& position : positions_) const_cast<uint32_t&>(position) = shift(position);
+}
 
 void FrnIndex::set(size_t position) {
     const auto [found, inserted] = positions_.insert(static_cast<uint32_t>(position));
@@ -55,32 +89,57 @@ void install_volume_scan(VolumeScan&& scan) {
     boost::unordered::erase_if(dir_map,
                                [](const auto& entry) { return !entry.second.isDirectory; });
     rebuild_frn_index();
+    rebuild_folder_tree();
+}
+
+void install_drives(RecordStore&& records) {
+    index_records = std::move(records);
+    dir_map.clear();
+    root_frn = 0;
+    volume_root.clear();
+    rebuild_frn_index();
+    rebuild_folder_tree();
+}
+
+void rebuild_folder_tree() {
+    unsettled.clear();
+    std::vector<std::pair<uint64_t, uint64_t>> folders;
+    folders.reserve(dir_map.size());
+    for (const auto& [frn, node] : dir_map)
+        if (node.isDirectory) folders.emplace_back(frn, node.parentFrn);
+    folder_tree.build(index_records, folders);
 }
 
 void upsert_record(uint64_t frn, uint64_t parentFrn, std::u16string&& path, bool isDirectory) {
     const FileRecord record{frn, parentFrn, path, isDirectory};
     if (const size_t position = frn_index.find(frn); position != FrnIndex::npos) {
+        set_record_parent(position, parentFrn);
         index_records.assign(position, record);
         return;
     }
     index_records.push_back(record);
+    folder_tree.push_back(parentFrn);
     frn_index.set(index_records.size() - 1);
 }
 
 void remove_record_at(size_t position) {
-    const uint64_t frn = index_records.row(position).frn;
-    if (frn_index.find(frn) == position) frn_index.erase(frn);
+    const RecordStore::Row row = index_records.row(position);
+    if (frn_index.find(row.frn) == position) frn_index.erase(row.frn);
+    folder_tree.unlink_record(position, row.parentFrn);
+    drop_unsettled_tail();
     const size_t last = index_records.size() - 1;
     if (position == last) {
-        index_records.pop_back();
+        pop_last_record();
         return;
     }
     // The last record's entry finds its frn in its row: drop the entry while the row is still
     // there, and set it again once the row has moved.
-    const uint64_t moved = index_records.row(last).frn;
-    const bool named = frn_index.find(moved) == last;
-    if (named) frn_index.erase(moved);
+    const RecordStore::Row& moved = index_records.row(last);
+    const uint64_t movedFrn = moved.frn, movedParent = moved.parentFrn;
+    const bool named = frn_index.find(movedFrn) == last;
+    if (named) frn_index.erase(movedFrn);
     index_records.move_last_to(position);
+    folder_tree.move_last_to(position, movedParent);
     if (named) frn_index.set(position);
 }
 
@@ -91,37 +150,89 @@ void remove_record_by_frn(uint64_t frn) {
 
 void remove_records_under(const std::u16string& prefix) {
     if (prefix.empty()) return;
-    const bool removed = index_records.keep_if(
-        [&](size_t i) { return !path_is_under(index_records.path(i), prefix); });
-    if (removed) rebuild_frn_index();
+    for (size_t i = 0; i < index_records.size(); ++i)
+        if (path_is_under(index_records.path(i), prefix)) remove_record_in_order(i);
+    settle_removals();
+}
+
+void remove_subtree_records(uint64_t frn) {
+    std::vector<uint32_t> positions;
+    for (const uint64_t folder : folder_tree.folders_under(frn))
+        folder_tree.records_in(folder, positions);
+    for (const uint32_t position : positions) remove_record_in_order(position);
+    if (const size_t own = frn_index.find(frn); own != FrnIndex::npos) remove_record_in_order(own);
+}
+
+void settle_removals() {
+    if (unsettled.empty()) return;
+    const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
+    unsettled.clear();
+    const PositionShift shift(index_records.size(), dropped);
+    index_records.keep_if([&](size_t i) { return !shift.dropped(i); });
+    folder_tree.close_up(shift, index_records.size());
+    frn_index.close_up(shift);
 }
 
 void remove_directory_nodes(uint64_t frn) {
     if (frn == 0) return;
-    std::unordered_set<uint64_t> doomed{frn};
-    for (bool added = true; added;) {
-        added = false;
-        for (const auto& [node_frn, node] : dir_map) {
-            if (!doomed.contains(node_frn) && doomed.contains(node.parentFrn)) {
-                doomed.insert(node_frn);
-                added = true;
+    for (const uint64_t folder : folder_tree.folders_under(frn)) erase_directory_node(folder);
+}
+
+void set_directory_node(uint64_t frn, DirectoryNode&& node) {
+    const uint64_t parentFrn = node.parentFrn;
+    const bool isDirectory = node.isDirectory;
+    dir_map[frn] = std::move(node);
+    if (isDirectory) {
+        folder_tree.link_folder(frn, parentFrn);
+    } else {
+        folder_tree.unlink_folder(frn);
+    }
+}
+
+void erase_directory_node(uint64_t frn) {
+    folder_tree.unlink_folder(frn);
+    dir_map.erase(frn);
+}
+
+uint64_t folder_at_path(std::u16string_view path) {
+    if (root_frn == 0 || path.size() < volume_root.size() ||
+        !equal_ignore_case(path.substr(0, volume_root.size()), volume_root))
+        return 0;
+    uint64_t folder = root_frn;
+    for (size_t at = volume_root.size(); at < path.size();) {
+        const size_t end = std::min(path.find(u'\\', at), path.size());
+        const std::u16string_view name = path.substr(at, end - at);
+        at = end + 1;
+        if (name.empty()) continue;
+        uint64_t found = 0;
+        for (const uint64_t child : folder_tree.subfolders(folder)) {
+            const auto node = dir_map.find(child);
+            if (node != dir_map.end() && equal_ignore_case(node->second.name, name)) {
+                found = child;
+                break;
             }
         }
+        if (found == 0) return 0;
+        folder = found;
     }
-    for (const uint64_t doomed_frn : doomed) dir_map.erase(doomed_frn);
+    return folder;
 }
 
 void rename_path_prefix(const std::u16string& oldPath, const std::u16string& newPath, uint64_t frn,
                         uint64_t parentFrn) {
     if (oldPath.empty() || newPath.empty()) return;
     if (oldPath.size() == newPath.size() && equal_ignore_case(oldPath, newPath)) return;
+    std::vector<uint32_t> positions;
+    for (const uint64_t folder : folder_tree.folders_under(frn))
+        folder_tree.records_in(folder, positions);
+    if (const size_t own = frn_index.find(frn); own != FrnIndex::npos) positions.push_back(own);
     std::u16string renamed;
-    for (size_t i = 0; i < index_records.size(); ++i) {
+    for (const uint32_t i : positions) {
         const std::u16string_view path = index_records.path(i);
         if (!path_is_under(path, oldPath)) continue;
         renamed.assign(newPath).append(path.substr(oldPath.size()));
         index_records.set_path(i, renamed);
-        if (index_records.row(i).frn == frn) index_records.set_parent(i, parentFrn);
+        if (index_records.row(i).frn == frn) set_record_parent(i, parentFrn);
     }
 }
 

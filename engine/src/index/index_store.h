@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "../../os/os.h"
+#include "folder_tree.h"
 #include "page_memory.h"
+#include "position_shift.h"
 #include "record_store.h"
 
 namespace kavo {
@@ -66,6 +68,8 @@ public:
     // Maps the frn of the record at `position` to it, in place of any earlier position.
     void set(size_t position);
     void erase(uint64_t frn) { positions_.erase(Frn{frn}); }
+    // The records that `shift` drops have no entry; the others have closed up in the store.
+    void close_up(const PositionShift& shift);
 
 private:
     struct Frn {
@@ -96,16 +100,31 @@ inline DirectoryMap dir_map;
 inline uint64_t root_frn = 0;
 inline std::u16string volume_root;
 inline os::SrwLock index_lock;
+// The children of every folder of index_records and dir_map.
+inline FolderTree folder_tree;
 
 void install_volume_scan(VolumeScan&& scan);
+// Replaces the index by the records of several drives: no directory map, no root.
+void install_drives(RecordStore&& records);
 void rebuild_frn_index();
+void rebuild_folder_tree();
 void upsert_record(uint64_t frn, uint64_t parentFrn, std::u16string&& path, bool isDirectory);
 void remove_record_by_frn(uint64_t frn);
 // Removes the record at `position` the way remove_record_by_frn does; its frn's entry goes only
 // when it names this position (frns repeat in an index of all drives).
 void remove_record_at(size_t position);
 void remove_records_under(const std::u16string& prefix);
+// Removes the record of folder frn and every record beneath it, found through folder_tree; the
+// others keep their order. The records leave index_records at settle_removals, which the same
+// exclusive hold must call: so the removals of a whole batch cost one pass together.
+void remove_subtree_records(uint64_t frn);
+void settle_removals();
 void remove_directory_nodes(uint64_t frn);
+// Every change of dir_map goes through these two, which keep folder_tree in step.
+void set_directory_node(uint64_t frn, DirectoryNode&& node);
+void erase_directory_node(uint64_t frn);
+// The frn of the folder node at `path` (case ignored) through folder_tree, or 0.
+uint64_t folder_at_path(std::u16string_view path);
 bool path_is_under(std::u16string_view path, std::u16string_view prefix);
 void rename_path_prefix(const std::u16string& oldPath, const std::u16string& newPath, uint64_t frn,
                         uint64_t parentFrn);

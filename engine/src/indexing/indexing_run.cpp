@@ -111,11 +111,7 @@ void index_all_drives(const IndexingJob& job) {
     {
         std::unique_lock lock(index_lock);
         if (run_superseded(job)) return;
-        index_records = std::move(combined);
-        dir_map.clear();
-        root_frn = 0;
-        volume_root.clear();
-        rebuild_frn_index();
+        install_drives(std::move(combined));
         count = index_records.size();
     }
     os::release_free_memory();

@@ -40,16 +40,14 @@ private:
     FrnSet visiting_;
 };
 
-void remove_folder_and_contents(uint64_t frn, const std::u16string& path) {
+void remove_folder_and_contents(uint64_t frn) {
+    remove_subtree_records(frn);
     remove_directory_nodes(frn);
-    remove_records_under(path);
 }
-
-void erase_node(uint64_t frn) { dir_map.erase(frn); }
 
 void apply_folder(const UsnChange& c, bool knownDir, const std::u16string& oldPath,
                   bool includeFolders, PathResolver& paths) {
-    dir_map[c.frn] = DirectoryNode{c.parentFrn, c.name, true};
+    set_directory_node(c.frn, DirectoryNode{c.parentFrn, c.name, true});
     paths.reset();
     std::u16string newPath = paths.resolve(c.frn);
     if (!newPath.empty()) {
@@ -61,7 +59,7 @@ void apply_folder(const UsnChange& c, bool knownDir, const std::u16string& oldPa
             remove_record_by_frn(c.frn);
         }
     } else if (knownDir && !oldPath.empty()) {
-        remove_records_under(oldPath);  // the folder left the part of the volume with paths
+        remove_subtree_records(c.frn);  // the folder left the part of the volume with paths
     } else {
         remove_record_by_frn(c.frn);
     }
@@ -69,7 +67,7 @@ void apply_folder(const UsnChange& c, bool knownDir, const std::u16string& oldPa
 
 void apply_file(const UsnChange& c, bool knownDir, const std::u16string& oldPath,
                 PathResolver& paths) {
-    if (knownDir && !oldPath.empty()) remove_folder_and_contents(c.frn, oldPath);
+    if (knownDir && !oldPath.empty()) remove_folder_and_contents(c.frn);
     const std::u16string parentPath = paths.resolve(c.parentFrn);
     if (parentPath.empty()) {
         remove_record_by_frn(c.frn);
@@ -79,7 +77,7 @@ void apply_file(const UsnChange& c, bool knownDir, const std::u16string& oldPath
     if (path.back() != u'\\') path.push_back(u'\\');
     path += c.name;
     upsert_record(c.frn, c.parentFrn, std::move(path), false);
-    erase_node(c.frn);
+    erase_directory_node(c.frn);
 }
 
 }  // namespace
@@ -100,9 +98,9 @@ void apply_usn_changes(const std::vector<UsnChange>& batch) {
         const std::u16string oldPath = knownDir ? paths.resolve(c.frn) : std::u16string();
         if (c.reason & reason::file_delete) {
             if (knownDir && !oldPath.empty()) {
-                remove_folder_and_contents(c.frn, oldPath);
+                remove_folder_and_contents(c.frn);
             } else {
-                erase_node(c.frn);
+                erase_directory_node(c.frn);
                 remove_record_by_frn(c.frn);
             }
         } else if (c.isDirectory) {
@@ -111,6 +109,7 @@ void apply_usn_changes(const std::vector<UsnChange>& batch) {
             apply_file(c, knownDir, oldPath, paths);
         }
     }
+    settle_removals();
     indexed_count.store(index_records.size());
 }
 
