@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "include/kavo_engine.h"
+#include "indexing_helpers.h"
 #include "src/core/last_error.h"
 #include "src/core/state.h"
 #include "src/index/index_store.h"
@@ -102,9 +104,13 @@ TEST(DriveListing, ServedVolumeThatCannotBeOpenedIsStillNtfs) {
 }
 
 // An index of the given paths, installed as an indexing run would.
-void install_index(const std::vector<std::pair<uint64_t, std::u16string>>& records) {
+// An index without live updates; the records whose frn is in `folders` are folders.
+void install_index(const std::vector<std::pair<uint64_t, std::u16string>>& records,
+                   const std::vector<uint64_t>& folders = {}) {
     VolumeScan scan;
-    for (const auto& [frn, path] : records) scan.records.push_back({frn, 1, path, false});
+    for (const auto& [frn, path] : records)
+        scan.records.push_back(
+            {frn, 1, path, std::find(folders.begin(), folders.end(), frn) != folders.end()});
     std::unique_lock lock(index_lock);
     install_volume_scan(std::move(scan));
     indexed_count.store(index_records.size());
@@ -156,7 +162,8 @@ TEST(Delete, PermanentRemovesTheItemAndExactlyItsRecord) {
     install_index({{7, u"t:\\A.TXT"},
                    {8, u"T:\\other.txt"},
                    {9, u"T:\\folder"},
-                   {10, u"T:\\folder\\inner\\b.txt"}});
+                   {10, u"T:\\folder\\inner\\b.txt"}},
+                  {9});
     set_last_error("earlier failure");
 
     ASSERT_TRUE(kavo_delete_path("T:\\a.txt", false)) << kavo_last_error();
@@ -166,11 +173,10 @@ TEST(Delete, PermanentRemovesTheItemAndExactlyItsRecord) {
                                                             u"T:\\other.txt", u"T:\\folder"}));
     EXPECT_EQ(indexed_count.load(), 3u);
 
-    // A folder goes with its contents; only its own record leaves the index.
+    // A folder goes with its contents, and so do their records.
     ASSERT_TRUE(kavo_delete_path("T:\\folder", false)) << kavo_last_error();
     EXPECT_FALSE(std::filesystem::exists(drive.host_path("folder")));
-    EXPECT_EQ(indexed_paths(),
-              (std::vector<std::u16string>{u"T:\\folder\\inner\\b.txt", u"T:\\other.txt"}));
+    EXPECT_EQ(indexed_paths(), (std::vector<std::u16string>{u"T:\\other.txt"}));
     install_index({});
 }
 
@@ -182,6 +188,44 @@ protected:
     TempDrive data_;  // holds the home trash, on the same filesystem as the test drives
     ScopedEnv home_;
 };
+
+// A folder of a live drive, recycled or deleted for good, leaves the count equal to the files on
+// disk at once and after the journal has reported the delete: a Trash outside the drive is
+// reported as the folder alone.
+TEST_F(TrashDelete, AFolderTakesItsSubtreesRecordsWithIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no change journal under Wine";
+#endif
+    for (const bool includeFolders : {false, true}) {
+        for (const bool recycleBin : {true, false}) {
+            SCOPED_TRACE(std::string(recycleBin ? "recycled" : "permanent") +
+                         (includeFolders ? ", with folders" : ", files only"));
+            TempDrive drive(u'T');
+            for (int s = 0; s < 20; ++s)
+                for (int f = 0; f < 100; ++f)
+                    drive.write("tree/s" + std::to_string(s) + "/deep/f" + std::to_string(f), "");
+            drive.write("keep/a.txt", "");
+            ASSERT_TRUE(kavo_start_indexing("T", includeFolders, false));
+            ASSERT_TRUE(test::eventually([] { return !kavo_is_indexing(); }));
+            const auto on_disk = [&] {
+                uint64_t count = 0;
+                for (const auto& entry :
+                     std::filesystem::recursive_directory_iterator(drive.host_path()))
+                    if (includeFolders || !entry.is_directory()) ++count;
+                return count;
+            };
+            ASSERT_EQ(kavo_indexed_file_count(), on_disk());
+
+            ASSERT_TRUE(kavo_delete_path("T:\\tree", recycleBin)) << kavo_last_error();
+            EXPECT_EQ(kavo_indexed_file_count(), on_disk());
+            // A file made after the delete is indexed after the journal's report of it.
+            drive.write("keep/later.txt", "");
+            EXPECT_TRUE(test::eventually([&] { return kavo_indexed_file_count() == on_disk(); }));
+            EXPECT_EQ(kavo_indexed_file_count(), on_disk());
+            EXPECT_STREQ(kavo_last_error(), "");
+        }
+    }
+}
 
 TEST_F(TrashDelete, MovesTheItemToTheHomeTrashWithItsInfo) {
 #ifdef _WIN32
