@@ -57,6 +57,7 @@ size_t position_of_path(const std::u16string& path) {
 // and, for a folder, everything beneath it, which the journal may never report (a folder moved
 // to a Recycle Bin outside the drive). The caller holds index_lock exclusively.
 void remove_records_of_path(const std::u16string& path) {
+    settle_removals();  // so that no removed record is taken for the item
     const size_t position = position_of_path(path);
     const bool found = position != index_records.size();
     // Without folder records, a folder of a followed volume is found by its node.

@@ -115,10 +115,15 @@ void remove_record_by_frn(uint64_t frn);
 void remove_record_at(size_t position);
 void remove_records_under(const std::u16string& prefix);
 // Removes the record of folder frn and every record beneath it, found through folder_tree; the
-// others keep their order. The records leave index_records at settle_removals, which the same
-// exclusive hold must call: so the removals of a whole batch cost one pass together.
+// others keep their order. The records leave index_records only when the removals settle, which
+// costs one pass for all removals since the last: until then they stay where they were, without
+// an frn entry or a place in folder_tree, and a search that meets one finds no file at its path.
 void remove_subtree_records(uint64_t frn);
 void settle_removals();
+// Settles once unsettled records are a share of the index; answers whether some stay unsettled.
+bool settle_removals_if_many();
+// The number of records less those not settled yet.
+size_t live_record_count();
 void remove_directory_nodes(uint64_t frn);
 // Every change of dir_map goes through these two, which keep folder_tree in step.
 void set_directory_node(uint64_t frn, DirectoryNode&& node);

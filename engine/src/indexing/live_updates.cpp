@@ -44,18 +44,29 @@ std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
     return batch;
 }
 
+// Settles the removals the batches left, while the journal is quiet.
+void settle_when_quiet(bool& unsettled) {
+    if (!unsettled) return;
+    std::unique_lock lock(index_lock);
+    settle_removals();
+    indexed_count.store(index_records.size());
+    unsettled = false;
+}
+
 // Follows the journal until superseded or paused; leaves the reason in the last error.
 void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
     // Pages of its own, which come zero-filled: only what a read writes becomes resident.
     RawArray<unsigned char> buffer;
     buffer.resize(kBufferSize);
     os::ReadUsnJournalData request{job.startUsn, 0xFFFFFFFFu, 0, 0, 0, job.journalId};
+    bool unsettled = false;
     while (current(job)) {
         uint32_t returned = 0;
         if (!os::device_io_control(volume, os::fsctl::read_usn_journal, &request, sizeof request,
                                    buffer.data(), kBufferSize, &returned)) {
             const uint32_t code = os::get_last_error();
             if (code == os::error::handle_eof && current(job)) {
+                settle_when_quiet(unsettled);
                 std::this_thread::sleep_for(kPollInterval);
                 continue;
             }
@@ -73,6 +84,7 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
         }
         std::memcpy(&request.start_usn, buffer.data(), sizeof(int64_t));
         if (returned == sizeof(int64_t)) {
+            settle_when_quiet(unsettled);
             std::this_thread::sleep_for(kPollInterval);
             continue;
         }
@@ -81,7 +93,7 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
         if (!gate.open()) return;
         if (!batch.empty() && current(job)) {
             std::unique_lock lock(index_lock);
-            apply_usn_changes(batch);
+            unsettled = apply_usn_changes(batch) || unsettled;
         }
     }
 }

@@ -82,9 +82,9 @@ void apply_file(const UsnChange& c, bool knownDir, const std::u16string& oldPath
 
 }  // namespace
 
-void apply_usn_changes(const std::vector<UsnChange>& batch) {
+bool apply_usn_changes(const std::vector<UsnChange>& batch) {
     namespace reason = os::usn_reason;
-    if (root_frn == 0 || volume_root.empty() || batch.empty()) return;
+    if (root_frn == 0 || volume_root.empty() || batch.empty()) return false;
     const bool includeFolders = index_include_folders.load();
     PathResolver paths(batch.size());
     for (const UsnChange& c : batch) {
@@ -109,8 +109,9 @@ void apply_usn_changes(const std::vector<UsnChange>& batch) {
             apply_file(c, knownDir, oldPath, paths);
         }
     }
-    settle_removals();
-    indexed_count.store(index_records.size());
+    const bool unsettled = settle_removals_if_many();
+    indexed_count.store(live_record_count());
+    return unsettled;
 }
 
 }  // namespace kavo

@@ -18,7 +18,8 @@ struct UsnChange {
 // Applies one batch in order: deletions, renames and moves (whole sub-trees through dir_map) and
 // every other record as "the item now exists under this parent and name". Records whose parent
 // chain does not reach the root are removed rather than kept with a wrong path.
-// The caller holds index_lock exclusively.
-void apply_usn_changes(const std::vector<UsnChange>& batch);
+// The caller holds index_lock exclusively. Answers whether removed records are left to settle
+// (settle_removals) once the journal is quiet.
+bool apply_usn_changes(const std::vector<UsnChange>& batch);
 
 }  // namespace kavo
