@@ -304,7 +304,7 @@ void synthetic_queries(SyntheticRecords&& set, std::initializer_list<Query> quer
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("   %-32s %10s %8s %13s %13s %s\n", "query", "engine ms", "hits", "bare 1 thr",
                 ("bare " + std::to_string(cores) + " thr").c_str(),
-                "engine / bare, median of pairs (lowest - highest)");
+                "engine / bare, median of pairs (lowest - highest), CPU ms per run: engine, bare");
     for (const Query& q : queries) {
         size_t hits = 0;
         const auto engine = [&] { hits = engine_search(q); };
@@ -320,12 +320,25 @@ void synthetic_queries(SyntheticRecords&& set, std::initializer_list<Query> quer
             continue;
         }
         const std::string load_before = load_text();
-        const Pair pair = alternate(
-            engine, [&] { bare_scan(lowered, needle, cores); }, runs);
+        // CPU time of the whole process, the helper threads included, for a figure that the
+        // machine's load changes less than the time waited.
+        double engine_cpu = 0, bare_cpu = 0;
+        const auto with_cpu = [](double& total, const std::function<void()>& run) {
+            return [&total, run] {
+                const double before = cpu_ms(RUSAGE_SELF);
+                run();
+                total += cpu_ms(RUSAGE_SELF) - before;
+            };
+        };
+        const Pair pair =
+            alternate(with_cpu(engine_cpu, engine),
+                      with_cpu(bare_cpu, [&] { bare_scan(lowered, needle, cores); }), runs);
         const double one = median_ms([&] { bare_scan(lowered, needle, 1); }, 3);
-        std::printf("   %-32s %10.2f %8zu %13.2f %13.2f %.2fx (%.2f - %.2f)   %s, then %s\n",
-                    q.label, pair.engine, hits, one, pair.peer, pair.ratio, pair.lowest,
-                    pair.highest, load_before.c_str(), load_text().c_str());
+        std::printf(
+            "   %-32s %10.2f %8zu %13.2f %13.2f %.2fx (%.2f - %.2f)   %.0f, %.0f   %s, then %s\n",
+            q.label, pair.engine, hits, one, pair.peer, pair.ratio, pair.lowest, pair.highest,
+            engine_cpu / (runs + 1), bare_cpu / (runs + 1), load_before.c_str(),
+            load_text().c_str());
     }
     install({});
 }
