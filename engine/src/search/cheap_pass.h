@@ -5,12 +5,12 @@
 // helper threads test the chunks ahead of it in parallel, and while the chunk it needs is still
 // being tested, the caller tests the next one nobody has taken. Beyond a window of chunks ahead
 // of the caller's, chunks are tested only while those tested hold less than a chunk's worth of
-// passing positions: a search that finds little never waits for the caller to keep up, and
-// memory stays bounded whatever the index size. A name test scans
-// the text of many records that lie back to back in the store at once and maps each match to its
-// record. The caller still receives positions in index order and may stop at any time. It holds
-// index_lock shared for the pass's whole life, which covers the workers' reads; the destructor
-// stops and joins them.
+// passing positions: a search that finds little never waits for the caller to keep up, and the
+// positions held stay bounded whatever the index size. A name test scans the text of many
+// records that lie back to back in the store at once and maps each match to its record. The
+// caller still receives positions in index order and may stop at any time. It holds index_lock
+// shared for the pass's whole life, which covers the workers' reads; the destructor stops and
+// joins them.
 #pragma once
 
 #include <atomic>
