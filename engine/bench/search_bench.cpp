@@ -1,12 +1,14 @@
 // Search side by side in one run, warm cache; each figure is the median of several runs.
 //
-//   kavo_search_bench [source-tree [names|root|content|ext]]   (tree default /usr/include)
+//   kavo_search_bench [source-tree [names|root|content|ext [tree-files]]]
+//   (source tree default /usr/include, tree files default 4,000,000, 0 for none)
 //
-// 1. Name search over 1,000,000 synthetic records shaped like real paths, against a bare scan of
-//    the same paths lower-cased into one contiguous buffer (the practical limit), single-threaded
-//    and on every core. The synthetic paths lie on a drive whose folder the benchmark may not
-//    enter, so each hit's metadata read is a real system call that fails with access denied and
-//    the hit is kept with zeros.
+// 1. Name search over 1,000,000 synthetic records shaped like real paths, then over the records
+//    of a generated disk tree of `tree-files` files, against a bare scan of the same paths
+//    lower-cased into one contiguous buffer (the practical limit), single-threaded and on every
+//    core, the engine alternating with the scan on every core. The synthetic paths lie on a
+//    drive whose folder the benchmark may not enter, so each hit's metadata read is a real
+//    system call that fails with access denied and the hit is kept with zeros.
 // 2. The same queries over the real / tree (the records of its root filesystem), against
 //    plocate on a database built beforehand from the same tree, and fdfind; a size filter that
 //    reads every record's metadata against fdfind -u -S +1mi.
@@ -26,7 +28,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -63,6 +67,7 @@ double median(std::vector<double> values) {
 
 struct Pair {
     double engine, peer, ratio;  // medians; ratio of each alternating pair
+    double lowest, highest;      // of those ratios
 };
 
 Pair alternate(const std::function<void()>& engine, const std::function<void()>& peer,
@@ -75,7 +80,8 @@ Pair alternate(const std::function<void()>& engine, const std::function<void()>&
         b.push_back(elapsed_ms(peer));
         ratio.push_back(a.back() / b.back());
     }
-    return {median(a), median(b), median(ratio)};
+    const auto [lowest, highest] = std::minmax_element(ratio.begin(), ratio.end());
+    return {median(a), median(b), median(ratio), *lowest, *highest};
 }
 
 double median_ms(const std::function<void()>& run, int runs = kRuns) {
@@ -157,20 +163,38 @@ void install(kavo::RecordStore&& records) {
 
 // ---- 1. synthetic records -----------------------------------------------------------------------
 
-std::vector<std::u16string> synthetic_paths(size_t count) {
+// Records installed in memory, and the same paths lower-cased into one contiguous buffer, each
+// followed by a line feed, for the bare scan.
+struct SyntheticRecords {
+    kavo::RecordStore records;
+    std::u16string lowered;
+
+    void add(const std::string& path, uint64_t frn, uint64_t parent, bool folder) {
+        std::u16string wide = kavo::utf8_to_wide(path);
+        records.push_back({frn, parent, wide, folder});
+        kavo::to_lower_in_place(wide);
+        lowered += wide;
+        lowered += u'\n';
+    }
+};
+
+const char* const kWords[] = {
+    "Documents", "Pictures", "Holiday 2019", "node_modules", "src",     "include",
+    "Release",   "Debug",    "AppData",      "Local",        "Roaming", "Microsoft",
+    "cache",     "assets",   "images",       "thumbnails",   "backup",  "Invoices",
+    "reports",   "drivers",  "locale",       "fonts",        "vendor",  "packages",
+    "tests",     "build",    "Music",        "Downloads",    "config",  "templates"};
+const char* const kExt[] = {"txt",  "jpg", "png",  "dll", "exe", "cpp", "h",
+                            "json", "pdf", "docx", "mp3", "xml", "js",  "log"};
+
+// Paths shaped like those of a used system drive, files only.
+SyntheticRecords real_shaped_records(size_t count) {
     static const char* const kTop[] = {"Users\\ana",  "Users\\bruno",      "Program Files",
                                        "ProgramData", "Windows\\System32", "Projects"};
-    static const char* const kWords[] = {
-        "Documents", "Pictures", "Holiday 2019", "node_modules", "src",     "include",
-        "Release",   "Debug",    "AppData",      "Local",        "Roaming", "Microsoft",
-        "cache",     "assets",   "images",       "thumbnails",   "backup",  "Invoices",
-        "reports",   "drivers",  "locale",       "fonts",        "vendor",  "packages",
-        "tests",     "build",    "Music",        "Downloads",    "config",  "templates"};
-    static const char* const kExt[] = {"txt",  "jpg", "png",  "dll", "exe", "cpp", "h",
-                                       "json", "pdf", "docx", "mp3", "xml", "js",  "log"};
     std::mt19937_64 random(42);
-    std::vector<std::u16string> out;
-    out.reserve(count);
+    SyntheticRecords out;
+    out.records.reserve(count, count * 72);
+    out.lowered.reserve(count * 73);
     for (size_t i = 0; i < count; ++i) {
         std::string path = "B:\\";
         path += kTop[random() % std::size(kTop)];
@@ -181,67 +205,109 @@ std::vector<std::u16string> synthetic_paths(size_t count) {
         }
         path +=
             "\\file_" + std::to_string(random() % 100000) + "." + kExt[random() % std::size(kExt)];
-        out.push_back(kavo::utf8_to_wide(path));
+        out.add(path, i + 1, 0, false);
     }
     return out;
 }
 
-// Bare scan: one contiguous lower-cased buffer, searched with the standard find.
-double bare_scan_ms(const std::u16string& buffer, const std::u16string& needle, unsigned threads) {
-    return median_ms([&] {
-        std::vector<std::thread> pool;
-        std::atomic<size_t> found{0};
-        const size_t slice = buffer.size() / threads + 1;
-        for (unsigned t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                const size_t begin = std::min(buffer.size(), t * slice);
-                const size_t end = std::min(buffer.size(), begin + slice + needle.size());
-                std::u16string_view view(buffer.data() + begin, end - begin);
-                size_t n = 0;
-                for (size_t at = view.find(needle); at != view.npos; at = view.find(needle, at + 1))
-                    ++n;
-                found += n;
-            });
-        for (std::thread& t : pool) t.join();
-    });
+// The records an index of a generated disk tree holds: 16 top folders, each 3 to 8 levels deep,
+// the folders of the last level holding 1 to 2,000 files, `files` files in all, folders and files
+// in the order a depth-first walk creates them.
+SyntheticRecords disk_tree_records(size_t files) {
+    constexpr size_t kTops = 16;
+    constexpr size_t kMaxEntries = 2000;
+    std::mt19937_64 random(7);
+    SyntheticRecords out;
+    out.records.reserve(files + files / 500, files * 96);
+    out.lowered.reserve(files * 97);
+    uint64_t frn = 2;  // 1 is the root
+    size_t made = 0;
+    const auto make_files = [&](const std::string& folder, uint64_t parent, size_t count) {
+        for (size_t f = 0; f < count; ++f)
+            out.add(folder + "\\file_" + std::to_string(f) + "." + kExt[random() % std::size(kExt)],
+                    frn++, parent, false);
+        made += count;
+    };
+    // Folder, its frn and its level (1 for a top folder), visited depth first.
+    struct Open {
+        std::string path;
+        uint64_t frn;
+        int level;
+    };
+    for (size_t t = 0; t < kTops && made < files; ++t) {
+        const int depth = 3 + static_cast<int>(t % 6);
+        const size_t quota = (t + 1) * files / kTops - made;
+        // Subfolders per folder so that the last level holds about quota / 1,000 folders.
+        const double leaves = std::max(1.0, static_cast<double>(quota) / 1000.0);
+        const size_t fan =
+            static_cast<size_t>(std::ceil(std::pow(leaves, 1.0 / static_cast<double>(depth - 1))));
+        const size_t goal = made + quota;
+        std::vector<Open> open;
+        open.push_back({std::string("B:\\") + kWords[t] + " " + std::to_string(t), frn++, 1});
+        out.add(open.back().path, open.back().frn, 1, true);
+        std::vector<Open> next;
+        while (!open.empty() && made < goal) {
+            const Open folder = std::move(open.back());
+            open.pop_back();
+            if (folder.level == depth) {
+                make_files(folder.path, folder.frn,
+                           std::min(goal - made, 1 + random() % kMaxEntries));
+                continue;
+            }
+            next.clear();
+            for (size_t s = 0; s < fan; ++s) {
+                Open sub{folder.path + "\\" + kWords[random() % std::size(kWords)] + "_" +
+                             std::to_string(s),
+                         frn++, folder.level + 1};
+                out.add(sub.path, sub.frn, folder.frn, true);
+                next.push_back(std::move(sub));
+            }
+            // Visited in the order made.
+            open.insert(open.end(), std::make_move_iterator(next.rbegin()),
+                        std::make_move_iterator(next.rend()));
+        }
+    }
+    return out;
 }
 
-void synthetic_section() {
-    const kavo::test::TempDrive drive(u'B');
-    ::chmod(drive.host_path().c_str(), 0);  // metadata reads fail with access denied
-    const kavo::test::posix::PermissionsObeyed obeyed;
+// Bare scan: one contiguous lower-cased buffer cut into `threads` slices, each searched with the
+// standard find on a thread started for it.
+void bare_scan(const std::u16string& buffer, const std::u16string& needle, unsigned threads) {
+    std::vector<std::thread> pool;
+    std::atomic<size_t> found{0};
+    const size_t slice = buffer.size() / threads + 1;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            const size_t begin = std::min(buffer.size(), t * slice);
+            const size_t end = std::min(buffer.size(), begin + slice + needle.size());
+            std::u16string_view view(buffer.data() + begin, end - begin);
+            size_t n = 0;
+            for (size_t at = view.find(needle); at != view.npos; at = view.find(needle, at + 1))
+                ++n;
+            found += n;
+        });
+    for (std::thread& t : pool) t.join();
+}
 
-    const std::vector<std::u16string> paths = synthetic_paths(1000000);
-    size_t units = 0;
-    std::u16string lowered;
-    for (const std::u16string& p : paths) units += p.size();
-    lowered.reserve(units + paths.size());
-    for (const std::u16string& p : paths) {
-        std::u16string l = p;
-        kavo::to_lower_in_place(l);
-        lowered += l;
-        lowered += u'\n';
-    }
-    kavo::RecordStore records;
-    records.reserve(paths.size(), 0);
-    uint64_t frn = 1;
-    for (const std::u16string& p : paths) records.push_back({frn++, 0, p, false});
-    install(std::move(records));
-    std::printf("1. synthetic: %zu records, %.1f UTF-16 units per path on average\n", paths.size(),
-                static_cast<double>(units) / paths.size());
+std::string load_text() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3) return "load ?";
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
 
-    const Query queries[] = {
-        {"no hit", "zzqx-no-such-name", nullptr, 0, 200},
-        {"common hit, stop at 200", "holiday", nullptr, 0, 200},
-        {"ext: only", "ext:pdf", nullptr, 0, 200},
-        {"size filter (none can be read)", "", nullptr, 1, 200},
-    };
+// The engine against the bare scan on every core, alternating, and the bare scan on one thread.
+void synthetic_queries(SyntheticRecords&& set, std::initializer_list<Query> queries, int runs) {
+    const std::u16string lowered = std::move(set.lowered);
+    install(std::move(set.records));
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("   %-32s %10s %8s %14s %14s\n", "query", "engine ms", "hits", "bare 1 thr ms",
-                "bare all ms");
+    std::printf("   %-32s %10s %8s %13s %13s %s\n", "query", "engine ms", "hits", "bare 1 thr",
+                ("bare " + std::to_string(cores) + " thr").c_str(),
+                "engine / bare, median of pairs (lowest - highest), CPU ms per run: engine, bare");
     for (const Query& q : queries) {
         size_t hits = 0;
-        const double ms = median_ms([&] { hits = engine_search(q); }, q.min_size != 0 ? 3 : kRuns);
+        const auto engine = [&] { hits = engine_search(q); };
         std::u16string needle = kavo::utf8_to_wide(q.query);
         kavo::to_lower_in_place(needle);
         if (needle.starts_with(u"ext:")) {
@@ -249,15 +315,64 @@ void synthetic_section() {
             needle.push_back(u'\n');
         }
         if (needle.empty()) {
-            std::printf("   %-32s %10.2f %8zu %14s %14s\n", q.label, ms, hits, "-", "-");
+            const double ms = median_ms(engine, 3);
+            std::printf("   %-32s %10.2f %8zu %13s %13s\n", q.label, ms, hits, "-", "-");
             continue;
         }
-        const double one = bare_scan_ms(lowered, needle, 1);
-        const double all = bare_scan_ms(lowered, needle, cores);
-        std::printf("   %-32s %10.2f %8zu %14.2f %14.2f   ratio to bare (all cores) %.2fx\n",
-                    q.label, ms, hits, one, all, ms / all);
+        const std::string load_before = load_text();
+        // CPU time of the whole process, the helper threads included, for a figure that the
+        // machine's load changes less than the time waited.
+        double engine_cpu = 0, bare_cpu = 0;
+        const auto with_cpu = [](double& total, const std::function<void()>& run) {
+            return [&total, run] {
+                const double before = cpu_ms(RUSAGE_SELF);
+                run();
+                total += cpu_ms(RUSAGE_SELF) - before;
+            };
+        };
+        const Pair pair =
+            alternate(with_cpu(engine_cpu, engine),
+                      with_cpu(bare_cpu, [&] { bare_scan(lowered, needle, cores); }), runs);
+        const double one = median_ms([&] { bare_scan(lowered, needle, 1); }, 3);
+        std::printf(
+            "   %-32s %10.2f %8zu %13.2f %13.2f %.2fx (%.2f - %.2f)   %.0f, %.0f   %s, then %s\n",
+            q.label, pair.engine, hits, one, pair.peer, pair.ratio, pair.lowest, pair.highest,
+            engine_cpu / (runs + 1), bare_cpu / (runs + 1), load_before.c_str(),
+            load_text().c_str());
     }
     install({});
+}
+
+// `tree_files` 0 leaves the generated disk tree out.
+void synthetic_section(size_t tree_files) {
+    const kavo::test::TempDrive drive(u'B');
+    ::chmod(drive.host_path().c_str(), 0);  // metadata reads fail with access denied
+    const kavo::test::posix::PermissionsObeyed obeyed;
+
+    SyntheticRecords shaped = real_shaped_records(1000000);
+    std::printf("1. synthetic: 1,000,000 files shaped like real paths, %.1f UTF-16 units a path\n",
+                static_cast<double>(shaped.lowered.size()) / shaped.records.size() - 1);
+    synthetic_queries(std::move(shaped),
+                      {
+                          {"no hit", "zzqx-no-such-name", nullptr, 0, 200},
+                          {"common hit, stop at 200", "holiday", nullptr, 0, 200},
+                          {"ext: only", "ext:pdf", nullptr, 0, 200},
+                          {"size filter (none can be read)", "", nullptr, 1, 200},
+                      },
+                      kRuns);
+    if (tree_files == 0) return;
+    SyntheticRecords tree = disk_tree_records(tree_files);
+    std::printf(
+        "   a disk tree of %zu files and %zu folders (16 top folders, 3-8 levels, up to 2,000 "
+        "files a folder), %.1f UTF-16 units a path\n",
+        tree_files, tree.records.size() - tree_files,
+        static_cast<double>(tree.lowered.size()) / tree.records.size() - 1);
+    synthetic_queries(std::move(tree),
+                      {
+                          {"no hit", "zzqx-no-such-name", nullptr, 0, 200},
+                          {"common hit, stop at 200", "release", nullptr, 0, 200},
+                      },
+                      25);
 }
 
 // ---- 2. the real / tree -------------------------------------------------------------------------
@@ -401,8 +516,9 @@ void ext_section() {
 int main(int argc, char** argv) {
     const fs::path tree = argc > 1 ? argv[1] : "/usr/include";
     const std::string only = argc > 2 ? argv[2] : "";
+    const size_t tree_files = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4000000;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (only.empty() || only == "names") synthetic_section();
+    if (only.empty() || only == "names") synthetic_section(tree_files);
     if (only.empty() || only == "root") root_section();
     if (only.empty() || only == "content") content_section(tree);
     if (only.empty() || only == "ext") ext_section();

@@ -20,8 +20,8 @@ CheapPass::CheapPass(const RecordStore& records, const CheapTests& tests, uint64
       chunk_count_((records.size() + chunk_size_ - 1) / chunk_size_),
       max_workers_(static_cast<unsigned>(
           std::min<size_t>(workers, chunk_count_ > 0 ? chunk_count_ - 1 : 0))),
-      ring_(2 * (static_cast<size_t>(max_workers_) + 1)),
-      slots_(std::make_unique<Slot[]>(ring_)) {}
+      window_(2 * (static_cast<size_t>(max_workers_) + 1)),
+      slots_(std::make_unique<Slot[]>(chunk_count_)) {}
 
 CheapPass::~CheapPass() { stop_workers(); }
 
@@ -79,23 +79,41 @@ bool CheapPass::scan_names(size_t begin, size_t end, std::vector<size_t>& hits) 
     return true;
 }
 
-void CheapPass::work() {
-    while (true) {
-        const size_t chunk = next_claim_.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= chunk_count_) return;
-        // Stay within the ring: the slot must no longer be read by the caller.
-        uint32_t consumed = consumed_.load();
-        while (chunk >= consumed + ring_) {
-            if (stop_.load(std::memory_order_relaxed)) return;
-            consumed_.wait_while(consumed);
-            consumed = consumed_.load();
+bool CheapPass::claim(size_t& chunk) {
+    size_t next = next_claim_.load(std::memory_order_relaxed);
+    while (next < chunk_count_) {
+        // Past the window only while the chunks ahead hold less than a chunk's worth of positions.
+        if (next >= consumed_.load() + window_ && held_.load() >= chunk_size_) return false;
+        if (next_claim_.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {
+            chunk = next;
+            return true;
         }
-        if (stop_.load(std::memory_order_relaxed)) return;
-        Slot& slot = slots_[chunk % ring_];
-        const bool complete = scan_chunk(chunk, slot.hits);
-        if (complete) slot.ready.store(chunk + 1, std::memory_order_release);
-        published_.add(1);
-        if (!complete) return;
+    }
+    return false;
+}
+
+bool CheapPass::test_chunk(size_t chunk) {
+    Slot& slot = slots_[chunk];
+    const bool complete = scan_chunk(chunk, slot.hits);
+    if (complete) {
+        held_.fetch_add(slot.hits.size());
+        slot.ready.store(true, std::memory_order_release);
+    }
+    published_.add(1);
+    return complete;
+}
+
+void CheapPass::work() {
+    while (!stop_.load(std::memory_order_relaxed)) {
+        // Read before the claim, so that a chunk released after a refused claim ends the wait.
+        const uint32_t consumed = consumed_.load();
+        size_t chunk = 0;
+        if (claim(chunk)) {
+            if (!test_chunk(chunk)) return;
+            continue;
+        }
+        if (next_claim_.load(std::memory_order_relaxed) >= chunk_count_) return;
+        consumed_.wait_while(consumed);
     }
 }
 
@@ -110,20 +128,29 @@ void CheapPass::stop_workers() {
 }
 
 bool CheapPass::acquire_chunk(size_t chunk) {
-    consumed_.store(static_cast<uint32_t>(chunk));
     if (chunk == 1) start_workers();
-    Slot& slot = slots_[chunk % ring_];
-    size_t expected = chunk;
-    if (next_claim_.compare_exchange_strong(expected, chunk + 1, std::memory_order_relaxed))
-        return scan_chunk(chunk, slot.hits);
-    // A worker has it: wait until it publishes it or someone sees the search superseded.
-    while (slot.ready.load(std::memory_order_acquire) != chunk + 1) {
+    const Slot& slot = slots_[chunk];
+    while (!slot.ready.load(std::memory_order_acquire)) {
+        // The chunk itself when nobody has taken it, else one ahead that nobody has.
+        size_t other = 0;
+        if (claim(other)) {
+            if (!test_chunk(other)) return false;
+            continue;
+        }
+        // A worker has it: wait until it publishes it or someone sees the search superseded.
         const uint32_t seen = published_.load();
-        if (slot.ready.load(std::memory_order_acquire) == chunk + 1) break;
+        if (slot.ready.load(std::memory_order_acquire)) break;
         if (superseded()) return false;
         published_.wait_while(seen);
     }
     return true;
+}
+
+void CheapPass::release_chunk(size_t chunk) {
+    std::vector<size_t>& hits = slots_[chunk].hits;
+    held_.fetch_sub(hits.size());
+    std::vector<size_t>().swap(hits);
+    consumed_.store(static_cast<uint32_t>(chunk + 1));
 }
 
 bool CheapPass::next(size_t& position) {
@@ -138,8 +165,10 @@ bool CheapPass::next(size_t& position) {
         return true;
     }
     while (current_ == nullptr || cursor_ == current_->hits.size()) {
+        if (current_ != nullptr) release_chunk(chunk_ - 1);
+        current_ = nullptr;
         if (chunk_ >= chunk_count_ || !acquire_chunk(chunk_)) return false;
-        current_ = &slots_[chunk_ % ring_];
+        current_ = &slots_[chunk_];
         cursor_ = 0;
         ++chunk_;
     }

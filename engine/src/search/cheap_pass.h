@@ -2,11 +2,15 @@
 // out one by one in index order.
 //
 // Records are tested in chunks. The caller tests the first chunk itself; when it needs more,
-// helper threads test the chunks ahead of it in parallel, at most a ring of chunks ahead, so
-// memory stays bounded whatever the index size. A name test scans the text of many records
-// that lie back to back in the store at once and maps each match to its record. The caller still
-// receives positions in index order and may stop at any time. It holds index_lock shared for the
-// pass's whole life, which covers the workers' reads; the destructor stops and joins them.
+// helper threads test the chunks ahead of it in parallel, and while the chunk it needs is still
+// being tested, the caller tests the next one nobody has taken. Beyond a window of chunks ahead
+// of the caller's, chunks are tested only while those tested hold less than a chunk's worth of
+// passing positions: a search that finds little never waits for the caller to keep up, and the
+// positions held stay bounded whatever the index size. A name test scans the text of many
+// records that lie back to back in the store at once and maps each match to its record. The
+// caller still receives positions in index order and may stop at any time. It holds index_lock
+// shared for the pass's whole life, which covers the workers' reads; the destructor stops and
+// joins them.
 #pragma once
 
 #include <atomic>
@@ -41,15 +45,20 @@ public:
     bool superseded() const { return superseded_.load(std::memory_order_acquire); }
 
 private:
-    struct Slot {
-        std::atomic<size_t> ready{0};  // 1 + the chunk whose positions `hits` holds
+    // One a chunk, on a cache line of its own: neighbouring chunks are written by different
+    // threads.
+    struct alignas(64) Slot {
+        std::atomic<bool> ready{false};
         std::vector<size_t> hits;
     };
 
+    bool claim(size_t& chunk);
+    bool test_chunk(size_t chunk);
     bool scan_chunk(size_t chunk, std::vector<size_t>& hits);
     bool scan_names(size_t begin, size_t end, std::vector<size_t>& hits);
     bool check_superseded();
     bool acquire_chunk(size_t chunk);
+    void release_chunk(size_t chunk);
     void start_workers();
     void work();
     void stop_workers();
@@ -60,12 +69,13 @@ private:
     const size_t chunk_size_;
     const size_t chunk_count_;
     const unsigned max_workers_;
-    const size_t ring_;
+    const size_t window_;  // chunks ahead of the caller's tested whatever they hold
 
     std::unique_ptr<Slot[]> slots_;
     std::atomic<size_t> next_claim_{0};
-    WaitableCounter consumed_;   // chunks below it are done with: their slots are free
-    WaitableCounter published_;  // grows whenever a worker publishes or gives up
+    std::atomic<size_t> held_{0};  // positions of the chunks tested and not yet released
+    WaitableCounter consumed_;     // chunks below it are done with: their slots are released
+    WaitableCounter published_;    // grows whenever a chunk is published or given up
     std::atomic<bool> stop_{false};
     std::atomic<bool> superseded_{false};
     std::optional<HelperTask> workers_;
