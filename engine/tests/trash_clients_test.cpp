@@ -180,7 +180,10 @@ bool fail(const Item& item, const std::string& what, const std::string& detail =
     return false;
 }
 
-std::string content_of(const Item& item) { return std::string(item.name) + "\n\xff\x00 end"; }
+// Bytes of its own for each item, a NUL and a byte that is no UTF-8 among them.
+std::string content_of(const Item& item) {
+    return std::string(item.name) + std::string("\n\xff\0 end", 7);
+}
 
 bool put_in_place(const Item& item) {
     if (item.link_target.empty()) {
