@@ -1,10 +1,9 @@
 #include "desktop/settings_file.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "base/text.h"
+#include "desktop/kept_file.h"
 
 namespace kavo::desktop {
 namespace {
@@ -34,20 +33,13 @@ PersistedDesktopState load_desktop_settings(DesktopApp& app) {
         log_desktop_action_failure("resolve the desktop settings file", path.error());
         return {};
     }
-    const auto& file = path.value();
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        const int err = errno;
-        log_desktop_action_failure("read the desktop settings file",
-                                   std::generic_category().message(err ? err : EIO));
+    const Result<std::optional<std::string>> read = read_regular_file(path.value());
+    if (!read) {
+        log_desktop_action_failure("read the desktop settings file", read.error());
         return {};
     }
-    const std::string text = bytes.str();
+    if (!read.value()) return {};
+    const std::string& text = *read.value();
     if (!is_valid_utf8(text)) {
         log_desktop_action_failure("read the desktop settings file",
                                    "stream did not contain valid UTF-8");
@@ -87,26 +79,7 @@ Result<> persist_desktop_state(DesktopApp& app) {
     if (error) return Failure{system_text(error)};
 
     const PersistedDesktopState state{settings.value(), *layout, mode};
-    const std::string text = persisted_desktop_state_json(state);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            const int err = errno;
-            std::filesystem::remove(temporary, error);
-            return Failure{std::generic_category().message(err ? err : EIO)};
-        }
-    }
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return Failure{system_text(error)};
-    }
-    return {};
+    return replace_file(file, persisted_desktop_state_json(state));
 }
 
 }  // namespace kavo::desktop

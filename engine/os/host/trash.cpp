@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "host.h"
@@ -18,7 +19,7 @@ namespace {
 
 struct Trash {
     std::string folder;
-    std::string base;  // the .trashinfo Path is relative to it; "" for absolute paths
+    std::string recorded;  // the item's Path in its .trashinfo, not yet escaped
 };
 
 std::string parent_of(const std::string& path) {
@@ -52,9 +53,10 @@ bool make_folders(const std::string& path) {
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// The highest folder above path on the same filesystem: its mount point.
-std::string top_folder(const std::string& path, dev_t device) {
-    std::string top = parent_of(path);
+// The top directory of the filesystem that holds `folder`, a path free of links: the highest
+// folder at or above it on the same device, its mount point.
+std::string top_folder(const std::string& folder, dev_t device) {
+    std::string top = folder;
     struct stat st {};
     while (top != "/") {
         const std::string up = parent_of(top);
@@ -73,21 +75,25 @@ bool usable_own_folder(const std::string& path) {
     return true;
 }
 
-std::optional<Trash> trash_for(const std::string& path, dev_t device) {
+// The trash for an item in `folder` (its parent, links resolved) on `device`, and the Path its
+// .trashinfo records: absolute as written for the home trash, else relative to the top directory.
+std::optional<Trash> trash_for(const std::string& path, const std::string& folder, dev_t device) {
     const std::string home = home_data_folder() + "/Trash";
-    if (device_of_nearest(home) == device) return Trash{home, ""};
-    const std::string top = top_folder(path, device);
+    if (device_of_nearest(home) == device) return Trash{home, path};
+    const std::string top = top_folder(folder, device);
     const std::string prefix = top == "/" ? "" : top;
+    const std::string recorded = (folder == top ? "" : folder.substr(prefix.size() + 1) + "/") +
+                                 path.substr(path.rfind('/') + 1);
     const std::string uid = std::to_string(::getuid());
     // An administrator's $topdir/.Trash: a real folder with the sticky bit.
     struct stat st {};
     const std::string shared = prefix + "/.Trash";
     if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0 &&
         usable_own_folder(shared + "/" + uid))
-        return Trash{shared + "/" + uid, top};
+        return Trash{shared + "/" + uid, recorded};
     const std::string own = prefix + "/.Trash-" + uid;
     if (!usable_own_folder(own)) return std::nullopt;
-    return Trash{own, top};
+    return Trash{own, recorded};
 }
 
 // The .trashinfo Path: bytes outside the URI's unreserved set and "/" as %XX.
@@ -134,18 +140,18 @@ bool write_all(int fd, const std::string& text) {
 uint32_t move_to_trash(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return error_from_errno(errno);
-    const std::optional<Trash> trash = trash_for(path, st.st_dev);
+    // The item itself stays as it is (a link is trashed as the link); its folder is resolved, so
+    // that the trash is found at the top of the filesystem that really holds the item.
+    const std::unique_ptr<char, decltype(&std::free)> folder(
+        ::realpath(parent_of(path).c_str(), nullptr), &std::free);
+    if (!folder) return error_from_errno(errno);
+    const std::optional<Trash> trash = trash_for(path, folder.get(), st.st_dev);
     if (!trash || !make_folders(trash->folder + "/files") || !make_folders(trash->folder + "/info"))
         return error_from_errno(errno);
 
     const std::string name = path.substr(path.rfind('/') + 1);
-    std::string recorded = path;
-    if (!trash->base.empty() && trash->base != "/")
-        recorded.erase(0, trash->base.size() + 1);
-    else if (trash->base == "/")
-        recorded.erase(0, 1);
-    const std::string info =
-        "[Trash Info]\nPath=" + escaped_path(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
+    const std::string info = "[Trash Info]\nPath=" + escaped_path(trash->recorded) +
+                             "\nDeletionDate=" + deletion_date() + "\n";
 
     // The .trashinfo, made exclusively, reserves the name in files/.
     for (unsigned attempt = 1; attempt < 10000; ++attempt) {

@@ -1,5 +1,6 @@
 // Moving an item to the freedesktop.org Trash of its filesystem: the home trash for items on the
-// home trash's filesystem, else the volume's $topdir/.Trash/$uid or $topdir/.Trash-$uid.
+// home trash's filesystem, else $topdir/.Trash/$uid or $topdir/.Trash-$uid, where $topdir is the
+// mount point of the filesystem that holds the item's folder once its links are resolved.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "desktop/settings_file.h"
 #include "desktop/tests/fake_app.h"
@@ -184,6 +193,36 @@ TEST(LoadDesktopSettings, NonUtf8IsAReadFailure) {
     EXPECT_NE(loaded.log.find("trying to read the desktop settings file: "), std::string::npos);
 }
 
+// A pipe in the file's place, also at the end of a link, is refused without waiting for a writer;
+// were the load to wait, the test lets it go by opening the pipe, and fails.
+TEST(LoadDesktopSettings, AFileThatIsNoRegularFileGivesDefaultsAtOnce) {
+    for (const bool through_link : {false, true}) {
+        SCOPED_TRACE(through_link ? "through a link" : "in place");
+        FakeApp app;
+        std::filesystem::create_directories(app.file().parent_path());
+        const std::filesystem::path fifo =
+            through_link ? app.file().parent_path() / "pipe" : app.file();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        if (through_link) std::filesystem::create_symlink("pipe", app.file());
+
+        std::packaged_task<Loaded()> task([&app] { return load_with(app); });
+        std::future<Loaded> result = task.get_future();
+        std::thread loader(std::move(task));
+        const bool at_once = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!at_once) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+        }
+        loader.join();
+        const Loaded loaded = result.get();
+        EXPECT_TRUE(at_once) << "the load waited on the pipe";
+        EXPECT_EQ(loaded.state.settings, kDefaults);
+        EXPECT_EQ(loaded.log,
+                  "KavoSearch desktop action failed while trying to read the desktop settings "
+                  "file: Not a regular file\n");
+    }
+}
+
 TEST(LoadDesktopSettings, ResolverFailureIsLogged) {
     FakeApp app;
     app.resolver_error_ = "no home folder";
@@ -238,6 +277,121 @@ TEST(PersistDesktopState, FailedWriteKeepsTheOldFile) {
     std::filesystem::create_directories(app.file().string() + ".tmp/x");
     EXPECT_FALSE(persist_desktop_state(app).ok());
     EXPECT_EQ(app.read_file(), "{\"settings\":{}}");
+}
+
+std::vector<std::string> entries_of(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A second filesystem for the link's target when there is one, so that a temporary file made
+// beside the link instead of beside its target could not be renamed onto it.
+std::filesystem::path dotfiles_folder(const std::filesystem::path& beside) {
+    struct stat shm {
+    }, here{};
+    const std::filesystem::path folder = ::stat("/dev/shm", &shm) == 0 &&
+                                                 ::stat(beside.c_str(), &here) == 0 &&
+                                                 shm.st_dev != here.st_dev
+                                             ? std::filesystem::path("/dev/shm")
+                                             : beside;
+    return folder / ("kavo-dotfiles-" + std::to_string(::getpid()));
+}
+
+TEST(PersistDesktopState, WritesThroughLinksToTheirTarget) {
+    struct Case {
+        const char* name;
+        bool target_exists;
+        bool two_links;  // settings file -> a relative link beside the target -> the target
+    };
+    const Case cases[] = {
+        {"absolute link", true, false},
+        {"chain of a relative link", true, true},
+        {"link to a file not made yet", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeApp app;
+        const std::filesystem::path folder = app.file().parent_path();
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path dotfiles = dotfiles_folder(folder);
+        std::filesystem::create_directories(dotfiles);
+        const std::filesystem::path target = dotfiles / "kavo.json";
+        if (c.target_exists) std::ofstream(target) << "{}";
+        const std::filesystem::path first = c.two_links ? dotfiles / "current" : target;
+        if (c.two_links) std::filesystem::create_symlink("kavo.json", first);
+        std::filesystem::create_symlink(first, app.file());
+        app.desktop_state().current_settings.replace({false, true, "shift+alt+KeyS", true});
+
+        ASSERT_TRUE(persist_desktop_state(app).ok()) << persist_desktop_state(app).error();
+        EXPECT_TRUE(std::filesystem::is_symlink(app.file()));
+        EXPECT_EQ(std::filesystem::read_symlink(app.file()), first);
+        EXPECT_FALSE(load_with(app).state.settings.backgroundModeEnabled);
+        EXPECT_EQ(entries_of(folder), std::vector<std::string>{kSettingsFileName});
+        EXPECT_EQ(entries_of(dotfiles), c.two_links
+                                            ? (std::vector<std::string>{"current", "kavo.json"})
+                                            : std::vector<std::string>{"kavo.json"});
+        std::filesystem::remove_all(dotfiles);
+    }
+}
+
+TEST(PersistDesktopState, KeepsTheFilesMode) {
+    const mode_t old_mask = ::umask(022);
+    for (const mode_t mode : {0600, 0444, 0640}) {
+        SCOPED_TRACE(mode);
+        FakeApp app;
+        app.write_file("{}");
+        ASSERT_EQ(::chmod(app.file().c_str(), mode), 0);
+        ASSERT_TRUE(persist_desktop_state(app).ok());
+        struct stat st {};
+        ASSERT_EQ(::stat(app.file().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_NE(app.read_file(), "{}");
+    }
+    FakeApp fresh;
+    ASSERT_TRUE(persist_desktop_state(fresh).ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "a new file gets the usual mode";
+    ::umask(old_mask);
+}
+
+// A child writes the file over and over and is killed at a random moment; every time, what it
+// leaves is one of the two states it wrote, whole.
+TEST(PersistDesktopState, AKillDuringAWriteLeavesAValidFile) {
+    FakeApp app;
+    const DesktopSettings states[] = {{true, true, "shift+alt+KeyS", true},
+                                      {false, false, "control+KeyK", false}};
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> microseconds(0, 3000);
+    for (int kill = 0; kill < 30; ++kill) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(started[0]);
+            for (unsigned round = 0;; ++round) {
+                app.desktop_state().current_settings.replace(states[round % 2]);
+                if (!persist_desktop_state(app).ok()) _exit(1);
+                if (round == 0) (void)!::write(started[1], "x", 1);
+            }
+        }
+        ::close(started[1]);
+        char byte = 0;
+        const bool wrote = ::read(started[0], &byte, 1) == 1;  // a first write is done
+        ::close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(wrote) << "the writer failed at once";
+        const Result<PersistedDesktopState> left = read_persisted_desktop_state(app.read_file());
+        ASSERT_TRUE(left.ok()) << "kill " << kill << ": " << left.error();
+        EXPECT_TRUE(left.value().settings == states[0] || left.value().settings == states[1]);
+    }
 }
 
 TEST(DesktopState, PoisonedLocks) {
