@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -82,6 +85,51 @@ std::string read_all(int fd) {
     return text;
 }
 
+// The end of a child, told by the thread that reaps it.
+class ChildEnd {
+public:
+    struct Ended {
+        int status;          // as waitpid gives it, -1 when it could not be waited for
+        std::string errors;  // the head of its error output
+    };
+
+    void set(Ended ended) {
+        std::lock_guard lock(mutex_);
+        ended_ = std::move(ended);
+        changed_.notify_all();
+    }
+    // How it ended, when that was by `deadline`.
+    std::optional<Ended> wait_until(ProcessLauncher::Deadline deadline) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_until(lock, deadline, [this] { return ended_.has_value(); });
+        return ended_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Ended> ended_;
+};
+
+// Waits for the child on a thread of its own, which then reads the head of the child's error
+// file (when `errors` is one) and closes it. Whoever started the child may stop waiting at any
+// time: the child is reaped all the same, and no zombie stays behind.
+std::shared_ptr<ChildEnd> reap(pid_t pid, int errors) {
+    auto end = std::make_shared<ChildEnd>();
+    std::thread([pid, errors, end] {
+        const int status = wait_for(pid);
+        std::string head;
+        if (errors >= 0) {
+            head.resize(4096);
+            const ssize_t got = pread(errors, head.data(), head.size(), 0);
+            head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+            close(errors);
+        }
+        end->set({status, std::move(head)});
+    }).detach();
+    return end;
+}
+
 bool is_executable_file(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -107,7 +155,7 @@ bool PosixProcessLauncher::available(std::string_view program) {
     return false;
 }
 
-Result<void> PosixProcessLauncher::run(const std::vector<std::string>& argv) {
+Result<void> PosixProcessLauncher::run(const std::vector<std::string>& argv, Deadline deadline) {
     // The error output goes to an anonymous file, not a pipe: a program that hands the work on
     // (an opener starting the handler) may leave a child holding it open for a long time.
     const int errors = memfd_create("kavo-process-errors", MFD_CLOEXEC);
@@ -120,13 +168,11 @@ Result<void> PosixProcessLauncher::run(const std::vector<std::string>& argv) {
         close(errors);
         return Failure{pid.error()};
     }
-    const int status = wait_for(pid.value());
-    std::string output(4096, '\0');
-    const ssize_t got = pread(errors, output.data(), output.size(), 0);
-    output.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    close(errors);
+    const std::optional<ChildEnd::Ended> ended = reap(pid.value(), errors)->wait_until(deadline);
+    if (!ended) return {};
+    const int status = ended->status;
     if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    std::string message = trim_white_space(valid_utf8(output));
+    std::string message = trim_white_space(valid_utf8(ended->errors));
     if (!message.empty()) return Failure{message};
     if (status >= 0 && WIFEXITED(status)) {
         return Failure{argv[0] + " exited with status " + std::to_string(WEXITSTATUS(status))};
@@ -143,7 +189,7 @@ Result<void> PosixProcessLauncher::start(const std::vector<std::string>& argv,
     posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
     Result<pid_t> pid = setup.spawn(argv);
     if (!pid) return Failure{pid.error()};
-    std::thread([child = pid.value()] { wait_for(child); }).detach();
+    reap(pid.value(), -1);
     return {};
 }
 

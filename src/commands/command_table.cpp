@@ -55,6 +55,8 @@ struct Command {
     std::string_view name;
     Handler handler;
     // Long commands run on the blocking pool; a job that ends abnormally fails with this prefix.
+    // Those that start a program wait there for its failure, and a preview's read and encoding
+    // of up to 20 MiB stays off the caller's thread (the window's) too.
     std::string_view task_failure = {};
 };
 
@@ -65,7 +67,8 @@ const std::array<Command, 27> kCommands = {{
          std::string path = a.required<std::string>("path");
          if (a.failed()) return Failure{a.error()};
          return payload(open_file(c.shell, path));
-     }},
+     },
+     "Failed to open file: "},
     {"delete_path",
      [](Context&, ArgReader& a) -> Payload {
          std::string path = a.required<std::string>("path");
@@ -116,13 +119,15 @@ const std::array<Command, 27> kCommands = {{
          std::string path = a.required<std::string>("path");
          if (a.failed()) return Failure{a.error()};
          return payload(reveal_in_folder(c.shell, path));
-     }},
+     },
+     "Failed to reveal file in folder: "},
     {"open_external_url",
      [](Context& c, ArgReader& a) -> Payload {
          std::string url = a.required<std::string>("url");
          if (a.failed()) return Failure{a.error()};
          return payload(open_external_url(c.shell, url));
-     }},
+     },
+     "Failed to open link: "},
     {"list_installed_apps",
      [](Context& c, ArgReader&) -> Payload {
          if (!c.services.installed_apps) return kNoInstalledApps;
@@ -143,14 +148,16 @@ const std::array<Command, 27> kCommands = {{
          if (a.failed()) return Failure{a.error()};
          if (!c.services.installed_apps) return kNoInstalledApps;
          return payload(c.services.installed_apps->launch_installed_app(app));
-     }},
+     },
+     "Failed to launch installed app: "},
     {"reveal_installed_app",
      [](Context& c, ArgReader& a) -> Payload {
          std::optional<std::string> reveal_path = a.optional<std::string>("revealPath");
          if (a.failed()) return Failure{a.error()};
          if (!c.services.installed_apps) return kNoInstalledApps;
          return payload(c.services.installed_apps->reveal_installed_app(reveal_path));
-     }},
+     },
+     "Failed to reveal the installed app location: "},
     {"get_desktop_settings",
      [](Context& c, ArgReader&) -> Payload {
          if (!c.services.desktop) return kNoDesktop;
@@ -175,7 +182,8 @@ const std::array<Command, 27> kCommands = {{
          std::string path = a.required<std::string>("path");
          if (a.failed()) return Failure{a.error()};
          return json_text(load_preview_data_url(path));
-     }},
+     },
+     "Preview read failed: "},
     {"start_native_file_drag",
      [](Context& c, ArgReader& a) -> Payload {
          std::string path = a.required<std::string>("path");

@@ -32,8 +32,9 @@ std::string file_uri(const std::filesystem::path& absolute) {
     return uri;
 }
 
-HostShellOps::HostShellOps(ProcessLauncher& launcher, std::string terminal)
-    : launcher_(launcher), terminal_(std::move(terminal)) {}
+HostShellOps::HostShellOps(ProcessLauncher& launcher, std::string terminal,
+                           std::chrono::milliseconds wait)
+    : launcher_(launcher), terminal_(std::move(terminal)), wait_(wait) {}
 
 std::string HostShellOps::terminal_from_environment() {
     const char* terminal = std::getenv("TERMINAL");
@@ -41,12 +42,17 @@ std::string HostShellOps::terminal_from_environment() {
 }
 
 Result<void> HostShellOps::open(const std::string& target) {
-    if (launcher_.available("gio")) return launcher_.run({"gio", "open", target});
-    if (launcher_.available("xdg-open")) return launcher_.run({"xdg-open", target});
+    return open_by(target, std::chrono::steady_clock::now() + wait_);
+}
+
+Result<void> HostShellOps::open_by(const std::string& target, ProcessLauncher::Deadline deadline) {
+    if (launcher_.available("gio")) return launcher_.run({"gio", "open", target}, deadline);
+    if (launcher_.available("xdg-open")) return launcher_.run({"xdg-open", target}, deadline);
     return Failure{"no program to open it with was found (gio or xdg-open)"};
 }
 
 Result<void> HostShellOps::reveal(const std::filesystem::path& item) {
+    const ProcessLauncher::Deadline deadline = std::chrono::steady_clock::now() + wait_;
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(item, ec);
     if (ec) return Failure{ec.message()};
@@ -55,16 +61,18 @@ Result<void> HostShellOps::reveal(const std::filesystem::path& item) {
     if (launcher_.available("gdbus")) {
         shown = launcher_.run({"gdbus", "call", "--session", "--dest", kFileManager,
                                "--object-path", kFileManagerPath, "--method",
-                               std::string(kFileManager) + ".ShowItems", "['" + uri + "']", "''"});
+                               std::string(kFileManager) + ".ShowItems", "['" + uri + "']", "''"},
+                              deadline);
     } else if (launcher_.available("dbus-send")) {
-        shown = launcher_.run({"dbus-send", "--session", "--print-reply",
-                               std::string("--dest=") + kFileManager, kFileManagerPath,
-                               std::string(kFileManager) + ".ShowItems", "array:string:" + uri,
-                               "string:"});
+        shown = launcher_.run(
+            {"dbus-send", "--session", "--print-reply", std::string("--dest=") + kFileManager,
+             kFileManagerPath, std::string(kFileManager) + ".ShowItems", "array:string:" + uri,
+             "string:"},
+            deadline);
     }
     if (shown) return shown;
     // Without a file manager that can select the item, its folder is the next best thing.
-    return open(absolute.parent_path().string());
+    return open_by(absolute.parent_path().string(), deadline);
 }
 
 Result<void> HostShellOps::open_console(const std::filesystem::path& folder) {

@@ -1,9 +1,12 @@
 // The desktop operations on a freedesktop.org desktop, each a program started directly:
-// open with gio (or xdg-open), waited on so that a failure has a text; reveal through the file
-// manager's ShowItems D-Bus call (gdbus or dbus-send), falling back to opening the parent
-// folder; a console through the user's terminal ($TERMINAL, else x-terminal-emulator).
+// open with gio (or xdg-open); reveal through the file manager's ShowItems D-Bus call (gdbus or
+// dbus-send), falling back to opening the parent folder; a console through the user's terminal
+// ($TERMINAL, else x-terminal-emulator). An open or a reveal waits for its programs so that a
+// failure has a text, but never longer than the hand-over wait in all: an opener may run the
+// viewer in the foreground until the user closes it.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "base/process_launcher.h"
@@ -14,7 +17,8 @@ namespace kavo::commands {
 class HostShellOps final : public ShellOps {
 public:
     // `terminal`: the user's terminal program, tried first when not empty.
-    HostShellOps(ProcessLauncher& launcher, std::string terminal);
+    HostShellOps(ProcessLauncher& launcher, std::string terminal,
+                 std::chrono::milliseconds wait = kHandOverWait);
     // The terminal named by $TERMINAL, or "".
     static std::string terminal_from_environment();
 
@@ -23,8 +27,11 @@ public:
     Result<void> open_console(const std::filesystem::path& folder) override;
 
 private:
+    Result<void> open_by(const std::string& target, ProcessLauncher::Deadline deadline);
+
     ProcessLauncher& launcher_;
     std::string terminal_;
+    std::chrono::milliseconds wait_;
 };
 
 // "file://" and the absolute path with every byte outside the unreserved set and "/"

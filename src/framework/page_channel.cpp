@@ -7,6 +7,14 @@
 
 namespace kavo::framework {
 
+namespace {
+
+// Characters of an answer sent in one turn of the event loop: the channel's encoding of 1 Mi
+// characters takes the window's thread a few milliseconds.
+constexpr qsizetype kAnswerPart = qsizetype(1) << 20;
+
+}  // namespace
+
 PageChannel::PageChannel(std::string window_label, std::function<std::string()> page_origin,
                          const CallPolicy* policy, Dispatch dispatch, QObject* parent)
     : QObject(parent),
@@ -24,11 +32,31 @@ void PageChannel::invoke(int callId, const QString& command, const QString& args
     QPointer<PageChannel> self(this);
     uint64_t load = load_;
     dispatch_(name, argsJson.toStdString(), [self, load, callId](bool ok, std::string payload) {
-        run_on_main_thread([self, load, callId, ok, payload = std::move(payload)] {
-            if (!self || self->load_ != load) return;
-            emit self->answered(callId, ok, QString::fromStdString(payload));
+        // Converted and cut where the answer was made, off the window's thread.
+        const QString text = QString::fromStdString(payload);
+        auto parts = std::make_shared<std::vector<QString>>();
+        for (qsizetype at = 0; at == 0 || at < text.size(); at += kAnswerPart) {
+            parts->push_back(text.mid(at, kAnswerPart));
+        }
+        run_on_main_thread([self, load, callId, ok, parts = std::move(parts)] {
+            if (self) self->answer_in_turns(load, callId, ok, parts, 0);
         });
     });
+}
+
+void PageChannel::answer_in_turns(uint64_t load, int call_id, bool ok,
+                                  std::shared_ptr<const std::vector<QString>> parts, size_t at) {
+    if (load_ != load) return;
+    if (at + 1 == parts->size()) {
+        emit answered(call_id, ok, parts->back());
+        return;
+    }
+    emit answerPart(call_id, (*parts)[at]);
+    // Queued: the next part waits for the events already posted, the web engine's included.
+    QMetaObject::invokeMethod(
+        this,
+        [this, load, call_id, ok, parts, at] { answer_in_turns(load, call_id, ok, parts, at + 1); },
+        Qt::QueuedConnection);
 }
 
 void PageChannel::pageReady() {

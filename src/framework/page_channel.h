@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,10 +40,18 @@ public slots:
     void pageReady();
 
 signals:
+    // An answer longer than a part (a preview's data URL is 28 MB) comes as its leading parts,
+    // in order, then answered() with the rest. Each part is sent in a turn of the event loop of
+    // its own, so that the window keeps painting while a long answer goes to the page.
+    void answerPart(int callId, const QString& part);
     void answered(int callId, bool ok, const QString& payloadJson);
     void event(const QString& name, const QString& payloadJson);
 
 private:
+    // Sends parts[at] and, in later turns, those after it; the last one as the answer.
+    void answer_in_turns(uint64_t load, int call_id, bool ok,
+                         std::shared_ptr<const std::vector<QString>> parts, size_t at);
+
     std::string window_label_;
     std::function<std::string()> page_origin_;
     const CallPolicy* policy_;

@@ -1,5 +1,6 @@
 #include "installed_apps/host_installed_apps.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -64,7 +65,8 @@ Result<void> HostInstalledApps::launch_installed_app(const InstalledAppTarget& a
     const std::string& target = app.revealPath ? *app.revealPath : app.launchTarget;
     if (!was_discovered(true, target)) return kNotDiscovered;
     if (!metadata_of(target)) return Failure{"Installed app path no longer exists on disk."};
-    Result<void> launched = launcher_.run({"gio", "launch", paths::to_native(target)->string()});
+    Result<void> launched = launcher_.run({"gio", "launch", paths::to_native(target)->string()},
+                                          std::chrono::steady_clock::now() + kHandOverWait);
     if (!launched) return Failure{"Failed to launch installed app: " + launched.error()};
     return {};
 }

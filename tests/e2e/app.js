@@ -91,10 +91,16 @@ const captureChannel = () => {
             probe.sent.push({ callId, command, args: JSON.parse(argsJson) });
             return invoke.call(kavo, callId, command, argsJson);
           };
-          // Connected before the page's own handler: `answeredAt` is when an answer reached the page.
-          kavo.answered.connect((callId, ok, payload) => {
+          // Connected before the page's own handlers: `answeredAt` is when an answer reached the
+          // page, and `answers` holds it, a long one joined from its parts when it is read.
+          const parts = {};
+          // Optional: a program from before long answers came in parts has no such signal.
+          kavo.answerPart?.connect((callId, part) => (parts[callId] ??= []).push(part));
+          kavo.answered.connect((callId, ok, rest) => {
             probe.answeredAt[callId] = performance.now();
-            probe.answers[callId] = { ok, payload };
+            const all = [...(parts[callId] ?? []), rest];
+            probe.answers[callId] = { ok, get payload() { return all.join(''); } };
+            delete parts[callId];
           });
           window.__kavoProbe = probe;
           ready(channel);
@@ -147,10 +153,10 @@ export async function startApp(extraEnv = {}, { prepare, program } = {}) {
             new Promise((resolve) => {
               const probe = window.__kavoProbe;
               const id = probe.nextId++;
-              const onAnswer = (callId, ok, payloadJson) => {
+              const onAnswer = (callId, ok) => {
                 if (callId !== id) return;
                 probe.kavo.answered.disconnect(onAnswer);
-                resolve({ ok, value: JSON.parse(payloadJson) });
+                resolve({ ok, value: JSON.parse(probe.answers[id].payload) });
               };
               probe.kavo.answered.connect(onAnswer);
               probe.kavo.invoke(id, command, JSON.stringify(args));

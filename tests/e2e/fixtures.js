@@ -1,7 +1,7 @@
 // Preview fixtures made at test time: a PNG, an H.264 MP4 and a VP9 WebM from ffmpeg's test
 // source, and a one-page PDF written out directly.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { appendFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
 function ffmpeg(...args) {
@@ -39,6 +39,16 @@ export function writePng(file) {
 
 export function writeMp4(file, seconds = 1) {
   ffmpeg(...source(seconds), '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-movflags', '+faststart', file);
+}
+
+/** An MP4 of `bytes` in all: a short clip, then a free box (which players skip) filling it up. */
+export function writeLargeMp4(file, bytes) {
+  writeMp4(file);
+  const box = bytes - statSync(file).size;
+  const header = Buffer.alloc(8);
+  header.writeUInt32BE(box, 0);
+  header.write('free', 4, 'latin1');
+  appendFileSync(file, Buffer.concat([header, Buffer.alloc(box - 8)]));
 }
 
 export function writeWebm(file, seconds = 1) {

@@ -17,6 +17,7 @@ public:
     struct Call {
         std::vector<std::string> argv;
         std::optional<std::filesystem::path> folder;  // set for programs started without waiting
+        std::optional<Deadline> deadline;             // set for programs waited on
     };
 
     std::set<std::string> programs;               // what `available` finds
@@ -26,10 +27,12 @@ public:
     bool available(std::string_view program) override {
         return programs.count(std::string(program)) != 0;
     }
-    Result<void> run(const std::vector<std::string>& argv) override { return record({argv, {}}); }
+    Result<void> run(const std::vector<std::string>& argv, Deadline deadline) override {
+        return record({argv, {}, deadline});
+    }
     Result<void> start(const std::vector<std::string>& argv,
                        const std::filesystem::path& folder) override {
-        return record({argv, folder});
+        return record({argv, folder, {}});
     }
 
 private:

@@ -208,6 +208,32 @@ TEST_F(Commands, LongCommandsAnswerFromThePool) {
     EXPECT_NE(limit.thread, std::this_thread::get_id());
 }
 
+// An opener may hold on to the call for as long as the viewer it starts stays open, and a preview
+// reads and encodes up to 20 MiB: neither runs on the caller's thread (the window's).
+TEST_F(Commands, LaunchesAndPreviewsAnswerFromThePool) {
+    kavo::test::TempDrive drive(u'T');
+    drive.write("a.png", "a");
+    launcher.programs = {"gio"};
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* payload;
+    };
+    const Case cases[] = {
+        {"open_file", R"({"path":"T:\\a.png"})", "null"},
+        {"reveal_in_folder", R"({"path":"T:\\a.png"})", "null"},
+        {"open_external_url", R"({"url":"https://example.com/"})", "null"},
+        {"launch_installed_app", R"({"launchTarget":"T:\\a.png","isFileSystem":true})", "null"},
+        {"reveal_installed_app", R"({"revealPath":"T:\\a.png"})", "null"},
+        {"load_preview_data_url", R"({"path":"T:\\a.png"})", R"("data:image/png;base64,YQ==")"},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = call(c.command, c.args);
+        EXPECT_EQ(answer.payload, c.payload) << c.command;
+        EXPECT_NE(answer.thread, std::this_thread::get_id()) << c.command;
+    }
+}
+
 // A delete of a large folder runs for seconds: off the caller's thread (the window's), with the
 // answers it gave there.
 TEST_F(Commands, DeleteAnswersFromThePool) {

@@ -1,6 +1,7 @@
 // Rename, open, reveal, console and links, on a temporary drive and through a fake launcher.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -85,9 +86,14 @@ TEST_F(FileOps, PathHoldingNulCountsAsAbsent) {
     EXPECT_TRUE(launcher.calls.empty());
 }
 
+// Waits for the opener's failure, but no longer than the hand-over wait.
 TEST_F(FileOps, OpenHandsTheNativePathToGioAndWaits) {
     launcher.programs = {"gio", "xdg-open"};
+    const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(open_file(shell, page("docs/a.txt")).ok());
+    const auto after = std::chrono::steady_clock::now();
+    EXPECT_GE(launcher.calls.at(0).deadline.value(), before + kHandOverWait);
+    EXPECT_LE(launcher.calls.at(0).deadline.value(), after + kHandOverWait);
     ASSERT_TRUE(open_file(shell, page("docs/sub")).ok());
     ASSERT_EQ(launcher.calls.size(), 2u);
     EXPECT_EQ(launcher.calls[0].argv, (Args{"gio", "open", native("docs/a.txt")}));
@@ -131,6 +137,8 @@ TEST_F(FileOps, RevealWithoutFileManagerOpensTheFolder) {
     ASSERT_TRUE(reveal_in_folder(shell, page("docs/a.txt")).ok());
     ASSERT_EQ(launcher.calls.size(), 2u);
     EXPECT_EQ(launcher.calls[1].argv, (Args{"gio", "open", native("docs")}));
+    // One wait for the whole reveal, the fallback included.
+    EXPECT_EQ(launcher.calls[1].deadline, launcher.calls[0].deadline);
 }
 
 TEST_F(FileOps, RevealThroughDbusSendWhenNoGdbus) {

@@ -40,6 +40,10 @@ struct PageChannelFixture {
                          [this](int id, bool ok, const QString& payload) {
                              answers.push_back({id, ok, payload.toStdString()});
                          });
+        QObject::connect(&channel, &PageChannel::answerPart, [this](int id, const QString& part) {
+            parts.push_back({id, true, part.toStdString()});
+            parts_per_turn.back() += 1;
+        });
         QObject::connect(&channel, &PageChannel::event,
                          [this](const QString& name, const QString& payload) {
                              events.push_back(name.toStdString() + " " + payload.toStdString());
@@ -51,6 +55,8 @@ struct PageChannelFixture {
     std::vector<std::string> dispatched;
     std::vector<Reply> replies;
     std::vector<Answer> answers;
+    std::vector<Answer> parts;
+    std::vector<int> parts_per_turn{0};  // by turn of the event loop, as the test counts them
     std::vector<std::string> events;
     PageChannel channel;
 };
@@ -128,6 +134,32 @@ TEST(PageChannel, AnswersFromAnotherThreadArriveOnTheMainThread) {
     }
     ASSERT_EQ(f.answers.size(), 1u);
     EXPECT_EQ(f.answers[0].payload, "[]");
+}
+
+// A preview's answer is 28 MB: encoded for the page in one turn, it would hold the window's
+// thread for seconds.
+TEST(PageChannel, ALongAnswerArrivesInPartsOneTurnOfTheEventLoopEach) {
+    PageChannelFixture f;
+    f.channel.invoke(5, "list_drives", "{}");
+    std::string payload = "\"";
+    for (int i = 0; payload.size() < (5u << 19); ++i) payload += static_cast<char>('a' + i % 26);
+    payload += '"';
+    std::thread worker([&] { f.replies[0](true, payload); });
+    worker.join();
+    for (int i = 0; i < 1000 && f.answers.empty(); ++i) {
+        QCoreApplication::processEvents();  // one turn
+        f.parts_per_turn.push_back(0);
+    }
+    ASSERT_EQ(f.answers.size(), 1u);
+    ASSERT_EQ(f.parts.size(), 2u);
+    std::string joined;
+    for (const Answer& part : f.parts) {
+        EXPECT_EQ(part.call_id, 5);
+        joined += part.payload;
+    }
+    EXPECT_EQ(joined.size(), 2u << 20);
+    EXPECT_EQ(joined + f.answers[0].payload, payload);
+    for (int count : f.parts_per_turn) EXPECT_LE(count, 1);
 }
 
 TEST(PageChannel, AnswersToAnEarlierPageLoadAreDropped) {

@@ -52,6 +52,27 @@ describe('invoke', () => {
     await expect(result).resolves.toEqual(value);
   });
 
+  it('joins a long answer from its parts, which belong to their own call', async () => {
+    const { channel, bridge } = setup();
+    const first = bridge.invoke('load_preview_data_url', { path: 'C:\\a.mp4' });
+    const second = bridge.invoke('index_status');
+    await settle();
+    const [one, two] = channel.sent.map(({ callId }) => callId);
+    channel.answerPart(one, '"data:video/mp4;');
+    channel.answerPart(two, '{"indexing":');
+    channel.answerPart(one, 'base64,');
+    channel.answerPart(4242, 'for no call');
+    channel.answer(one, true, 'AAAA"');
+    channel.answer(two, true, 'false}');
+    await expect(first).resolves.toBe('data:video/mp4;base64,AAAA');
+    await expect(second).resolves.toEqual({ indexing: false });
+    // A later call with a whole answer carries nothing of them.
+    const third = bridge.invoke('index_status');
+    await settle();
+    channel.answer(channel.lastCallId(), true, 'null');
+    await expect(third).resolves.toBeNull();
+  });
+
   it.each([
     ['a JSON string: its text', '"Index is not ready"', 'Index is not ready'],
     ['a JSON string with escapes', '"Path \\"C:\\\\x\\" not found"', 'Path "C:\\x" not found'],
@@ -151,7 +172,12 @@ describe('connection', () => {
     void bridge.invoke('list_drives');
     await settle();
     expect(connect).toHaveBeenCalledOnce();
-    expect(channel.log).toEqual(['answered.connect', 'event.connect', 'pageReady']);
+    expect(channel.log).toEqual([
+      'answerPart.connect',
+      'answered.connect',
+      'event.connect',
+      'pageReady',
+    ]);
   });
 
   it('has listeners registered before the channel is up receive the first events', async () => {

@@ -43,14 +43,26 @@ export function withSnakeCaseCopies(args: Record<string, unknown>): Record<strin
  */
 export function createBridge(connect: () => Promise<KavoChannelObject>): Bridge {
   const pending = new Map<number, PendingCall>();
+  /** The leading parts of the long answers still coming, by call. */
+  const parts = new Map<number, string[]>();
   const listeners = new Map<string, Set<{ handler: EventHandler<unknown> }>>();
   let nextCallId = 1;
   let channel: Promise<KavoChannelObject> | undefined;
 
-  function onAnswered(callId: number, ok: boolean, payloadJson: string): void {
+  function onAnswerPart(callId: number, part: string): void {
+    if (!pending.has(callId)) return;
+    const head = parts.get(callId);
+    if (head) head.push(part);
+    else parts.set(callId, [part]);
+  }
+
+  function onAnswered(callId: number, ok: boolean, rest: string): void {
     const call = pending.get(callId);
     if (!call) return;
     pending.delete(callId);
+    const head = parts.get(callId);
+    parts.delete(callId);
+    const payloadJson = head ? head.join('') + rest : rest;
     const parsed = parseJson(payloadJson);
     if (ok) {
       if (parsed.ok) call.resolve(parsed.value);
@@ -78,6 +90,7 @@ export function createBridge(connect: () => Promise<KavoChannelObject>): Bridge 
 
   function connected(): Promise<KavoChannelObject> {
     channel ??= connect().then((object) => {
+      object.answerPart.connect(onAnswerPart);
       object.answered.connect(onAnswered);
       object.event.connect(onEvent);
       object.pageReady();

@@ -44,6 +44,8 @@ const channel: KavoChannelObject = {
       );
   },
   pageReady() {},
+  // Every answer comes whole.
+  answerPart: { connect: () => {}, disconnect: () => {} },
   answered: {
     connect: (callback) => answered.add(callback),
     disconnect: (callback) => answered.delete(callback),

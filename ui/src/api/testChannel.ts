@@ -18,6 +18,7 @@ function signal<A extends unknown[]>(log: string[], name: string) {
 export function makeTestChannel() {
   const log: string[] = [];
   const sent: { callId: number; command: string; argsJson: string }[] = [];
+  const answerPart = signal<[number, string]>(log, 'answerPart');
   const answered = signal<[number, boolean, string]>(log, 'answered');
   const event = signal<[string, string]>(log, 'event');
   const object: KavoChannelObject = {
@@ -27,6 +28,7 @@ export function makeTestChannel() {
     pageReady() {
       log.push('pageReady');
     },
+    answerPart: answerPart.api,
     answered: answered.api,
     event: event.api,
   };
@@ -34,6 +36,7 @@ export function makeTestChannel() {
     object,
     log,
     sent,
+    answerPart: answerPart.fire,
     answer: answered.fire,
     emit: event.fire,
     /** The call id of the last command sent. */

@@ -21,6 +21,8 @@ export interface ChannelSignal<A extends unknown[]> {
 export interface KavoChannelObject {
   invoke(callId: number, command: string, argsJson: string): void;
   pageReady(): void;
+  /** A leading part of a long answer; the parts come in order, then `answered` with the rest. */
+  answerPart: ChannelSignal<[callId: number, part: string]>;
   answered: ChannelSignal<[callId: number, ok: boolean, payloadJson: string]>;
   event: ChannelSignal<[name: string, payloadJson: string]>;
 }

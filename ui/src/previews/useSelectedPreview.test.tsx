@@ -2,6 +2,8 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fake } from '../api/fake';
 import type { ResultItem } from '../common/types';
+import { blobOfDataUrl } from './dataUrlBlob';
+import type { BlobRequest } from './dataUrlBlob.worker';
 import { PreviewStage } from './PreviewStage';
 import { type PreviewPlace, useSelectedPreview } from './useSelectedPreview';
 
@@ -17,6 +19,31 @@ const IMAGE: ResultItem = {
 };
 const ASSET = 'asset://localhost/C%3A%5Cp%5Ca.png';
 const DATA = 'data:image/png;base64,AAAA';
+
+/** The page's worker, answering as the real one does a moment later, or once let go on. */
+class FakeWorker {
+  static held: (() => void)[] | null = null;
+  private listener: (event: { data: unknown }) => void = () => {};
+  addEventListener(type: string, listener: (event: { data: unknown }) => void) {
+    if (type === 'message') this.listener = listener;
+  }
+  postMessage({ id, dataUrl }: BlobRequest) {
+    const answer = () => this.listener({ data: { id, blob: blobOfDataUrl(dataUrl) } });
+    if (FakeWorker.held) FakeWorker.held.push(answer);
+    else void Promise.resolve().then(answer);
+  }
+}
+vi.stubGlobal('Worker', FakeWorker);
+
+/** The object URLs made, and those revoked. */
+const objectUrls = { made: [] as string[], revoked: [] as string[] };
+URL.createObjectURL = (blob: Blob) => {
+  const url = `blob:kavo://app/${objectUrls.made.length}-${blob.type}`;
+  objectUrls.made.push(url);
+  return url;
+};
+URL.revokeObjectURL = (url: string) => void objectUrls.revoked.push(url);
+const OBJECT = (n: number) => `blob:kavo://app/${n}-image/png`;
 const PLACEHOLDER = { title: 'Preview unavailable', line: '' };
 
 const NO_RESULTS: unknown[] = [];
@@ -62,6 +89,8 @@ const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 beforeEach(() => {
   vi.useFakeTimers();
+  objectUrls.made = [];
+  objectUrls.revoked = [];
 });
 afterEach(() => {
   cleanup();
@@ -88,7 +117,8 @@ describe('the selected row preview', () => {
     expect(fake.calls('load_preview_data_url').map(({ args }) => args.path)).toEqual([
       'C:\\p\\a.png',
     ]);
-    expect(image()?.getAttribute('src')).toBe(DATA);
+    // The data URL's bytes, handed over as an object URL.
+    expect(image()?.getAttribute('src')).toBe(OBJECT(0));
     fireEvent.error(image()!);
     // The asset source again, after the data URL.
     expect(image()?.getAttribute('src')).toBe(ASSET);
@@ -111,16 +141,42 @@ describe('the selected row preview', () => {
     answer(DATA);
     await advance(0);
     expect(image()?.getAttribute('src')).toBe('asset://localhost/C%3A%5Cp%5Cb.png');
+    expect(objectUrls.made).toEqual([]);
   });
 
-  it('starts over with new file results', async () => {
+  it('lets go at once of an object URL made after the selection moved on', async () => {
     fake.handle('load_preview_data_url', () => DATA);
+    const other = { ...IMAGE, name: 'b.png', path: 'C:\\p\\b.png' };
     const { rerender } = render(<Pane row={IMAGE} />);
     fireEvent.error(image()!);
+    FakeWorker.held = [];
     await advance(200);
-    expect(image()?.getAttribute('src')).toBe(DATA);
+    rerender(<Pane row={other} />);
+    const answers = FakeWorker.held;
+    FakeWorker.held = null;
+    answers.forEach((answer) => answer());
+    await advance(0);
+    expect(image()?.getAttribute('src')).toBe('asset://localhost/C%3A%5Cp%5Cb.png');
+    expect(objectUrls.made).toEqual([OBJECT(0)]);
+    expect(objectUrls.revoked).toEqual([OBJECT(0)]);
+  });
+
+  it('starts over with new file results, letting the object URL go', async () => {
+    fake.handle('load_preview_data_url', () => DATA);
+    const { rerender, unmount } = render(<Pane row={IMAGE} />);
+    fireEvent.error(image()!);
+    await advance(200);
+    expect(image()?.getAttribute('src')).toBe(OBJECT(0));
+    expect(objectUrls.revoked).toEqual([]);
     rerender(<Pane row={IMAGE} results={[IMAGE]} />);
     expect(image()?.getAttribute('src')).toBe(ASSET);
+    expect(objectUrls.revoked).toEqual([OBJECT(0)]);
+    // Shown once more, and let go with the page's preview.
+    fireEvent.error(image()!);
+    await advance(200);
+    expect(image()?.getAttribute('src')).toBe(OBJECT(1));
+    unmount();
+    expect(objectUrls.revoked).toEqual([OBJECT(0), OBJECT(1)]);
   });
 
   it('keeps the loaded media of the pane shown as Quick Look opens and closes over it', () => {

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../api';
 import type { ResultItem } from '../common/types';
 import { DataUrlRequests } from './dataUrlRequests';
+import { MediaHandoff } from './mediaHandoff';
 import { previewKind, selectedSources, type PreviewKind } from './kind';
 
 export type PreviewPlace = 'pane' | 'quick-look';
@@ -36,8 +37,10 @@ interface Slot {
   /** The selected source index, −1 when every source failed. */
   index: number;
   marks: ReadonlySet<string>;
-  /** The data URL cache: at most the selected row's entry. */
+  /** The data URL cache: at most the selected row's entry, as the URL its media shows. */
   cache: { key: string; url: string } | null;
+  /** A URL handed over after its occasion had passed, to be let go. */
+  late?: string;
   epoch: number;
 }
 
@@ -63,6 +66,7 @@ function follow(slot: Slot, inputs: SelectedPreviewInputs): Slot {
     index: 0,
     marks: new Set(marks),
     cache: keep ? slot.cache : null,
+    late: slot.late,
     epoch: resultsChanged ? slot.epoch + 1 : slot.epoch,
   };
 }
@@ -102,20 +106,33 @@ export function useSelectedPreview(inputs: SelectedPreviewInputs): SelectedPrevi
     setSlot((current) => (sameOccasion(current, slot) ? change(current) : current));
 
   const requests = useRef<DataUrlRequests>();
+  const handoff = useRef<MediaHandoff>();
   const deliver = useRef<(key: string, url: string) => void>(() => {});
   deliver.current = (key, url) =>
     setSlot((current) =>
       current.rowKey !== key || current.cache
-        ? current
+        ? { ...current, late: url }
         : // The data URL takes the first place: media at its first source, or out of sources,
           // reloads from it.
           { ...current, cache: { key, url }, index: current.index <= 0 ? 0 : current.index },
     );
   requests.current ??= new DataUrlRequests(
     (path) => invoke('load_preview_data_url', { path }),
-    (key, url) => deliver.current(key, url),
+    (key, dataUrl) =>
+      void handoff.current?.urlOf(dataUrl).then((url) => url && deliver.current(key, url)),
   );
-  useEffect(() => () => requests.current?.dispose(), []);
+  useEffect(() => {
+    const made = new MediaHandoff();
+    handoff.current = made;
+    return () => {
+      requests.current?.dispose();
+      made.dispose();
+    };
+  }, []);
+  // The media's object URL goes once no place shows it.
+  const shownUrl = slot.cache?.url;
+  useEffect(() => () => handoff.current?.release(shownUrl), [shownUrl]);
+  useEffect(() => handoff.current?.release(slot.late), [slot.late]);
 
   const markOf = (place: PreviewPlace) => `${rowKey}|${slot.index}|${kind}|${place}`;
   const otherSourceLoaded =

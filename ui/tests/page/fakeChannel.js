@@ -33,6 +33,8 @@
     pageReady() {
       window.__fake.ready = true;
     },
+    // Every answer comes whole.
+    answerPart: { connect: () => {}, disconnect: () => {} },
     answered: { connect: (f) => answered.add(f), disconnect: (f) => answered.delete(f) },
     event: { connect: (f) => events.add(f), disconnect: (f) => events.delete(f) },
   };

@@ -1,0 +1,74 @@
+import type { BlobAnswer, BlobRequest } from './dataUrlBlob.worker';
+
+/** Turns a data URL into its Blob, or null when it holds none. */
+export type BlobMaker = (dataUrl: string) => Promise<Blob | null>;
+
+/** Whether the media element of an image or a video is to get the data URL's bytes as a Blob. */
+export const isMediaDataUrl = (url: string) =>
+  url.startsWith('data:image/') || url.startsWith('data:video/');
+
+/** One worker for the page, started on first use, answering each data URL with its Blob. */
+function workerBlobMaker(): BlobMaker {
+  let worker: Worker | undefined;
+  let nextId = 1;
+  const waiting = new Map<number, (blob: Blob | null) => void>();
+  const answerAll = () => {
+    for (const resolve of waiting.values()) resolve(null);
+    waiting.clear();
+  };
+  return (dataUrl) => {
+    if (!worker) {
+      worker = new Worker(new URL('./dataUrlBlob.worker.ts', import.meta.url), {
+        type: 'module',
+      });
+      worker.addEventListener('message', ({ data }: MessageEvent<BlobAnswer>) => {
+        waiting.get(data.id)?.(data.blob);
+        waiting.delete(data.id);
+      });
+      worker.addEventListener('error', answerAll);
+    }
+    const request: BlobRequest = { id: nextId++, dataUrl };
+    return new Promise((resolve) => {
+      waiting.set(request.id, resolve);
+      worker?.postMessage(request);
+    });
+  };
+}
+
+let pageBlobMaker: BlobMaker | undefined;
+
+/**
+ * Hands a preview's data URL to its media element as an object URL. A video or an image element
+ * given a data URL of up to 28 MB parses it on the page's main thread, which stops the frames for
+ * seconds; a Blob made in a worker is read off it. Other data URLs (a PDF's, which only says that
+ * the file was read) pass unchanged. Each object URL made here lives until it is released, or
+ * until the hand-off is disposed of.
+ */
+export class MediaHandoff {
+  private readonly owned = new Set<string>();
+  private disposed = false;
+
+  constructor(private readonly makeBlob: BlobMaker = (pageBlobMaker ??= workerBlobMaker())) {}
+
+  /** The URL to show for the data URL; undefined when its bytes cannot be read from it. */
+  async urlOf(dataUrl: string): Promise<string | undefined> {
+    if (!isMediaDataUrl(dataUrl)) return dataUrl;
+    const blob = await this.makeBlob(dataUrl).catch(() => null);
+    if (!blob || this.disposed) return undefined;
+    const url = URL.createObjectURL(blob);
+    this.owned.add(url);
+    return url;
+  }
+
+  /** Lets go of a URL that urlOf answered; the media element must no longer show it. */
+  release(url: string | undefined): void {
+    if (!url || !this.owned.delete(url)) return;
+    URL.revokeObjectURL(url);
+  }
+
+  /** Releases every object URL, and any made later at once. */
+  dispose(): void {
+    this.disposed = true;
+    for (const url of [...this.owned]) this.release(url);
+  }
+}
