@@ -145,6 +145,47 @@ for (const { name, env } of [
   });
 }
 
+// The built-in viewer paints a scroll bar of its own whatever its URL asks. Its process paints
+// the frame out of reach of the page and of the page's screenshots, so the window's pixels are
+// read: the columns at the right edge of the stage where the viewer's light grey track or thumb
+// stands (the page is white, the viewer's background darker), once the page is painted.
+async function scrollBarColumns(place, stage) {
+  const id = (await x.xdotool('search', '--onlyvisible', '--name', '^KavoSearch$')).trim().split('\n').at(-1);
+  const box = await stage.boundingBox();
+  const [left, top, width, height] = [box.x + 2, box.y + 2, box.width - 4, box.height - 4].map(Math.floor);
+  return pollUntil(`the PDF page painted in ${place}`, async () => {
+    const { stdout } = await run('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-f', 'x11grab', '-window_id', id,
+      '-grab_x', String(left), '-grab_y', String(top), '-video_size', `${width}x${height}`, '-i', x.display,
+      '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1'], { encoding: 'buffer', maxBuffer: 64 << 20 });
+    const pixel = (column, line) => stdout.subarray(3 * (line * width + column), 3 * (line * width + column) + 3);
+    let white = 0;
+    for (let line = 0; line < height; line += 1) if (pixel(width >> 1, line).every((c) => c === 255)) white += 1;
+    if (white < height / 4) return undefined;
+    const grey = (rgb) => Math.min(...rgb) >= 150 && Math.max(...rgb) <= 245 && Math.max(...rgb) - Math.min(...rgb) < 12;
+    const columns = [];
+    for (let column = width - 24; column < width; column += 1) {
+      let count = 0;
+      for (let line = 0; line < height; line += 1) if (grey(pixel(column, line))) count += 1;
+      if (count > height * 0.4) columns.push(left + column);
+    }
+    return { columns };
+  });
+}
+
+test('a PDF frame shows no scroll bar, in the pane and in Quick Look', async () => {
+  await search('pane-doc', 'pane-doc.pdf');
+  await row('pane-doc.pdf').click();
+  await assertViewerFills('the pane', pane());
+  assert.deepEqual(await scrollBarColumns('the pane', pane().locator('.preview-stage')), { columns: [] });
+  await row('pane-doc.pdf').focus();
+  await app.page.keyboard.press(' ');
+  const dialog = app.page.getByRole('dialog', { name: 'Quick Look: pane-doc.pdf' });
+  await assertViewerFills('Quick Look', dialog);
+  assert.deepEqual(await scrollBarColumns('Quick Look', dialog.locator('.preview-stage')), { columns: [] });
+  await app.page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+});
+
 test('Space opens Quick Look on the row, Escape closes it', async () => {
   await search('pane-', 'pane-image.png');
   await row('pane-image.png').focus();

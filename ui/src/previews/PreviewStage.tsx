@@ -14,8 +14,10 @@ interface Props {
   placeholder: { title: string; line: string };
 }
 
-/** Below this height the stage, squeezed by what stands beside it, is left blank. */
+/** Below this height the stage, squeezed by what stands beside it, is hidden. */
 const LEAST_SHOWN_HEIGHT = 96;
+/** A picture still reads in less room than the glyph over its placeholder needs. */
+const LEAST_PICTURE_HEIGHT = 64;
 /** Below this the glyph, shrunk to the room the placeholder leaves it, would be a speck. */
 const LEAST_GLYPH_HEIGHT = 24;
 
@@ -23,12 +25,15 @@ const LEAST_GLYPH_HEIGHT = 24;
 export function PreviewStage({ place, preview, showMedia, icon, glyph, placeholder }: Props) {
   const stage = useRef<HTMLDivElement>(null);
   const glyphBox = useRef<HTMLDivElement>(null);
-  // The boxes stay in the layout, so that what they hold is seen again once it has room.
-  const shown = useTallEnough(stage, LEAST_SHOWN_HEIGHT);
-  const glyphShown = useTallEnough(glyphBox, LEAST_GLYPH_HEIGHT);
   const iconUrl = safeIconUrl(icon);
   const { kind, source } = preview;
   const mediaKind = !iconUrl && showMedia && source !== undefined && kind !== 'none' ? kind : null;
+  // The boxes stay in the layout, so that what they hold is seen again once it has room.
+  const shown = useTallEnough(
+    stage,
+    mediaKind === 'image' ? LEAST_PICTURE_HEIGHT : LEAST_SHOWN_HEIGHT,
+  );
+  const glyphShown = useTallEnough(glyphBox, LEAST_GLYPH_HEIGHT);
   return (
     <div ref={stage} className={shown ? 'preview-stage' : 'preview-stage cramped'}>
       <div

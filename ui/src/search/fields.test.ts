@@ -4,10 +4,8 @@ import {
   hasFilter,
   hasQueryOrFilter,
   hasSizeOrDateFilter,
-  loadMoreLimit,
   searchFilesArgs,
   searchInputsKey,
-  showsLoadMore,
   type SearchFields,
 } from './fields';
 
@@ -74,36 +72,5 @@ describe('filters', () => {
     expect(searchInputsKey(fields({ query: 'a ', extension: 'b' }), 200)).toBe(key);
     expect(searchInputsKey(fields({ query: 'a', extension: 'b ' }), 200)).not.toBe(key);
     expect(searchInputsKey(fields({ query: 'a', extension: 'b' }), 400)).not.toBe(key);
-  });
-});
-
-describe('Load more', () => {
-  it.each([
-    [200, 200, 400],
-    [400, 200, 600],
-    [200, 250, 450],
-    [4900, 200, 5000],
-    [5000, 5000, 5000],
-  ])('from %i with default %i gives %i', (active, defaultLimit, next) => {
-    expect(loadMoreLimit(active, defaultLimit)).toBe(next);
-  });
-
-  const full = {
-    hasQueryOrFilter: true,
-    searching: false,
-    searchError: null,
-    fileResultCount: 200,
-    activeLimit: 200,
-  };
-  it.each([
-    ['a full page of results', {}, true],
-    ['more results than the limit', { fileResultCount: 250 }, true],
-    ['fewer results than the limit', { fileResultCount: 199 }, false],
-    ['nothing typed', { hasQueryOrFilter: false }, false],
-    ['while searching', { searching: true }, false],
-    ['after a failure', { searchError: 'Search failed' }, false],
-    ['at the largest limit', { activeLimit: 5000, fileResultCount: 5000 }, false],
-  ])('%s: %s', (_name, changes, shown) => {
-    expect(showsLoadMore({ ...full, ...changes })).toBe(shown);
   });
 });

@@ -2,7 +2,6 @@
 import type { CommandArgs } from '../api';
 import type { RowFilter } from '../results/rows';
 import { localDayEndUnix, localDayStartUnix, megabytesToBytes } from '../common/conversions';
-import { DEFAULT_SEARCH_LIMIT, MAX_SEARCH_LIMIT } from '../common/limits';
 
 export interface SearchFields {
   query: string;
@@ -72,11 +71,6 @@ export function searchInputsKey(fields: SearchFields, limit: number): string {
   ]);
 }
 
-/** What the active limit depends on: any change of these sets it back to the default. */
-export function limitScopeKey(fields: SearchFields, defaultLimit: number): string {
-  return searchInputsKey(fields, defaultLimit);
-}
-
 /** The arguments of `search_files`; absent bounds are left out. */
 export function searchFilesArgs(fields: SearchFields, limit: number): CommandArgs<'search_files'> {
   const { minSize, maxSize, minCreatedUnix, maxCreatedUnix } = rowFilter(fields);
@@ -90,29 +84,4 @@ export function searchFilesArgs(fields: SearchFields, limit: number): CommandArg
   if (maxCreatedUnix !== undefined) args.maxCreatedUnix = maxCreatedUnix;
   args.limit = limit;
   return args;
-}
-
-/** The limit after "Load more". */
-export function loadMoreLimit(active: number, defaultLimit: number): number {
-  return Math.min(MAX_SEARCH_LIMIT, active + Math.max(defaultLimit, DEFAULT_SEARCH_LIMIT));
-}
-
-export interface LoadMoreState {
-  hasQueryOrFilter: boolean;
-  searching: boolean;
-  searchError: string | null;
-  fileResultCount: number;
-  activeLimit: number;
-}
-
-export function showsLoadMore(state: LoadMoreState): boolean {
-  const { hasQueryOrFilter, searching, searchError, fileResultCount, activeLimit } = state;
-  return (
-    hasQueryOrFilter &&
-    !searching &&
-    !searchError &&
-    fileResultCount > 0 &&
-    fileResultCount >= activeLimit &&
-    activeLimit < MAX_SEARCH_LIMIT
-  );
 }

@@ -17,13 +17,17 @@ import {
   EMPTY_FIELDS,
   hasFilter,
   hasQueryOrFilter,
-  limitScopeKey,
-  loadMoreLimit,
   rowFilter,
-  showsLoadMore,
   withoutFilters,
   type SearchFields,
 } from './fields';
+import {
+  activeLimitFor,
+  limitScopeKey,
+  loadMoreLimit,
+  showsLoadMore,
+  type ActiveLimit,
+} from './activeLimit';
 import { stripQueryOperators } from './query';
 import { cancelSearch, useFileSearch } from './useFileSearch';
 
@@ -63,10 +67,12 @@ export function useSearchState(options: SearchStateOptions) {
   const [selectedKey, setSelectedKey] = useState<string | null>(null);
 
   // "Load more" raises the limit for the query and filters it was pressed at; any change of
-  // those, or of the default, brings the default back.
+  // those, or of the default, brings the default back for good.
   const scope = limitScopeKey(fields, defaultLimit);
-  const [raised, setRaised] = useState<{ scope: string; limit: number } | null>(null);
-  const activeLimit = raised?.scope === scope ? raised.limit : defaultLimit;
+  const [limitState, setLimitState] = useState<ActiveLimit>({ scope, limit: defaultLimit });
+  const active = activeLimitFor(limitState, scope, defaultLimit);
+  if (active !== limitState) setLimitState(active);
+  const activeLimit = active.limit;
 
   const onClearedRef = useRef(onCleared);
   onClearedRef.current = onCleared;
@@ -142,7 +148,7 @@ export function useSearchState(options: SearchStateOptions) {
   }, []);
   const clearFilters = useCallback(() => setFields(withoutFilters), []);
   const loadMore = useCallback(
-    () => setRaised({ scope, limit: loadMoreLimit(activeLimit, defaultLimit) }),
+    () => setLimitState({ scope, limit: loadMoreLimit(activeLimit, defaultLimit) }),
     [scope, activeLimit, defaultLimit],
   );
 

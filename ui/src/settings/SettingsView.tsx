@@ -5,6 +5,7 @@ import { backgroundModeNote, DEFAULT_SHORTCUT } from './desktopSettings';
 import { formatShortcutLabel } from './shortcut';
 import type { DesktopSettingsEditor } from './useDesktopSettings';
 import type { LimitFieldEditor } from './useLimitField';
+import { useKeptInView } from './useKeptInView';
 import { useTrayAbsent } from './useTrayAbsent';
 
 export interface SettingsViewProps {
@@ -64,8 +65,14 @@ function Section(props: { title: string; note?: string; status?: string; childre
   );
 }
 
-const Line = ({ kind, text }: { kind: 'error' | 'success'; text: string | null }) =>
-  text ? <p className={`settings-line settings-line-${kind}`}>{text}</p> : null;
+function Line({ kind, text }: { kind: 'error' | 'success'; text: string | null }) {
+  const ref = useKeptInView<HTMLParagraphElement>(text);
+  return text ? (
+    <p ref={ref} className={`settings-line settings-line-${kind}`}>
+      {text}
+    </p>
+  ) : null;
+}
 
 function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
   const { working, saved, loading, saving, resetting, changed } = desktop;
@@ -150,6 +157,9 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
             {resetting ? 'Resetting layout...' : 'Reset window layout'}
           </button>
         </div>
+        {/* Right below the buttons, so that the outcome of a click is read where it was. */}
+        <Line kind="error" text={desktop.error} />
+        <Line kind="success" text={desktop.success} />
         {changed && (
           <p className="settings-hint">
             Pending desktop setting changes. Click Save desktop settings to apply them.
@@ -161,8 +171,6 @@ function DesktopSection({ desktop }: { desktop: DesktopSettingsEditor }) {
         immediately after saving. Quick Window always keeps its fixed launcher layout.
       </p>
       {loading && <p className="settings-hint">Loading desktop settings...</p>}
-      <Line kind="error" text={desktop.error} />
-      <Line kind="success" text={desktop.success} />
     </>
   );
 }

@@ -68,30 +68,31 @@ export function useDesktopSettings(): DesktopSettingsEditor {
     setSuccess(null);
   }, []);
 
+  // Each outcome ends the busy state in the same update as its line, so that the line is
+  // brought into view where it stands once the buttons have their labels back.
   const save = useCallback(() => {
     setSaving(true);
     setError(null);
     setSuccess(null);
-    invoke('update_desktop_settings', updateDesktopSettingsArgs(working))
-      .then(
-        (reply) => {
-          if (!alive.current) return;
-          const settings = normalizeDesktopSettings(reply);
-          setSaved(settings);
-          setWorking(settings);
-          setSuccess(
-            settings.shortcutEnabled
-              ? `Saved. ${formatShortcutLabel(settings.shortcut)} is active immediately.`
-              : 'Saved. The global shortcut is now disabled.',
-          );
-        },
-        (failure: unknown) => {
-          if (alive.current) setError(`Failed to save desktop settings: ${errorText(failure)}`);
-        },
-      )
-      .finally(() => {
-        if (alive.current) setSaving(false);
-      });
+    invoke('update_desktop_settings', updateDesktopSettingsArgs(working)).then(
+      (reply) => {
+        if (!alive.current) return;
+        const settings = normalizeDesktopSettings(reply);
+        setSaved(settings);
+        setWorking(settings);
+        setSuccess(
+          settings.shortcutEnabled
+            ? `Saved. ${formatShortcutLabel(settings.shortcut)} is active immediately.`
+            : 'Saved. The global shortcut is now disabled.',
+        );
+        setSaving(false);
+      },
+      (failure: unknown) => {
+        if (!alive.current) return;
+        setError(`Failed to save desktop settings: ${errorText(failure)}`);
+        setSaving(false);
+      },
+    );
   }, [working]);
 
   const resetChanges = useCallback(() => {
@@ -105,23 +106,22 @@ export function useDesktopSettings(): DesktopSettingsEditor {
     setResetting(true);
     setError(null);
     setSuccess(null);
-    invoke('reset_window_layout_command')
-      .then(
-        () => {
-          if (!alive.current) return;
-          setSuccess(
-            remember
-              ? 'Reset. Full workspace layout returned to its default size and position.'
-              : 'Reset. The saved full workspace layout was cleared.',
-          );
-        },
-        (failure: unknown) => {
-          if (alive.current) setError(`Failed to reset the window layout: ${errorText(failure)}`);
-        },
-      )
-      .finally(() => {
-        if (alive.current) setResetting(false);
-      });
+    invoke('reset_window_layout_command').then(
+      () => {
+        if (!alive.current) return;
+        setSuccess(
+          remember
+            ? 'Reset. Full workspace layout returned to its default size and position.'
+            : 'Reset. The saved full workspace layout was cleared.',
+        );
+        setResetting(false);
+      },
+      (failure: unknown) => {
+        if (!alive.current) return;
+        setError(`Failed to reset the window layout: ${errorText(failure)}`);
+        setResetting(false);
+      },
+    );
   }, [working.rememberWindowBounds]);
 
   return {

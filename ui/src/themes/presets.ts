@@ -396,7 +396,7 @@ export const THEME_PRESETS: readonly ThemePreset[] = [
       '--text-main': '#173141',
       '--text-muted': '#567387',
       '--accent': '#2c99a6',
-      '--danger': '#b84a4a',
+      '--danger': '#ad4343',
       '--body-glow-a': 'rgba(86, 160, 194, 0.22)',
       '--body-glow-b': 'rgba(93, 197, 184, 0.18)',
       '--panel-shadow': '0 24px 58px rgba(73, 106, 124, 0.2)',

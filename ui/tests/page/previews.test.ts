@@ -246,3 +246,59 @@ describe('the preview stage', () => {
     },
   );
 });
+
+describe('the stacked pane', () => {
+  const PNG =
+    'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
+  /**
+   * What the room above the file name holds for the user: nothing when the stage takes none
+   * there, else the stage's painted picture, its drawn glyph or its visible text; 'empty' when
+   * the room shows none of them.
+   */
+  const roomAboveName = (pane: Locator) =>
+    pane.evaluate((pane) => {
+      const stage = pane.querySelector('.preview-stage');
+      const room = stage?.getBoundingClientRect();
+      const name = pane.querySelector('.preview-name')!.getBoundingClientRect();
+      if (!stage || !room || !room.width || !room.height || room.top >= name.top) return 'none';
+      const seen = (element: Element | null) => {
+        const box = element?.getBoundingClientRect();
+        return Boolean(
+          element &&
+          box &&
+          box.width >= 1 &&
+          box.height >= 1 &&
+          element.checkVisibility({ visibilityProperty: true, opacityProperty: true }) &&
+          box.bottom > room.top &&
+          box.top < room.bottom,
+        );
+      };
+      const picture = stage.querySelector('img');
+      if (seen(picture) && (picture as HTMLImageElement).naturalWidth > 0) return 'picture';
+      if (seen(stage.querySelector('svg'))) return 'glyph';
+      if (Array.from(stage.querySelectorAll('p')).some((line) => seen(line) && line.textContent)) {
+        return 'text';
+      }
+      return `empty (${room.height} px)`;
+    });
+
+  const HEIGHTS = Array.from({ length: 8 }, (_, step) => 620 + 20 * step);
+
+  it.each(HEIGHTS)(
+    'at 960 x %i shows the picture, the glyph or text above the name, or no room',
+    async (height) => {
+      const open = await openQuick(IMAGES, {
+        viewport: { width: 960, height },
+        replies: { load_preview_data_url: { value: PNG } },
+      });
+      // The picture has loaded and faded in, whether or not it has the room to be shown.
+      const picture = pane(open).locator('.preview-stage img');
+      await picture.waitFor({ state: 'attached' });
+      await expect
+        .poll(() => picture.evaluate((image) => getComputedStyle(image).opacity))
+        .toBe('1');
+      expect(await roomAboveName(pane(open))).not.toMatch(/^empty/);
+    },
+  );
+});

@@ -1,4 +1,5 @@
 // The Search view and its result list, against the fake channel.
+import type { Locator } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { READY, setUpHarness, type PageOptions, type Replies } from './harness';
 
@@ -180,6 +181,37 @@ describe('Load more', () => {
     expect((await calls('search_files')).map((call) => call.args.limit)).toEqual([
       200, 400, 600, 200,
     ]);
+  });
+
+  it.each([
+    [
+      'one letter more, then Backspace',
+      async (box: Locator) => {
+        await box.press('s');
+        await box.press('Backspace');
+      },
+    ],
+    [
+      'cleared and typed again',
+      async (box: Locator) => {
+        await box.fill('');
+        await box.pressSequentially('file');
+      },
+    ],
+  ])('after a raise, the same query %s searches with the default', async (_name, goBack) => {
+    const { page, box, calls } = await openSearch({
+      replies: { search_files: [{ value: hits(200) }, { value: hits(400) }, { value: hits(200) }] },
+    });
+    await box.fill('file');
+    await page.getByRole('button', { name: 'Load more (+200)' }).click();
+    await page.getByText('400 shown (limit 400)').waitFor();
+    await goBack(box);
+    const searches = async () => (await calls('search_files')).map((call) => call.args);
+    await expect
+      .poll(async () => (await searches()).slice(2).some((args) => args.query === 'file'))
+      .toBe(true);
+    expect((await searches()).slice(2).at(-1)).toMatchObject({ query: 'file', limit: 200 });
+    await page.getByText('200 shown (limit 200)').waitFor();
   });
 
   it('never shows with a default of 5000', async () => {

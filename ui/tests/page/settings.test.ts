@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { setUpHarness, type Replies } from './harness';
+import { coveredPoints, setUpHarness, type PageOptions, type Replies } from './harness';
 
 const harness = setUpHarness();
 
@@ -11,10 +11,15 @@ const SAVED = {
   rememberWindowBounds: true,
 };
 
-async function openSettings(replies: Replies = {}, storage: Record<string, string> = {}) {
+async function openSettings(
+  replies: Replies = {},
+  storage: Record<string, string> = {},
+  viewport?: PageOptions['viewport'],
+) {
   const opened = await harness.open({
     replies: { get_desktop_settings: { value: SAVED }, ...replies },
     storage,
+    viewport,
   });
   // A step that cannot happen fails with its own message, well within the test's time.
   opened.page.setDefaultTimeout(10000);
@@ -73,6 +78,37 @@ describe('desktop settings', () => {
     await page.getByRole('button', { name: 'Reset changes' }).click();
     expect(await field.inputValue()).toBe('shift+alt+KeyS');
     expect(await page.getByText(/^Failed to save/).count()).toBe(0);
+  });
+
+  // Clicked where the click brings the button into view, or with the button at the panel's
+  // bottom edge, the failure is read whole in the window and the button stays in view.
+  it.each([
+    [800, 700, 'in view'],
+    [600, 400, 'in view'],
+    [800, 700, 'at the bottom edge'],
+    [600, 400, 'at the bottom edge'],
+  ] as const)('at %i x %i, Save %s shows its failure in view', async (width, height, where) => {
+    const refusal = 'The shortcut is held by another program';
+    const { page } = await openSettings(
+      { update_desktop_settings: { error: refusal } },
+      {},
+      {
+        width,
+        height,
+      },
+    );
+    await page.getByLabel('Shortcut', { exact: true }).fill('Ctrl+Alt+K');
+    const save = page.getByRole('button', { name: 'Save desktop settings' });
+    if (where === 'at the bottom edge')
+      await save.evaluate((button) => button.scrollIntoView({ block: 'end' }));
+    else await save.scrollIntoViewIfNeeded();
+    const before = await save.boundingBox();
+    await save.click();
+    const line = page.getByText(`Failed to save desktop settings: ${refusal}`);
+    await line.waitFor();
+    await expect.poll(() => coveredPoints(line)).toEqual([]);
+    expect(await coveredPoints(save)).toEqual([]);
+    if (where === 'in view') expect(await save.boundingBox()).toEqual(before);
   });
 
   it('a failed load falls back to the defaults and says so', async () => {
