@@ -138,6 +138,8 @@ export function App() {
     windowMode.mode,
     duplicates.groups.length,
     search.fileResults.length,
+    // The Recent list comes and goes with the query.
+    String(search.hasQueryOrFilter),
   ]);
 
   // The query box takes the focus whenever the Search view shows or the window mode changes.

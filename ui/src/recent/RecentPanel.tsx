@@ -103,20 +103,22 @@ export function RecentPanel({ entries, ...props }: RecentPanelProps) {
   return (
     <section className="recent-panel" aria-label="Recent searches and files">
       <h2 className="recent-heading">Recent</h2>
-      {entries.length === 0 ? (
-        <div className="recent-empty">
-          <p className="recent-empty-title">No recent activity yet</p>
-          <p className="recent-empty-text">
-            Search something or open a result from the list, then it will show up here.
-          </p>
-        </div>
-      ) : (
-        <div className="recent-cards">
-          {entries.map((entry) => (
-            <RecentCard key={recentEntryKey(entry)} entry={entry} {...props} />
-          ))}
-        </div>
-      )}
+      <div className="recent-list" data-scroll-panel="">
+        {entries.length === 0 ? (
+          <div className="recent-empty">
+            <p className="recent-empty-title">No recent activity yet</p>
+            <p className="recent-empty-text">
+              Search something or open a result from the list, then it will show up here.
+            </p>
+          </div>
+        ) : (
+          <div className="recent-cards">
+            {entries.map((entry) => (
+              <RecentCard key={recentEntryKey(entry)} entry={entry} {...props} />
+            ))}
+          </div>
+        )}
+      </div>
     </section>
   );
 }

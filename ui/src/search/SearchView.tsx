@@ -73,6 +73,13 @@ export const SearchView = forwardRef(function SearchView(
     search.shownRows.length === 0 &&
     typed;
 
+  // The searching line comes and goes with every search, so it takes no room of its own: it
+  // lies on the seam above the results, or in the room the other lines keep for it at their top.
+  const pending = search.searching && (
+    <p className="message search-pending">{searchingText(search.hasContentOperator)}</p>
+  );
+  const lines = Boolean(search.searchError || actionError || info || noMatches);
+
   const column = (
     <div className="results-column">
       <ResultList
@@ -98,18 +105,8 @@ export const SearchView = forwardRef(function SearchView(
   return (
     <div className={`search-view${quick ? ' is-quick' : ''}`}>
       <div className="search-head">
-        <IndexStatusView
-          status={status}
-          driveError={driveError}
-          syncing={syncing}
-          notice={
-            search.hasContentOperator && (
-              <span className="message-warning status-warning" title={CONTENT_WARNING}>
-                {CONTENT_WARNING}
-              </span>
-            )
-          }
-        />
+        <IndexStatusView status={status} driveError={driveError} syncing={syncing} />
+        {search.hasContentOperator && <p className="message message-warning">{CONTENT_WARNING}</p>}
 
         <div className="query-box">
           <input
@@ -156,13 +153,19 @@ export const SearchView = forwardRef(function SearchView(
           />
         )}
 
-        {search.searching && (
-          <p className="message message-muted">{searchingText(search.hasContentOperator)}</p>
+        {lines ? (
+          <div className="search-messages">
+            {pending}
+            {search.searchError && <p className="message message-error">{search.searchError}</p>}
+            {actionError && <p className="message message-error">{actionError}</p>}
+            {info && <p className="message message-info">{info}</p>}
+            {noMatches && (
+              <p className="message message-muted">No items match the current filters.</p>
+            )}
+          </div>
+        ) : (
+          pending
         )}
-        {search.searchError && <p className="message message-error">{search.searchError}</p>}
-        {actionError && <p className="message message-error">{actionError}</p>}
-        {info && <p className="message message-info">{info}</p>}
-        {noMatches && <p className="message message-muted">No items match the current filters.</p>}
       </div>
 
       {showRecent ? (

@@ -25,6 +25,8 @@ afterAll(async () => {
 
 const READY = { ...IDLE, ready: true, indexedCount: 412 };
 const QUERY = 'Type to search across indexed items...';
+const CONTENT_WARNING =
+  'Content search reads matching files from disk. Pair it with ext:txt or other filters for the best speed.';
 const LONG_FOLDER =
   'C:\\Users\\someone\\Documents\\Projects\\Client work\\2024\\Quarterly planning\\Drafts for review';
 
@@ -540,15 +542,146 @@ describe('names in narrow lists', () => {
 });
 
 describe('nothing jumps', () => {
-  it('the query box stays where it is when a content search warns', async () => {
-    const { page } = await openSearch();
-    const input = page.getByPlaceholder(QUERY);
-    await search(page, 'invoice');
-    const before = await box(input);
-    await input.fill('content:invoice');
-    await page.getByText(/^Content search reads matching files from disk/).waitFor();
-    expect(await box(input)).toEqual(before);
+  it.each([600, 800])('the content-search warning reads whole at %i px wide', async (width) => {
+    const { page } = await openSearch({ viewport: { width, height: 700 } });
+    await page.getByPlaceholder(QUERY).fill('content:invoice');
+    const warning = page.getByText(CONTENT_WARNING, { exact: true });
+    await warning.waitFor();
+    // Every line of its text lies inside its box, and the box inside the window, uncovered.
+    const outside = await warning.evaluate((element) => {
+      const frame = element.getBoundingClientRect();
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      return Array.from(range.getClientRects())
+        .filter(
+          (line) =>
+            line.left < frame.left - 0.5 ||
+            line.right > frame.right + 0.5 ||
+            line.top < frame.top - 0.5 ||
+            line.bottom > frame.bottom + 0.5,
+        )
+        .map((line) => `${line.left}-${line.right} x ${line.top}-${line.bottom}`)
+        .concat(element.scrollWidth > element.clientWidth ? ['cut at its right edge'] : []);
+    });
+    expect(outside).toEqual([]);
+    expect(await coveredPoints(warning)).toEqual([]);
   });
+
+  it.each([
+    ['a name search', 'report', 'reports', 'Searching...'],
+    [
+      'a content search',
+      'content:report',
+      'content:reports',
+      'Searching file contents... hold on tight, this can take a few seconds.',
+    ],
+  ])(
+    '%s moves neither the rows nor the query box from the keystroke to the painted answer',
+    async (_name, first, next, pending) => {
+      const NEXT = Array.from({ length: 40 }, (_, i) => hit(`Next report ${i}.pdf`, LONG_FOLDER));
+      const { page, answer } = await openSearch({
+        viewport: { width: 800, height: 700 },
+        replies: { search_files: [{ value: HITS }, { hold: true }] },
+      });
+      await search(page, first);
+      const searching = page.getByText(pending, { exact: true });
+      await expect.poll(() => searching.count()).toBe(0);
+      // Every frame's tops, and each layout the pending line is laid out in, frame or not.
+      await page.evaluate(() => {
+        const probe = window as unknown as { tops: string[]; sampling: boolean };
+        const sample = () => {
+          const row = document.querySelector('[data-result-key]');
+          const box = document.querySelector('input[aria-label="Search"]');
+          probe.tops.push(
+            `${row?.getBoundingClientRect().top} ${box?.getBoundingClientRect().top} ${row?.textContent?.slice(0, 12)}`,
+          );
+        };
+        probe.tops = [];
+        probe.sampling = true;
+        const frame = () => {
+          sample();
+          if (probe.sampling) requestAnimationFrame(frame);
+        };
+        frame();
+        new MutationObserver(sample).observe(document.body, { childList: true, subtree: true });
+      });
+      await page.getByPlaceholder(QUERY).fill(next);
+      await searching.waitFor();
+      await answer('search_files', 1, { value: NEXT });
+      await expect.poll(() => searching.count()).toBe(0);
+      await page.getByText('Next report 0.pdf', { exact: true }).waitFor();
+      const tops = await page.evaluate(() => {
+        const probe = window as unknown as { tops: string[]; sampling: boolean };
+        probe.sampling = false;
+        return probe.tops;
+      });
+      const places = new Set(tops.map((line) => line.split(' ').slice(0, 2).join(' ')));
+      expect([...places]).toHaveLength(1);
+      expect(tops.some((line) => line.includes('Next report'))).toBe(true);
+    },
+  );
+
+  it.each([
+    ['full', 600, 400],
+    ['full', 800, 700],
+    ['quick', 1140, 730],
+  ])(
+    'in the %s window at %i x %i the searching line covers no text or control, on top, solid and readable in every palette',
+    async (mode, width, height) => {
+      const { page, emit } = await openSearch({
+        viewport: { width, height },
+        replies: { search_files: [{ value: HITS }, { hold: true }] },
+      });
+      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+      await search(page);
+      await page.getByPlaceholder(QUERY).fill('reports');
+      const line = page.getByText('Searching...', { exact: true });
+      await line.waitFor();
+      expect(await coveredPoints(line)).toEqual([]);
+      // What lies under it: the lines of every other text, and every control but text fields,
+      // whose own box is mostly padding around the text.
+      const under = await line.evaluate((pending) => {
+        const frame = pending.getBoundingClientRect();
+        const meets = (box: DOMRect) =>
+          box.width > 0 &&
+          box.left < frame.right &&
+          frame.left < box.right &&
+          box.top < frame.bottom &&
+          frame.top < box.bottom;
+        const found: string[] = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (pending.contains(node) || !node.textContent?.trim()) continue;
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          if (Array.from(range.getClientRects()).some(meets)) found.push(node.textContent);
+        }
+        for (const control of Array.from(
+          document.querySelectorAll('button, select, input:not([type="text"])'),
+        ))
+          if (meets(control.getBoundingClientRect()))
+            found.push(control.getAttribute('aria-label') ?? control.outerHTML.slice(0, 60));
+        return found;
+      });
+      expect(under).toEqual([]);
+      const unreadable: string[] = [];
+      for (const { name, mode, palette } of PALETTES) {
+        await applyPalette(page, mode, palette);
+        const [color, background, layer] = await style(
+          line,
+          'color',
+          'background-color',
+          'background-image',
+        );
+        const base = parseColour(background);
+        const top = parseColour(layer.match(/rgba?\([^)]*\)/)?.[0] ?? 'rgba(0, 0, 0, 0)');
+        const face = [0, 1, 2].map((i) => top[i] * top[3] + base[i] * (1 - top[3]));
+        const ratio = contrast(parseColour(color), [...face, 1] as Rgba);
+        if (base[3] !== 1 || ratio < 4.5) unreadable.push(`${name}: ${ratio.toFixed(2)}:1`);
+      }
+      expect(unreadable).toEqual([]);
+    },
+  );
 
   it('switching tabs moves no tab', async () => {
     const { page } = await harness.open();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { setUpHarness } from './harness';
+import { coveredPoints, setUpHarness } from './harness';
 
 const harness = setUpHarness();
 
@@ -97,4 +97,73 @@ describe('recent activity', () => {
     expect(await page.getByRole('region', { name: 'Recent searches and files' }).count()).toBe(0);
     expect(await storedList(storage)).toEqual([]);
   });
+});
+
+describe('the Recent list', () => {
+  // Two-line item cards and one-line query cards, as a user's history mixes them.
+  const ENTRIES = [
+    ...[1, 2, 3].map((i) => ({
+      kind: 'item',
+      ...HIT,
+      name: `notes ${i}.txt`,
+      path: `C:\\Docs\\notes ${i}.txt`,
+      usedAt: 100 - i,
+      pinned: false,
+    })),
+    { kind: 'query', query: 'budget', usedAt: 50, pinned: false },
+    { kind: 'query', query: 'invoice', usedAt: 40, pinned: false },
+  ];
+  const TITLES = ['notes 1.txt', 'notes 2.txt', 'notes 3.txt', 'budget', 'invoice'];
+
+  it.each([
+    [600, 400],
+    [761, 561],
+    [800, 700],
+  ])(
+    'at %i x %i scrolls every card whole into view by wheel and by Tab, the query box in place',
+    async (width, height) => {
+      const { page } = await harness.open({
+        viewport: { width, height },
+        storage: { kavosearch_recent_activity: JSON.stringify(ENTRIES) },
+      });
+      page.setDefaultTimeout(10000);
+      const box = page.getByRole('textbox', { name: 'Search' });
+      const panel = page.getByRole('region', { name: 'Recent searches and files' });
+      const card = (title: string) =>
+        panel.getByRole('button').filter({ has: page.getByText(title, { exact: true }) });
+      await card(TITLES[4]).waitFor({ state: 'attached' });
+      const before = await box.boundingBox();
+      const frames = () =>
+        page.evaluate(
+          () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+        );
+
+      const middle = await panel.boundingBox();
+      if (!middle || !before) throw new Error('the panel is not shown');
+      await page.mouse.move(middle.x + middle.width / 2, middle.y + middle.height - 20);
+      for (const title of TITLES) {
+        for (let step = 0; step < 40 && (await coveredPoints(card(title))).length > 0; step++) {
+          await page.mouse.wheel(0, 24);
+          await frames();
+        }
+        expect(await coveredPoints(card(title)), title).toEqual([]);
+      }
+      expect(await box.boundingBox()).toEqual(before);
+
+      // Back to the top by wheel, then from the query box to the last card by Tab alone.
+      await page.mouse.wheel(0, -2000);
+      await frames();
+      await box.focus();
+      const last = card(TITLES[4]);
+      for (let step = 0; step < 60; step++) {
+        if (await last.evaluate((element) => element === document.activeElement)) break;
+        await page.keyboard.press('Tab');
+      }
+      await frames();
+      expect(await last.evaluate((element) => element === document.activeElement)).toBe(true);
+      expect(await coveredPoints(last)).toEqual([]);
+      expect(await box.boundingBox()).toEqual(before);
+      expect(await coveredPoints(box)).toEqual([]);
+    },
+  );
 });
