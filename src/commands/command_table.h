@@ -4,9 +4,10 @@
 // value (null for commands without one), ok=false with a JSON string holding the failure text.
 // search_files, find_duplicate_groups, list_installed_apps and delete_path (a large folder takes
 // seconds) return at once and answer later from a thread of the blocking pool (argument failures
-// included); every other command runs to its end on the calling thread and answers before
-// dispatch() returns. `done` may thus be called on another thread: a bridge that needs its own
-// thread posts the answer there.
+// included); start_native_file_drag answers its argument and file checks before dispatch()
+// returns, and otherwise when the drop has ended, later, from the main thread; every other
+// command runs to its end on the calling thread and answers before dispatch() returns. `done` may
+// thus be called on another thread: a bridge that needs its own thread posts the answer there.
 //
 // The desktop, drag-out and installed-application commands go to the services given; without
 // one they fail with a message saying so, after their arguments are read.
