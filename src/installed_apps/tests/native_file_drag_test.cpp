@@ -105,9 +105,9 @@ TEST_F(Drag, OnlyExistingFilesAreDragged) {
 // The command returns before the drag runs: the event loop runs it afterwards, and its end, or
 // the failure the main thread gives, is the answer.
 TEST_F(Drag, AnswersWhenThePostedDragEnds) {
-    for (const std::optional<std::string> failure :
-         {std::optional<std::string>{},
-          std::optional<std::string>{"Failed to access the native window handle: closed"}}) {
+    const std::optional<std::string> failures[] = {
+        std::nullopt, "Failed to access the native window handle: closed"};
+    for (const std::optional<std::string>& failure : failures) {
         performer.failure = failure;
         performer.drags.clear();
         Answer answer;
