@@ -14,8 +14,8 @@ bool equal_ignore_case(std::u16string_view a, std::u16string_view b) {
 // Positions of records removed in order and not yet settled: they stay in index_records, without
 // an frn entry or a place in folder_tree, until settle_removals closes the gaps.
 boost::unordered_flat_set<uint32_t> unsettled;
-// Settling costs a pass over the index: it waits until a share of the records is unsettled.
-constexpr size_t kUnsettledShare = 32;
+// Settling costs a pass over the index: up to this size it is cheap enough for any batch.
+constexpr size_t kSettledAtOnce = 65536;
 
 void remove_record_in_order(size_t position) {
     if (!unsettled.insert(static_cast<uint32_t>(position)).second) return;
@@ -175,8 +175,8 @@ void settle_removals() {
     frn_index.close_up(shift);
 }
 
-bool settle_removals_if_many() {
-    if (unsettled.size() * kUnsettledShare > index_records.size()) settle_removals();
+bool settle_removals_if_small() {
+    if (index_records.size() <= kSettledAtOnce) settle_removals();
     return !unsettled.empty();
 }
 

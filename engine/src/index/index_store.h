@@ -120,8 +120,9 @@ void remove_records_under(const std::u16string& prefix);
 // an frn entry or a place in folder_tree, and a search that meets one finds no file at its path.
 void remove_subtree_records(uint64_t frn);
 void settle_removals();
-// Settles once unsettled records are a share of the index; answers whether some stay unsettled.
-bool settle_removals_if_many();
+// Settles at once in a small index, where the pass is short; answers whether removals are left
+// unsettled, for the caller to settle when it is quiet.
+bool settle_removals_if_small();
 // The number of records less those not settled yet.
 size_t live_record_count();
 void remove_directory_nodes(uint64_t frn);

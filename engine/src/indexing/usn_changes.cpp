@@ -109,7 +109,7 @@ bool apply_usn_changes(const std::vector<UsnChange>& batch) {
             apply_file(c, knownDir, oldPath, paths);
         }
     }
-    const bool unsettled = settle_removals_if_many();
+    const bool unsettled = settle_removals_if_small();
     indexed_count.store(live_record_count());
     return unsettled;
 }
