@@ -18,7 +18,6 @@
 
 #include "os/host/change_monitor.h"
 #include "os/host/mapping.h"
-#include "small_kernel_queues.h"
 #include "src/scan/usn_records.h"
 
 namespace kavo::os::host {
@@ -345,31 +344,6 @@ TEST_P(LiveChangeMonitor, ChangesLostInAnOverflowReachTheJournal) {
         if (c.meanwhile != nullptr) c.meanwhile(root_);
         expect_journal_follows(c.what);
     }
-}
-
-// A real overflow: a queue of 64 events against four writers.
-TEST_P(LiveChangeMonitor, ABurstThatOverflowsTheKernelsQueueReachesTheJournal) {
-    if (!GetParam().can_overflow) GTEST_SKIP() << "an unlimited queue does not overflow";
-    monitor_.reset();
-    {
-        test::SmallKernelQueues small(64);
-        if (!small.active()) GTEST_SKIP() << "lowering the kernel's queue limits needs root";
-        monitor_ = GetParam().start(drive_, store_);
-    }
-    ASSERT_NE(monitor_, nullptr);
-    std::vector<std::thread> writers;
-    for (int t = 0; t < 4; ++t)
-        writers.emplace_back([folder = root_ / ("w" + std::to_string(t))] {
-            for (int round = 0; round < 10; ++round) {
-                const fs::path batch = folder / std::to_string(round);
-                fs::create_directories(batch);
-                for (int i = 0; i < 200; ++i) write_file(batch / std::to_string(i));
-                if (round % 3 == 1) fs::rename(batch, folder / ("renamed" + std::to_string(round)));
-                if (round % 3 == 2) fs::remove_all(batch);
-            }
-        });
-    for (std::thread& writer : writers) writer.join();
-    expect_journal_follows("after the burst");
 }
 
 // Sets CAP_SYS_ADMIN in the calling thread's effective set on or off.

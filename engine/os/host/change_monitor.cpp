@@ -80,6 +80,7 @@ void read_pending(int fd, std::vector<char>& pending) {
 
 MonitorThread::~MonitorThread() {
     if (thread_.joinable()) {
+        stopping_.store(true);
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
         thread_.join();

@@ -78,7 +78,7 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisit
 // handles what it read once the walk's differences are written.
 void read_pending(int fd, std::vector<char>& pending);
 // Entries a recovery walk visits between two reads of the kernel's queue.
-inline constexpr unsigned kEntriesBetweenReads = 512;
+inline constexpr unsigned kEntriesBetweenReads = 64;
 
 // The thread of a monitor: waits for its kernel descriptor and drains it until stopped.
 // Declared last in a monitor, so that it stops before the state its drain uses goes away.
@@ -96,9 +96,12 @@ public:
     void overflow_for_test(const std::function<void()>& changes);
     bool dropping() const { return test_overflow_.load() != kNoTestOverflow; }
     bool take_overflow();
+    // The monitor is being destroyed: a recovery that overflows again and again stops.
+    bool stopping() const { return stopping_.load(); }
 
 private:
     static constexpr int kNoTestOverflow = 0, kDropping = 1, kOverflowed = 2;
+    std::atomic<bool> stopping_{false};
     int stop_fd_ = -1;
     int wake_fd_ = -1;
     std::atomic<int> test_overflow_{kNoTestOverflow};

@@ -246,7 +246,7 @@ void FanotifyMonitor::recover(const char* rest, size_t length) {
         return;
     }
     std::vector<char> pending(rest, rest + length);
-    for (;;) {
+    while (!thread_.stopping()) {
         last_destination_.clear();
         std::vector<TreeEntry> before;
         before.reserve(described_->size());
@@ -261,26 +261,25 @@ void FanotifyMonitor::recover(const char* rest, size_t length) {
 
 // Walks the volume into the tree; when recovering (`pending` given), reads the kernel's queue on
 // into it meanwhile and writes the differences from `before` first.
-void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before,
-                                 std::vector<char>* pending) {
+void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending) {
     std::deque<std::string> names;  // the walk's names, which keep their place
     std::vector<TreeEntry> after;
     unsigned visited = 0;
     // A folder of its own: a copy of the descriptor would share its place in the listing.
     const Fd root(openat(mount_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root) walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
-        if (pending != nullptr && ++visited % kEntriesBetweenReads == 0)
-            read_pending(fan_.get(), *pending);
-        names.emplace_back(entry.name);
-        after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
-    });
+    if (root)
+        walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
+            if (pending != nullptr && ++visited % kEntriesBetweenReads == 0)
+                read_pending(fan_.get(), *pending);
+            names.emplace_back(entry.name);
+            after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
+        });
     if (pending != nullptr) {
         read_pending(fan_.get(), *pending);
-        write_tree_differences(before, after, root_frn_,
-                               [this](uint64_t frn, uint64_t parent, uint32_t reason,
-                                      bool is_directory, std::string_view name) {
-                                   write(frn, parent, reason, is_directory, name);
-                               });
+        write_tree_differences(
+            before, after, root_frn_,
+            [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                   std::string_view name) { write(frn, parent, reason, is_directory, name); });
     }
     described_->clear();
     folders_.clear();
@@ -438,7 +437,8 @@ std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJou
     // An unlimited queue keeps a busy filesystem from overflowing it; without the right for it
     // the queue is bounded, and the monitor keeps the tree it needs to recover from an overflow.
     Fd fan;
-    if (!bounded_queue) fan = Fd(fanotify_init(flags | FAN_UNLIMITED_QUEUE, O_RDONLY | O_LARGEFILE));
+    if (!bounded_queue)
+        fan = Fd(fanotify_init(flags | FAN_UNLIMITED_QUEUE, O_RDONLY | O_LARGEFILE));
     if (!fan) {
         bounded_queue = true;
         fan = Fd(fanotify_init(flags, O_RDONLY | O_LARGEFILE));

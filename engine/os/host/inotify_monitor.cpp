@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "change_monitor.h"
@@ -67,7 +69,7 @@ private:
     int watch_folder(int folder_fd);
     int add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name);
     void add_tree(int folder_fd, int wd, bool record);
-    void remove_tree(uint64_t frn);
+    void remove_tree(uint64_t frn, int parent_wd, std::string_view name);
     std::string path_of(int wd) const;
     void drain();
     std::optional<size_t> handle_events(const char* events, size_t length);
@@ -79,6 +81,7 @@ private:
     bool list_folder(int wd, Entries& out) const;
     void resync(int wd, const Entries& now);
     void flush_moved_out();
+    void resync_unresolved();
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) {
         store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
@@ -93,6 +96,8 @@ private:
     std::unordered_map<int, Watch> watches_;
     std::unordered_map<uint64_t, int> wd_of_folder_;
     std::optional<MovedFrom> moved_from_;
+    // Folders with a created entry that its path no longer led to when its event was read.
+    std::unordered_set<int> unresolved_;
     MonitorThread thread_;
 };
 
@@ -134,9 +139,14 @@ void InotifyMonitor::add_tree(int folder_fd, int wd, bool record) {
     });
 }
 
-void InotifyMonitor::remove_tree(uint64_t frn) {
+// Unwatches the folder that was `name` in the folder of `parent_wd`, and everything beneath it;
+// not a folder that has its inode now (inodes are reused), which has a place of its own.
+void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view name) {
     const auto top = wd_of_folder_.find(frn);
     if (top == wd_of_folder_.end()) return;
+    if (const Watch& watch = watches_[top->second];
+        watch.parent_wd != parent_wd || watch.name != name)
+        return;
     std::vector<int> doomed{top->second};
     for (size_t i = 0; i < doomed.size(); ++i)
         for (const auto& [wd, watch] : watches_)
@@ -174,6 +184,24 @@ void InotifyMonitor::drain() {
     if (thread_.take_overflow()) recover(nullptr, 0);
     // Both halves of a move are queued by one call, so an unpaired half left the volume.
     flush_moved_out();
+    resync_unresolved();
+}
+
+// A folder (or one above it) that moved after an entry was created in it, before the event was
+// read: once the move's own event is handled too, the folder's path leads to it again.
+void InotifyMonitor::resync_unresolved() {
+    for (auto wd = unresolved_.begin(); wd != unresolved_.end();) {
+        Entries now;
+        if (!watches_.contains(*wd)) {
+            wd = unresolved_.erase(wd);
+        } else if (list_folder(*wd, now)) {
+            const int resolved = *wd;
+            wd = unresolved_.erase(wd);
+            resync(resolved, now);
+        } else {
+            ++wd;  // its move is not read yet
+        }
+    }
 }
 
 // Handles whole events; stops past an overflow and answers where.
@@ -193,7 +221,7 @@ std::optional<size_t> InotifyMonitor::handle_events(const char* events, size_t l
 // outcome of writes nothing wrong. Another overflow among them walks again.
 void InotifyMonitor::recover(const char* rest, size_t length) {
     std::vector<char> pending(rest, rest + length);
-    for (;;) {
+    while (!thread_.stopping()) {
         moved_from_.reset();
         if (!rewalk(pending)) {
             store_.mark_gap();  // the volume's folder itself is gone
@@ -224,11 +252,11 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
         const auto parent = wd_of_folder.find(entry.parent_frn);
         if (parent == wd_of_folder.end()) return;
         // Node keys keep their place, so the walk's entries name them.
-        const auto placed = watches[parent->second]
-                                .entries
-                                .insert_or_assign(std::string(entry.name),
-                                                  Entry{entry.frn, entry.is_directory})
-                                .first;
+        const auto placed =
+            watches[parent->second]
+                .entries
+                .insert_or_assign(std::string(entry.name), Entry{entry.frn, entry.is_directory})
+                .first;
         after.push_back({entry.frn, entry.parent_frn, placed->first, entry.is_directory});
         if (!entry.is_directory || entry.fd < 0) return;
         const int wd = watch_folder(entry.fd);
@@ -246,11 +274,10 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     for (const auto& [wd, watch] : watches_)
         for (const auto& [name, entry] : watch.entries)
             before.push_back({entry.frn, watch.frn, name, entry.is_directory});
-    write_tree_differences(before, after, root_frn_,
-                           [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                                  std::string_view name) {
-                               append(frn, parent, reason, is_directory, name);
-                           });
+    write_tree_differences(
+        before, after, root_frn_,
+        [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+               std::string_view name) { append(frn, parent, reason, is_directory, name); });
     for (const auto& [wd, watch] : watches_)
         if (!watches.contains(wd)) inotify_rm_watch(fd_, wd);
     watches_ = std::move(watches);
@@ -266,7 +293,10 @@ void InotifyMonitor::handle(const inotify_event& event) {
     if (event.mask & IN_IGNORED) {
         const auto found = watches_.find(event.wd);
         if (found != watches_.end()) {
-            wd_of_folder_.erase(found->second.frn);
+            // Its inode may be another folder's now.
+            if (const auto folder = wd_of_folder_.find(found->second.frn);
+                folder != wd_of_folder_.end() && folder->second == event.wd)
+                wd_of_folder_.erase(folder);
             watches_.erase(found);
         }
         return;
@@ -306,7 +336,12 @@ void InotifyMonitor::handle(const inotify_event& event) {
 void InotifyMonitor::handle_created(int wd, const std::string& name) {
     const std::string path = path_of(wd) + "/" + name;
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || st.st_dev != drive_.device) return;
+    if (lstat(path.c_str(), &st) != 0) {
+        // Deleted since (its delete follows), or the folder moved since (its move follows).
+        unresolved_.insert(wd);
+        return;
+    }
+    if (st.st_dev != drive_.device) return;
     Watch& watch = watches_[wd];
     const bool is_directory = S_ISDIR(st.st_mode);
     if (const auto old = watch.entries.find(name);
@@ -334,7 +369,7 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
     if ((lstat(path.c_str(), &st) != 0 || st.st_ino != from.entry.frn) && list_folder(wd, now)) {
         append(from.entry.frn, from_parent, usn_reason::file_delete, from.entry.is_directory,
                from.name);
-        if (from.entry.is_directory) remove_tree(from.entry.frn);
+        if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
         resync(wd, now);
         if (Entries there; from.wd != wd && list_folder(from.wd, there)) resync(from.wd, there);
         return;
@@ -344,7 +379,7 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
         replaced != target.entries.end() && replaced->second.frn != from.entry.frn) {
         append(replaced->second.frn, target.frn, usn_reason::file_delete,
                replaced->second.is_directory, name);
-        if (replaced->second.is_directory) remove_tree(replaced->second.frn);
+        if (replaced->second.is_directory) remove_tree(replaced->second.frn, wd, name);
     }
     append(from.entry.frn, from_parent, usn_reason::rename_old_name, from.entry.is_directory,
            from.name);
@@ -390,9 +425,14 @@ void InotifyMonitor::resync(int wd, const Entries& now) {
             ++entry;
             continue;
         }
-        append(entry->second.frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
-               entry->first);
-        if (entry->second.is_directory) remove_tree(entry->second.frn);
+        if (entry->second.is_directory) remove_tree(entry->second.frn, wd, entry->first);
+        // An inode the folder holds under another name now (moved, or reused) is placed by that
+        // name: its delete would take the other entry away.
+        const uint64_t frn = entry->second.frn;
+        if (std::none_of(now.begin(), now.end(),
+                         [frn](const auto& held) { return held.second.frn == frn; }))
+            append(frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
+                   entry->first);
         entry = watch.entries.erase(entry);
     }
     for (const auto& [name, entry] : now)
@@ -407,7 +447,7 @@ void InotifyMonitor::flush_moved_out() {
     if (source == watches_.end()) return;
     append(from.entry.frn, source->second.frn, usn_reason::file_delete, from.entry.is_directory,
            from.name);
-    if (from.entry.is_directory) remove_tree(from.entry.frn);
+    if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
 }
 
 }  // namespace

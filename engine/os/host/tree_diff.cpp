@@ -32,9 +32,9 @@ std::vector<uint32_t> last_of_each_frn(const std::vector<TreeEntry>& entries) {
 
 uint32_t find_frn(const std::vector<TreeEntry>& entries, const std::vector<uint32_t>& by_frn,
                   uint64_t frn) {
-    const auto found =
-        std::lower_bound(by_frn.begin(), by_frn.end(), frn,
-                         [&](uint32_t index, uint64_t value) { return entries[index].frn < value; });
+    const auto found = std::lower_bound(
+        by_frn.begin(), by_frn.end(), frn,
+        [&](uint32_t index, uint64_t value) { return entries[index].frn < value; });
     return found != by_frn.end() && entries[*found].frn == frn ? *found : kNone;
 }
 
@@ -99,8 +99,9 @@ private:
 
 }  // namespace
 
-void write_tree_differences(const std::vector<TreeEntry>& before, const std::vector<TreeEntry>& after,
-                            uint64_t root, const TreeRecordSink& sink) {
+void write_tree_differences(const std::vector<TreeEntry>& before,
+                            const std::vector<TreeEntry>& after, uint64_t root,
+                            const TreeRecordSink& sink) {
     const std::vector<uint32_t> old_by_frn = last_of_each_frn(before);
     const std::vector<uint32_t> new_by_frn = last_of_each_frn(after);
     const auto new_of = [&](uint64_t frn) { return find_frn(after, new_by_frn, frn); };
@@ -153,7 +154,8 @@ void write_tree_differences(const std::vector<TreeEntry>& before, const std::vec
     };
     for (const uint32_t i : old_by_frn) {
         if (!deleted[i]) continue;
-        const uint32_t up = before[i].parent == root ? kNone : find_frn(before, old_by_frn, before[i].parent);
+        const uint32_t up =
+            before[i].parent == root ? kNone : find_frn(before, old_by_frn, before[i].parent);
         if (up == kNone || !doomed(up))
             sink(before[i].frn, before[i].parent, usn_reason::file_delete, before[i].is_directory,
                  before[i].name);
@@ -164,8 +166,8 @@ void write_tree_differences(const std::vector<TreeEntry>& before, const std::vec
         if (now.frn == root || new_of(now.frn) != k) continue;
         const uint32_t was = find_frn(before, old_by_frn, now.frn);
         if (was == kNone || !reaches(was) || doomed(was)) {
-            sink(now.frn, now.parent, usn_reason::file_create | usn_reason::close,
-                 now.is_directory, now.name);
+            sink(now.frn, now.parent, usn_reason::file_create | usn_reason::close, now.is_directory,
+                 now.name);
         } else if (before[was].parent != now.parent || before[was].name != now.name) {
             sink(now.frn, before[was].parent, usn_reason::rename_old_name, now.is_directory,
                  before[was].name);

@@ -30,7 +30,8 @@ using TreeRecordSink = std::function<void(uint64_t frn, uint64_t parent, uint32_
 //   place held something else before or its old place holds something else now: then it is
 //   deleted and created again, with its content, so that no two records ever share a path.
 // Entries of `before` whose parents do not lead to `root` are taken as absent.
-void write_tree_differences(const std::vector<TreeEntry>& before, const std::vector<TreeEntry>& after,
-                            uint64_t root, const TreeRecordSink& sink);
+void write_tree_differences(const std::vector<TreeEntry>& before,
+                            const std::vector<TreeEntry>& after, uint64_t root,
+                            const TreeRecordSink& sink);
 
 }  // namespace kavo::os::host
