@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "../include/kavo_engine.h"
+#include "bare_scan.h"
 #include "../src/index/index_store.h"
 #include "../tests/temp_drive.h"
 
@@ -204,20 +205,7 @@ std::u16string lowered_paths() {
 
 double bare_scan_ms(const std::u16string& buffer, const std::u16string& needle) {
     const auto start = Clock::now();
-    std::vector<std::thread> pool;
-    std::atomic<size_t> found{0};
-    const size_t slice = buffer.size() / kThreads + 1;
-    for (unsigned t = 0; t < kThreads; ++t)
-        pool.emplace_back([&, t] {
-            const size_t begin = std::min(buffer.size(), t * slice);
-            const size_t end = std::min(buffer.size(), begin + slice + needle.size());
-            const std::u16string_view view(buffer.data() + begin, end - begin);
-            size_t n = 0;
-            for (size_t at = view.find(needle); at != view.npos; at = view.find(needle, at + 1))
-                ++n;
-            found += n;
-        });
-    for (std::thread& thread : pool) thread.join();
+    kavo::bench::bare_scan(buffer, needle, kThreads);
     return ms_since(start);
 }
 

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "../include/kavo_engine.h"
+#include "bare_scan.h"
 #include "../src/core/text.h"
 #include "../src/index/index_store.h"
 #include "../tests/temp_drive.h"
@@ -270,25 +271,6 @@ SyntheticRecords disk_tree_records(size_t files) {
     return out;
 }
 
-// Bare scan: one contiguous lower-cased buffer cut into `threads` slices, each searched with the
-// standard find on a thread started for it.
-void bare_scan(const std::u16string& buffer, const std::u16string& needle, unsigned threads) {
-    std::vector<std::thread> pool;
-    std::atomic<size_t> found{0};
-    const size_t slice = buffer.size() / threads + 1;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            const size_t begin = std::min(buffer.size(), t * slice);
-            const size_t end = std::min(buffer.size(), begin + slice + needle.size());
-            std::u16string_view view(buffer.data() + begin, end - begin);
-            size_t n = 0;
-            for (size_t at = view.find(needle); at != view.npos; at = view.find(needle, at + 1))
-                ++n;
-            found += n;
-        });
-    for (std::thread& t : pool) t.join();
-}
-
 std::string load_text() {
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) != 3) return "load ?";
@@ -330,10 +312,10 @@ void synthetic_queries(SyntheticRecords&& set, std::initializer_list<Query> quer
                 total += cpu_ms(RUSAGE_SELF) - before;
             };
         };
-        const Pair pair =
-            alternate(with_cpu(engine_cpu, engine),
-                      with_cpu(bare_cpu, [&] { bare_scan(lowered, needle, cores); }), runs);
-        const double one = median_ms([&] { bare_scan(lowered, needle, 1); }, 3);
+        const Pair pair = alternate(
+            with_cpu(engine_cpu, engine),
+            with_cpu(bare_cpu, [&] { kavo::bench::bare_scan(lowered, needle, cores); }), runs);
+        const double one = median_ms([&] { kavo::bench::bare_scan(lowered, needle, 1); }, 3);
         std::printf(
             "   %-32s %10.2f %8zu %13.2f %13.2f %.2fx (%.2f - %.2f)   %.0f, %.0f   %s, then %s\n",
             q.label, pair.engine, hits, one, pair.peer, pair.ratio, pair.lowest, pair.highest,
