@@ -1,6 +1,8 @@
 #include "index_store.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace kavo {
@@ -33,6 +35,43 @@ void pop_last_record() {
 void drop_unsettled_tail() {
     while (!unsettled.empty() && unsettled.erase(static_cast<uint32_t>(index_records.size() - 1)))
         pop_last_record();
+}
+
+// For a caller that holds index_lock whole: searches are out already.
+struct SearchesOut {
+    void lock() {}
+    void unlock() {}
+};
+
+// `searches` keeps them out while index_records changes; the rest is the writers' alone.
+template <typename Searches>
+void install_scan(VolumeScan& scan, Searches& searches) {
+    {
+        const std::lock_guard out(searches);
+        index_records.swap(scan.records);
+        dir_map.swap(scan.dirMap);
+        std::swap(root_frn, scan.rootFrn);
+        volume_root.swap(scan.rootPath);
+    }
+    boost::unordered::erase_if(dir_map,
+                               [](const auto& entry) { return !entry.second.isDirectory; });
+    rebuild_frn_index();
+    rebuild_folder_tree();
+}
+
+template <typename Searches>
+void settle(Searches& searches) {
+    if (unsettled.empty()) return;
+    const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
+    unsettled.clear();
+    const PositionShift shift(index_records.size(), dropped);
+    RecordStore::Kept kept = index_records.kept([&](size_t i) { return !shift.dropped(i); });
+    {
+        const std::lock_guard out(searches);
+        index_records.adopt(kept);
+    }
+    folder_tree.close_up(shift, index_records.size());
+    frn_index.close_up(shift);
 }
 
 void set_record_parent(size_t position, uint64_t parentFrn) {
@@ -84,23 +123,18 @@ void rebuild_frn_index() {
 }
 
 void install_volume_scan(VolumeScan&& scan) {
-    index_records = std::move(scan.records);
-    dir_map = std::move(scan.dirMap);
-    root_frn = scan.rootFrn;
-    volume_root = std::move(scan.rootPath);
-    boost::unordered::erase_if(dir_map,
-                               [](const auto& entry) { return !entry.second.isDirectory; });
-    rebuild_frn_index();
-    rebuild_folder_tree();
+    SearchesOut out;
+    install_scan(scan, out);
+}
+
+void install_volume_scan_beside_searches(VolumeScan& scan) {
+    install_scan(scan, index_lock.searches());
 }
 
 void install_drives(RecordStore&& records) {
-    index_records = std::move(records);
-    dir_map.clear();
-    root_frn = 0;
-    volume_root.clear();
-    rebuild_frn_index();
-    rebuild_folder_tree();
+    VolumeScan scan;
+    scan.records = std::move(records);
+    install_volume_scan(std::move(scan));
 }
 
 void rebuild_folder_tree() {
@@ -154,7 +188,6 @@ void remove_records_under(const std::u16string& prefix) {
     if (prefix.empty()) return;
     for (size_t i = 0; i < index_records.size(); ++i)
         if (path_is_under(index_records.path(i), prefix)) remove_record_in_order(i);
-    settle_removals();
 }
 
 void remove_subtree_records(uint64_t frn) {
@@ -166,18 +199,14 @@ void remove_subtree_records(uint64_t frn) {
 }
 
 void settle_removals() {
-    if (unsettled.empty()) return;
-    const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
-    unsettled.clear();
-    const PositionShift shift(index_records.size(), dropped);
-    index_records.keep_if([&](size_t i) { return !shift.dropped(i); });
-    folder_tree.close_up(shift, index_records.size());
-    frn_index.close_up(shift);
+    SearchesOut out;
+    settle(out);
 }
 
-bool settle_removals_if_small() {
+void settle_removals_beside_searches() { settle(index_lock.searches()); }
+
+void settle_removals_if_small() {
     if (index_records.size() <= kSettledAtOnce) settle_removals();
-    return !unsettled.empty();
 }
 
 size_t live_record_count() { return index_records.size() - unsettled.size(); }

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "page_memory.h"
 
@@ -183,22 +184,51 @@ public:
     // Moves the last record into position i (i < size) and drops the last position.
     void move_last_to(size_t i);
     void pop_back();
-    // Drops the records for which keep(i) is false; the kept ones keep their order. Answers
-    // whether any was dropped.
+    // The records for which keep(i) is true, in order, built beside the store's readers and taken
+    // in with adopt: the rows, and the text without unused units once the unused share would
+    // pass a quarter (none otherwise: the store's own text stays).
+    struct Kept {
+        RawArray<Row> rows;
+        RawArray<char16_t> text;
+        size_t unused = 0;
+        bool compacted = false;
+    };
     template <typename Keep>
-    bool keep_if(Keep keep) {
-        size_t out = 0;
+    Kept kept(Keep keep) const {
+        Kept out;
+        out.rows.reserve(rows_.size());
+        out.unused = unused_;
         for (size_t i = 0; i < rows_.size(); ++i) {
-            if (!keep(i)) {
-                unused_ += rows_[i].pathSize;
-                continue;
+            if (keep(i)) {
+                out.rows.push_back(rows_[i]);
+            } else {
+                out.unused += rows_[i].pathSize;
             }
-            rows_[out++] = rows_[i];
         }
-        if (out == rows_.size()) return false;
-        rows_.shrink(out);
-        compact_if_sparse();
-        return true;
+        if (out.unused * 4 > text_.size()) {
+            out.text.reserve(text_.size() - out.unused);
+            for (size_t i = 0; i < out.rows.size(); ++i) {
+                Row& row = out.rows[i];
+                const size_t start = out.text.size();
+                out.text.append(text_.data() + row.pathStart, row.pathSize);
+                row.pathStart = static_cast<uint32_t>(start);
+            }
+            out.unused = 0;
+            out.compacted = true;
+        }
+        return out;
+    }
+    // Takes in what kept() built from this store, unchanged since; leaves the old rows (and the
+    // old text, when it was rewritten) in `kept`, to be freed outside the caller's lock.
+    void adopt(Kept& kept) {
+        rows_.swap(kept.rows);
+        if (kept.compacted) text_.swap(kept.text);
+        unused_ = kept.unused;
+    }
+    void swap(RecordStore& other) noexcept {
+        rows_.swap(other.rows_);
+        text_.swap(other.text_);
+        std::swap(unused_, other.unused_);
     }
 
     // The text units the store holds, and those no record uses any more.
