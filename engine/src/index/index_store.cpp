@@ -61,7 +61,7 @@ void install_scan(VolumeScan& scan, Searches& searches) {
 
 template <typename Searches>
 void settle(Searches& searches) {
-    if (unsettled.empty()) return;
+    if (unsettled.empty() && !index_records.sparse()) return;
     const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
     unsettled.clear();
     const PositionShift shift(index_records.size(), dropped);
@@ -70,6 +70,7 @@ void settle(Searches& searches) {
         const std::lock_guard out(searches);
         index_records.adopt(kept);
     }
+    if (dropped.empty()) return;
     folder_tree.close_up(shift, index_records.size());
     frn_index.close_up(shift);
 }

@@ -129,7 +129,8 @@ void remove_records_under(const std::u16string& prefix);
 void remove_subtree_records(uint64_t frn);
 void settle_removals();
 // The same for a caller that holds index_lock.writers() alone: the settled records are built
-// beside the searches, which are kept out only while they take the old ones' place.
+// beside the searches, which are kept out only while they take the old ones' place. Also
+// rewrites the path text of a large index once it is sparse (RecordStore::sparse).
 void settle_removals_beside_searches();
 // Settles at once in a small index, where the pass is short; larger ones are left for the
 // caller to settle beside the searches.

@@ -1,7 +1,8 @@
 // The record array of an index or a scan: fixed-size rows and one UTF-16 text store that holds
 // every path back to back. A row names its path by offset and length, so a record costs no heap
 // allocation of its own. Changed and removed paths leave their text unused; once the unused
-// share passes a quarter of the store, the text is rewritten in record order.
+// share passes a quarter of the store (sparse()), the text is rewritten in record order: at once
+// when it is small, or half unused; otherwise when its owner asks, beside its readers (kept()).
 //
 // Records are handed out as FileRecord values whose path views the store: a view lasts until
 // the store next changes.
@@ -205,7 +206,7 @@ public:
                 out.unused += rows_[i].pathSize;
             }
         }
-        if (out.unused * 4 > text_.size()) {
+        if (out.unused * 4 > text_.size()) {  // sparse() once the rows are in
             out.text.reserve(text_.size() - out.unused);
             for (size_t i = 0; i < out.rows.size(); ++i) {
                 Row& row = out.rows[i];
@@ -234,6 +235,7 @@ public:
     // The text units the store holds, and those no record uses any more.
     size_t text_units() const { return text_.size(); }
     size_t unused_units() const { return unused_; }
+    bool sparse() const { return unused_ * 4 > text_.size(); }
     // Rewrites the text in record order, without unused units.
     void compact();
     // Frees spare capacity of the rows and the text.

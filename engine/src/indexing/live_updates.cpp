@@ -52,6 +52,12 @@ void settle_when_quiet() {
     settle_removals_beside_searches();
 }
 
+// Rewrites the path text once a quarter of it is unused, left by changed and removed paths.
+void compact_when_sparse() {
+    const std::lock_guard writers(index_lock.writers());
+    if (index_records.sparse()) settle_removals_beside_searches();
+}
+
 void apply_in_slices(const std::vector<UsnChange>& batch, const LiveUpdateJob& job) {
     for (size_t next = 0; next < batch.size();) {
         {
@@ -101,6 +107,7 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
         const ExitGate gate;
         if (!gate.open()) return;
         apply_in_slices(batch, job);
+        compact_when_sparse();
     }
 }
 
