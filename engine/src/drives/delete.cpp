@@ -59,7 +59,7 @@ size_t position_of_path(const std::u16string& path) {
 // item and the removal of a folder's records change nothing searches read, so only the settling
 // and the removal of a file's record keep them out.
 void remove_records_of_path(const std::u16string& path) {
-    settle_removals_beside_searches();  // so that no removed record is taken for the item
+    tidy_beside_searches();  // so that no removed record is taken for the item
     const size_t position = position_of_path(path);
     const bool found = position != index_records.size();
     // Without folder records, a folder of a followed volume is found by its node.
@@ -69,7 +69,7 @@ void remove_records_of_path(const std::u16string& path) {
     if (folder != 0 && root_frn != 0 && dir_map.contains(folder)) {
         remove_subtree_records(folder);
         remove_directory_nodes(folder);
-        settle_removals_beside_searches();
+        tidy_beside_searches();
         return;
     }
     if (!found) return;
@@ -77,7 +77,7 @@ void remove_records_of_path(const std::u16string& path) {
     if (index_records.row(position).isDirectory) {
         // An index without folder nodes: what lies beneath is found by its path.
         remove_records_under(std::u16string(index_records.path(position)));
-        settle_removals_beside_searches();
+        tidy_beside_searches();
         return;
     }
     const std::lock_guard searches(index_lock.searches());

@@ -19,6 +19,17 @@ boost::unordered_flat_set<uint32_t> unsettled;
 // Settling costs a pass over the index: up to this size it is cheap enough for any batch.
 constexpr size_t kSettledAtOnce = 65536;
 
+// The room tidying keeps for growth beyond `count` records or text units: a sixteenth, and at
+// least what several journal batches add.
+size_t room_for(size_t count) { return std::max<size_t>(65536, count / 16); }
+
+bool room_short() {
+    const size_t records = index_records.size();
+    return index_records.spare_records() < room_for(records) ||
+           index_records.spare_units() < room_for(index_records.text_units()) ||
+           frn_index.spare() < room_for(records) || folder_tree.spare_records() < room_for(records);
+}
+
 void remove_record_in_order(size_t position) {
     if (!unsettled.insert(static_cast<uint32_t>(position)).second) return;
     const RecordStore::Row& row = index_records.row(position);
@@ -46,6 +57,8 @@ struct SearchesOut {
 // `searches` keeps them out while index_records changes; the rest is the writers' alone.
 template <typename Searches>
 void install_scan(VolumeScan& scan, Searches& searches) {
+    scan.records.reserve(scan.records.size() + 2 * room_for(scan.records.size()),
+                         scan.records.text_units() + 2 * room_for(scan.records.text_units()));
     {
         const std::lock_guard out(searches);
         index_records.swap(scan.records);
@@ -59,13 +72,14 @@ void install_scan(VolumeScan& scan, Searches& searches) {
     rebuild_folder_tree();
 }
 
+// Settles the removals, with room for `roomRecords` more records and `roomUnits` more text units.
 template <typename Searches>
-void settle(Searches& searches) {
-    if (unsettled.empty() && !index_records.sparse()) return;
+void settle(Searches& searches, size_t roomRecords = 0, size_t roomUnits = 0) {
     const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
     unsettled.clear();
     const PositionShift shift(index_records.size(), dropped);
-    RecordStore::Kept kept = index_records.kept([&](size_t i) { return !shift.dropped(i); });
+    RecordStore::Kept kept = index_records.kept([&](size_t i) { return !shift.dropped(i); },
+                                                roomRecords, roomUnits);
     {
         const std::lock_guard out(searches);
         index_records.adopt(kept);
@@ -119,7 +133,7 @@ bool path_is_under(std::u16string_view path, std::u16string_view prefix) {
 
 void rebuild_frn_index() {
     frn_index.clear();
-    frn_index.reserve(index_records.size());
+    frn_index.reserve(index_records.size() + 2 * room_for(index_records.size()));
     for (size_t i = 0; i < index_records.size(); ++i) frn_index.set(i);
 }
 
@@ -145,6 +159,7 @@ void rebuild_folder_tree() {
     for (const auto& [frn, node] : dir_map)
         if (node.isDirectory) folders.emplace_back(frn, node.parentFrn);
     folder_tree.build(index_records, folders);
+    folder_tree.reserve(index_records.size() + 2 * room_for(index_records.size()));
 }
 
 void upsert_record(uint64_t frn, uint64_t parentFrn, std::u16string&& path, bool isDirectory) {
@@ -200,11 +215,24 @@ void remove_subtree_records(uint64_t frn) {
 }
 
 void settle_removals() {
+    if (unsettled.empty() && !index_records.sparse()) return;
     SearchesOut out;
     settle(out);
 }
 
-void settle_removals_beside_searches() { settle(index_lock.searches()); }
+void tidy_beside_searches() {
+    const size_t records = index_records.size();
+    if (unsettled.empty() && !index_records.sparse() && !room_short()) return;
+    settle(index_lock.searches(), 2 * room_for(records),
+           2 * room_for(index_records.text_units()));
+    // Only writers read these two, so they grow with the searches in (a reserve that is not
+    // short would rehash the frn index to its size all the same).
+    if (frn_index.spare() < room_for(records))
+        frn_index.reserve(index_records.size() + 2 * room_for(records));
+    folder_tree.reserve(index_records.size() + 2 * room_for(records));
+}
+
+bool tidying_due() { return index_records.sparse() || room_short(); }
 
 void settle_removals_if_small() {
     if (index_records.size() <= kSettledAtOnce) settle_removals();

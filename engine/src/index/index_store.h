@@ -56,6 +56,8 @@ public:
     bool empty() const { return positions_.empty(); }
     void clear() { positions_.clear(); }
     void reserve(size_t count) { positions_.reserve(count); }
+    // The entries it takes before it grows.
+    size_t spare() const { return positions_.max_load() - positions_.size(); }
     bool contains(uint64_t frn) const { return positions_.contains(Frn{frn}); }
     // The position of frn, or npos.
     size_t find(uint64_t frn) const {
@@ -128,10 +130,13 @@ void remove_records_under(const std::u16string& prefix);
 // Removing changes nothing that searches read; settling does.
 void remove_subtree_records(uint64_t frn);
 void settle_removals();
-// The same for a caller that holds index_lock.writers() alone: the settled records are built
-// beside the searches, which are kept out only while they take the old ones' place. Also
-// rewrites the path text of a large index once it is sparse (RecordStore::sparse).
-void settle_removals_beside_searches();
+// For a caller that holds index_lock.writers() alone: settles the removals, rewrites the path
+// text once a quarter of it is unused, and makes room for the records and text later changes add,
+// so that the arrays seldom grow under the lock. The new arrays are built beside the searches,
+// which are kept out only while they take the old ones' place.
+void tidy_beside_searches();
+// Whether the text or the room wants tidy_beside_searches (removals alone can wait).
+bool tidying_due();
 // Settles at once in a small index, where the pass is short; larger ones are left for the
 // caller to settle beside the searches.
 void settle_removals_if_small();

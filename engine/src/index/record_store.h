@@ -186,18 +186,19 @@ public:
     void move_last_to(size_t i);
     void pop_back();
     // The records for which keep(i) is true, in order, built beside the store's readers and taken
-    // in with adopt: the rows, and the text without unused units once the unused share would
-    // pass a quarter (none otherwise: the store's own text stays).
+    // in with adopt, with room for `roomRecords` more rows and `roomUnits` more text units: the
+    // rows, and the text without unused units once the unused share would pass a quarter or the
+    // room is short (none otherwise: the store's own text stays).
     struct Kept {
         RawArray<Row> rows;
         RawArray<char16_t> text;
         size_t unused = 0;
-        bool compacted = false;
+        bool rewritten = false;
     };
     template <typename Keep>
-    Kept kept(Keep keep) const {
+    Kept kept(Keep keep, size_t roomRecords = 0, size_t roomUnits = 0) const {
         Kept out;
-        out.rows.reserve(rows_.size());
+        out.rows.reserve(rows_.size() + roomRecords);
         out.unused = unused_;
         for (size_t i = 0; i < rows_.size(); ++i) {
             if (keep(i)) {
@@ -206,8 +207,8 @@ public:
                 out.unused += rows_[i].pathSize;
             }
         }
-        if (out.unused * 4 > text_.size()) {  // sparse() once the rows are in
-            out.text.reserve(text_.size() - out.unused);
+        if (out.unused * 4 > text_.size() || text_.capacity() - text_.size() < roomUnits) {
+            out.text.reserve(text_.size() - out.unused + roomUnits);
             for (size_t i = 0; i < out.rows.size(); ++i) {
                 Row& row = out.rows[i];
                 const size_t start = out.text.size();
@@ -215,7 +216,7 @@ public:
                 row.pathStart = static_cast<uint32_t>(start);
             }
             out.unused = 0;
-            out.compacted = true;
+            out.rewritten = true;
         }
         return out;
     }
@@ -223,9 +224,12 @@ public:
     // old text, when it was rewritten) in `kept`, to be freed outside the caller's lock.
     void adopt(Kept& kept) {
         rows_.swap(kept.rows);
-        if (kept.compacted) text_.swap(kept.text);
+        if (kept.rewritten) text_.swap(kept.text);
         unused_ = kept.unused;
     }
+    // The rows and text units the store holds room for without growing.
+    size_t spare_records() const { return rows_.capacity() - rows_.size(); }
+    size_t spare_units() const { return text_.capacity() - text_.size(); }
     void swap(RecordStore& other) noexcept {
         rows_.swap(other.rows_);
         text_.swap(other.text_);

@@ -49,13 +49,13 @@ std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
 // Settles the removals the batches left, while the journal is quiet.
 void settle_when_quiet() {
     const std::lock_guard writers(index_lock.writers());
-    settle_removals_beside_searches();
+    tidy_beside_searches();
 }
 
-// Rewrites the path text once a quarter of it is unused, left by changed and removed paths.
-void compact_when_sparse() {
+// Rewrites sparse path text and makes room for growth as soon as a batch leaves them due.
+void tidy_when_due() {
     const std::lock_guard writers(index_lock.writers());
-    if (index_records.sparse()) settle_removals_beside_searches();
+    if (tidying_due()) tidy_beside_searches();
 }
 
 void apply_in_slices(const std::vector<UsnChange>& batch, const LiveUpdateJob& job) {
@@ -107,7 +107,7 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
         const ExitGate gate;
         if (!gate.open()) return;
         apply_in_slices(batch, job);
-        compact_when_sparse();
+        tidy_when_due();
     }
 }
 

@@ -22,7 +22,7 @@ struct UsnChange {
 // chain does not reach the root are removed rather than kept with a wrong path.
 // The caller holds index_lock whole. Applies the changes from `from` on, until `until` has passed
 // (at least one), and answers the position of the first change left. Removed records of a large
-// index are left to settle (settle_removals_beside_searches) once the journal is quiet.
+// index are left to settle (tidy_beside_searches) once the journal is quiet.
 size_t apply_usn_changes(
     const std::vector<UsnChange>& batch, size_t from = 0,
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
