@@ -78,8 +78,8 @@ void settle(Searches& searches, size_t roomRecords = 0, size_t roomUnits = 0) {
     const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
     unsettled.clear();
     const PositionShift shift(index_records.size(), dropped);
-    RecordStore::Kept kept = index_records.kept([&](size_t i) { return !shift.dropped(i); },
-                                                roomRecords, roomUnits);
+    RecordStore::Kept kept =
+        index_records.kept([&](size_t i) { return !shift.dropped(i); }, roomRecords, roomUnits);
     {
         const std::lock_guard out(searches);
         index_records.adopt(kept);
@@ -223,8 +223,7 @@ void settle_removals() {
 void tidy_beside_searches() {
     const size_t records = index_records.size();
     if (unsettled.empty() && !index_records.sparse() && !room_short()) return;
-    settle(index_lock.searches(), 2 * room_for(records),
-           2 * room_for(index_records.text_units()));
+    settle(index_lock.searches(), 2 * room_for(records), 2 * room_for(index_records.text_units()));
     // Only writers read these two, so they grow with the searches in (a reserve that is not
     // short would rehash the frn index to its size all the same).
     if (frn_index.spare() < room_for(records))
