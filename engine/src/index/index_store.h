@@ -138,7 +138,7 @@ void tidy_beside_searches();
 // Whether the text or the room wants tidy_beside_searches (removals alone can wait).
 bool tidying_due();
 // Settles at once in a small index, where the pass is short; larger ones are left for the
-// caller to settle beside the searches.
+// caller's tidy_beside_searches.
 void settle_removals_if_small();
 // The number of records less those not settled yet.
 size_t live_record_count();
