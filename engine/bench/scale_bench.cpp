@@ -16,7 +16,7 @@
 // 5. without CAP_SYS_ADMIN (so the host journal follows the drive with inotify), the same tree
 //    served again: 8 writers make 240,000 files and delete 120,000 of them, then from the end of
 //    the writing until the count is exact.
-// The 4,000,000-file tree needs about 5 GB of memory, 17 M free inodes and some minutes.
+// The 4,000,000-file tree needs about 5 GB of memory, 4.5 M free inodes and some minutes.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <spawn.h>
