@@ -11,11 +11,12 @@
 // 3. `rm -rf` (a real rm process) of 375,000 files in about 3,300 folders, then of 62,500 files
 //    in 595 folders: from the end of each delete until the count is exact, and whether live
 //    updates paused;
-// 4. the longest wait of a search that finds nothing, typed every 150 ms during those deletes;
+// 4. the longest wait of a search that finds nothing, typed every 150 ms during those deletes,
+//    and the longest time the engine kept searches out of the index meanwhile;
 // 5. without CAP_SYS_ADMIN (so the host journal follows the drive with inotify), the same tree
 //    served again: 8 writers make 240,000 files and delete 120,000 of them, then from the end of
 //    the writing until the count is exact.
-// The 4,000,000-file tree needs about 5 GB of memory, 17 M free inodes and some minutes.
+// The 4,000,000-file tree needs about 5 GB of memory, 4.5 M free inodes and some minutes.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <spawn.h>
@@ -348,6 +349,7 @@ bool run(size_t files) {
 
     Settled big, small;
     double longest = 0, longest_lock = 0;
+    kavo::index_lock.reset_longest_hold();
     {
         const TypedSearches searches;
         big = rm_rf(drive.host_path("big"), 375000);
@@ -355,6 +357,8 @@ bool run(size_t files) {
         longest = searches.longest();
         longest_lock = searches.longest_lock();
     }
+    const double longest_hold =
+        std::chrono::duration<double, std::milli>(kavo::index_lock.longest_hold()).count();
 
     // The same tree served again under another letter, followed without CAP_SYS_ADMIN.
     Settled burst;
@@ -386,6 +390,8 @@ bool run(size_t files) {
                 longest);
     std::printf("  %-72s %.0f ms\n", "  of which the longest wait for the index lock",
                 longest_lock);
+    std::printf("  %-72s %.0f ms\n", "  longest hold of the index lock that kept searches out",
+                longest_hold);
     char label[128];
     std::snprintf(label, sizeof label,
                   "inotify, 8 writers, 240k creates + 120k deletes in %.1f s: end to exact",

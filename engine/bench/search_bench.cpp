@@ -158,7 +158,7 @@ std::string run_capture(const std::string& command) {
 void install(kavo::RecordStore&& records) {
     kavo::VolumeScan scan;
     scan.records = std::move(records);
-    std::unique_lock<kavo::os::SrwLock> hold(kavo::index_lock);
+    std::unique_lock<kavo::IndexLock> hold(kavo::index_lock);
     kavo::install_volume_scan(std::move(scan));
 }
 

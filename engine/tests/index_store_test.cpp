@@ -12,7 +12,7 @@ namespace {
 class IndexStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hold_ = std::unique_lock<os::SrwLock>(index_lock);
+        hold_ = std::unique_lock<IndexLock>(index_lock);
         VolumeScan empty;
         install_volume_scan(std::move(empty));
     }
@@ -36,7 +36,7 @@ protected:
     }
 
 private:
-    std::unique_lock<os::SrwLock> hold_;
+    std::unique_lock<IndexLock> hold_;
 };
 
 TEST_F(IndexStoreTest, UpsertAppendsUnknownAndOverwritesKnownInPlace) {
@@ -88,9 +88,11 @@ TEST_F(IndexStoreTest, RemoveRecordsUnderKeepsOrderAndRebuildsPositions) {
     add(5, u"C:\\Data\\y\\z");
     add(6, u"C:\\keep2");
     remove_records_under(u"C:\\Data");
+    settle_removals();
     EXPECT_EQ(paths(), (std::vector<std::u16string>{u"C:\\keep1", u"C:\\Database", u"C:\\keep2"}));
     expect_positions_consistent();
     remove_records_under(u"");
+    settle_removals();
     EXPECT_EQ(index_records.size(), 3u);
 }
 

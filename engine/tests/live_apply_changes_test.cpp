@@ -277,5 +277,78 @@ TEST(LiveApplyChanges, SearchesBesideFolderDeletesAndRenames) {
     install_volume_scan(VolumeScan{});
 }
 
+// A large index settles a folder delete and rewrites its sparse path text beside the searches:
+// readers under the shared lock and searches on their worker threads go on meanwhile and meet
+// only whole paths, and the tidied index keeps exactly the other records, in order, with frn
+// entries and folder lists that follow them (a rename afterwards reaches them all). Run under
+// ThreadSanitizer as well.
+TEST(LiveApplyChanges, ALargeIndexSettlesBesideTheSearches) {
+    constexpr uint64_t kOther = 12;
+    constexpr uint64_t kFiles = 40000;  // in each of two folders: too many to settle at once
+    const auto path_of = [](std::u16string_view folder, uint64_t i) {
+        return u"T:\\" + std::u16string(folder) + u"\\f" + utf8_to_wide(std::to_string(i)) +
+               u".txt";
+    };
+    {
+        std::unique_lock lock(index_lock);
+        VolumeScan scan;
+        scan.rootFrn = kRoot;
+        scan.rootPath = u"T:\\";
+        scan.dirMap[kRoot] = {kRoot, u"", true};
+        scan.dirMap[kDocs] = {kRoot, u"docs", true};
+        scan.dirMap[kOther] = {kRoot, u"other", true};
+        for (uint64_t i = 0; i < kFiles; ++i) {
+            scan.records.push_back({100 + 2 * i, kDocs, path_of(u"docs", i), false});
+            scan.records.push_back({101 + 2 * i, kOther, path_of(u"other", i), false});
+        }
+        install_volume_scan(std::move(scan));
+        // The renamed folder's old paths leave a third of the text unused, and the delete's
+        // records stay until they settle.
+        apply_usn_changes({{kOther, kRoot, u"renamed", true, kNewName}});
+        apply_usn_changes({{kDocs, kRoot, u"docs", true, kDelete}});
+        ASSERT_TRUE(index_records.sparse());
+        ASSERT_EQ(index_records.size(), 2 * kFiles);
+    }
+    const auto whole = [](std::u16string_view path) {
+        for (const std::u16string_view folder :
+             {u"T:\\docs\\f", u"T:\\other\\f", u"T:\\renamed\\f"})
+            if (path.starts_with(folder) && path.ends_with(u".txt")) return true;
+        return false;
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> broken{0};
+    std::vector<std::thread> readers;
+    readers.emplace_back([&] {
+        while (!stop.load()) {
+            char* answer =
+                kavo_search_files_json("f1", nullptr, 0, UINT64_MAX, INT64_MIN, INT64_MAX, 20);
+            if (answer != nullptr) kavo_free_string(answer);
+        }
+    });
+    readers.emplace_back([&] {
+        while (!stop.load()) {
+            std::shared_lock lock(index_lock);
+            for (const FileRecord& record : index_records)
+                if (!whole(record.path)) broken.fetch_add(1);
+        }
+    });
+    {
+        const std::lock_guard writers(index_lock.writers());
+        tidy_beside_searches();
+    }
+    stop.store(true);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(broken.load(), 0u);
+    std::unique_lock lock(index_lock);
+    EXPECT_EQ(index_records.unused_units(), 0u);
+    apply_usn_changes({{kOther, kRoot, u"again", true, kNewName}});
+    ASSERT_EQ(index_records.size(), kFiles);
+    for (uint64_t i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(index_records[i].path, path_of(u"again", i));
+        EXPECT_EQ(frn_index.find(101 + 2 * i), i);
+    }
+    install_volume_scan(VolumeScan{});
+}
+
 }  // namespace
 }  // namespace kavo

@@ -215,7 +215,7 @@ TEST_F(SearchLookAhead, SearchesBesideInstallsAndLiveBatches) {
     }
     for (int round = 0; round < 30 || searching.load() > 0; ++round) {
         test::install_index(entries);
-        std::unique_lock<os::SrwLock> hold(index_lock);
+        std::unique_lock<IndexLock> hold(index_lock);
         apply_usn_changes({{100, 5, u"renamed.txt", false, 0x2000}, {101, 5, u"", false, 0x200}});
     }
     for (std::thread& thread : threads) thread.join();

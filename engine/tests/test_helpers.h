@@ -23,7 +23,7 @@ inline void install_index(const std::vector<IndexEntry>& entries) {
     uint64_t frn = 100;
     for (const IndexEntry& entry : entries)
         scan.records.push_back({frn++, 5, entry.path, entry.isDirectory});
-    std::unique_lock<os::SrwLock> hold(index_lock);
+    std::unique_lock<IndexLock> hold(index_lock);
     install_volume_scan(std::move(scan));
 }
 

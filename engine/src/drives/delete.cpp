@@ -55,9 +55,11 @@ size_t position_of_path(const std::u16string& path) {
 
 // Drops the deleted item's records: the first record whose path equals `path` (case ignored)
 // and, for a folder, everything beneath it, which the journal may never report (a folder moved
-// to a Recycle Bin outside the drive). The caller holds index_lock exclusively.
+// to a Recycle Bin outside the drive). The caller holds index_lock.writers(): the search for the
+// item and the removal of a folder's records change nothing searches read, so only the settling
+// and the removal of a file's record keep them out.
 void remove_records_of_path(const std::u16string& path) {
-    settle_removals();  // so that no removed record is taken for the item
+    tidy_beside_searches();  // so that no removed record is taken for the item
     const size_t position = position_of_path(path);
     const bool found = position != index_records.size();
     // Without folder records, a folder of a followed volume is found by its node.
@@ -67,18 +69,18 @@ void remove_records_of_path(const std::u16string& path) {
     if (folder != 0 && root_frn != 0 && dir_map.contains(folder)) {
         remove_subtree_records(folder);
         remove_directory_nodes(folder);
-        settle_removals();
+        tidy_beside_searches();
         return;
     }
     if (!found) return;
+    erase_directory_node(index_records.row(position).frn);
     if (index_records.row(position).isDirectory) {
         // An index without folder nodes: what lies beneath is found by its path.
-        const std::u16string stored(index_records.path(position));
-        erase_directory_node(index_records.row(position).frn);
-        remove_records_under(stored);
+        remove_records_under(std::u16string(index_records.path(position)));
+        tidy_beside_searches();
         return;
     }
-    erase_directory_node(index_records.row(position).frn);
+    const std::lock_guard searches(index_lock.searches());
     remove_record_at(position);
 }
 
@@ -127,7 +129,7 @@ bool delete_path(const std::u16string& path, bool recycleBin) {
     }
     if (!shell_delete(path, recycleBin)) return false;
     {
-        std::unique_lock lock(index_lock);
+        const std::lock_guard writers(index_lock.writers());
         remove_records_of_path(path);
         indexed_count.store(index_records.size());
     }

@@ -26,6 +26,9 @@ public:
                const std::vector<std::pair<uint64_t, uint64_t>>& folders);
     void clear();
 
+    // Room for `records` positions without growing, and the room left.
+    void reserve(size_t records) { links_.reserve(records); }
+    size_t spare_records() const { return links_.capacity() - links_.size(); }
     // A new last position, linked under parentFrn.
     void push_back(uint64_t parentFrn);
     // Drops the last position, which must be unlinked.

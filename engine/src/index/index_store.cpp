@@ -1,6 +1,8 @@
 #include "index_store.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace kavo {
@@ -16,6 +18,17 @@ bool equal_ignore_case(std::u16string_view a, std::u16string_view b) {
 boost::unordered_flat_set<uint32_t> unsettled;
 // Settling costs a pass over the index: up to this size it is cheap enough for any batch.
 constexpr size_t kSettledAtOnce = 65536;
+
+// The room tidying keeps for growth beyond `count` records or text units: a sixteenth, and at
+// least what several journal batches add.
+size_t room_for(size_t count) { return std::max<size_t>(65536, count / 16); }
+
+bool room_short() {
+    const size_t records = index_records.size();
+    return index_records.spare_records() < room_for(records) ||
+           index_records.spare_units() < room_for(index_records.text_units()) ||
+           frn_index.spare() < room_for(records) || folder_tree.spare_records() < room_for(records);
+}
 
 void remove_record_in_order(size_t position) {
     if (!unsettled.insert(static_cast<uint32_t>(position)).second) return;
@@ -33,6 +46,47 @@ void pop_last_record() {
 void drop_unsettled_tail() {
     while (!unsettled.empty() && unsettled.erase(static_cast<uint32_t>(index_records.size() - 1)))
         pop_last_record();
+}
+
+// For a caller that holds index_lock whole: searches are out already.
+struct SearchesOut {
+    void lock() {}
+    void unlock() {}
+};
+
+// `searches` keeps them out while index_records changes; the rest is the writers' alone.
+template <typename Searches>
+void install_scan(VolumeScan& scan, Searches& searches) {
+    scan.records.reserve(scan.records.size() + 2 * room_for(scan.records.size()),
+                         scan.records.text_units() + 2 * room_for(scan.records.text_units()));
+    {
+        const std::lock_guard out(searches);
+        index_records.swap(scan.records);
+        dir_map.swap(scan.dirMap);
+        std::swap(root_frn, scan.rootFrn);
+        volume_root.swap(scan.rootPath);
+    }
+    boost::unordered::erase_if(dir_map,
+                               [](const auto& entry) { return !entry.second.isDirectory; });
+    rebuild_frn_index();
+    rebuild_folder_tree();
+}
+
+// Settles the removals, with room for `roomRecords` more records and `roomUnits` more text units.
+template <typename Searches>
+void settle(Searches& searches, size_t roomRecords = 0, size_t roomUnits = 0) {
+    const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
+    unsettled.clear();
+    const PositionShift shift(index_records.size(), dropped);
+    RecordStore::Kept kept =
+        index_records.kept([&](size_t i) { return !shift.dropped(i); }, roomRecords, roomUnits);
+    {
+        const std::lock_guard out(searches);
+        index_records.adopt(kept);
+    }
+    if (dropped.empty()) return;
+    folder_tree.close_up(shift, index_records.size());
+    frn_index.close_up(shift);
 }
 
 void set_record_parent(size_t position, uint64_t parentFrn) {
@@ -79,28 +133,23 @@ bool path_is_under(std::u16string_view path, std::u16string_view prefix) {
 
 void rebuild_frn_index() {
     frn_index.clear();
-    frn_index.reserve(index_records.size());
+    frn_index.reserve(index_records.size() + 2 * room_for(index_records.size()));
     for (size_t i = 0; i < index_records.size(); ++i) frn_index.set(i);
 }
 
 void install_volume_scan(VolumeScan&& scan) {
-    index_records = std::move(scan.records);
-    dir_map = std::move(scan.dirMap);
-    root_frn = scan.rootFrn;
-    volume_root = std::move(scan.rootPath);
-    boost::unordered::erase_if(dir_map,
-                               [](const auto& entry) { return !entry.second.isDirectory; });
-    rebuild_frn_index();
-    rebuild_folder_tree();
+    SearchesOut out;
+    install_scan(scan, out);
+}
+
+void install_volume_scan_beside_searches(VolumeScan& scan) {
+    install_scan(scan, index_lock.searches());
 }
 
 void install_drives(RecordStore&& records) {
-    index_records = std::move(records);
-    dir_map.clear();
-    root_frn = 0;
-    volume_root.clear();
-    rebuild_frn_index();
-    rebuild_folder_tree();
+    VolumeScan scan;
+    scan.records = std::move(records);
+    install_volume_scan(std::move(scan));
 }
 
 void rebuild_folder_tree() {
@@ -110,6 +159,7 @@ void rebuild_folder_tree() {
     for (const auto& [frn, node] : dir_map)
         if (node.isDirectory) folders.emplace_back(frn, node.parentFrn);
     folder_tree.build(index_records, folders);
+    folder_tree.reserve(index_records.size() + 2 * room_for(index_records.size()));
 }
 
 void upsert_record(uint64_t frn, uint64_t parentFrn, std::u16string&& path, bool isDirectory) {
@@ -154,7 +204,6 @@ void remove_records_under(const std::u16string& prefix) {
     if (prefix.empty()) return;
     for (size_t i = 0; i < index_records.size(); ++i)
         if (path_is_under(index_records.path(i), prefix)) remove_record_in_order(i);
-    settle_removals();
 }
 
 void remove_subtree_records(uint64_t frn) {
@@ -166,18 +215,26 @@ void remove_subtree_records(uint64_t frn) {
 }
 
 void settle_removals() {
-    if (unsettled.empty()) return;
-    const std::vector<uint32_t> dropped(unsettled.begin(), unsettled.end());
-    unsettled.clear();
-    const PositionShift shift(index_records.size(), dropped);
-    index_records.keep_if([&](size_t i) { return !shift.dropped(i); });
-    folder_tree.close_up(shift, index_records.size());
-    frn_index.close_up(shift);
+    if (unsettled.empty() && !index_records.sparse()) return;
+    SearchesOut out;
+    settle(out);
 }
 
-bool settle_removals_if_small() {
+void tidy_beside_searches() {
+    const size_t records = index_records.size();
+    if (unsettled.empty() && !index_records.sparse() && !room_short()) return;
+    settle(index_lock.searches(), 2 * room_for(records), 2 * room_for(index_records.text_units()));
+    // Only writers read these two, so they grow with the searches in (a reserve that is not
+    // short would rehash the frn index to its size all the same).
+    if (frn_index.spare() < room_for(records))
+        frn_index.reserve(index_records.size() + 2 * room_for(records));
+    folder_tree.reserve(index_records.size() + 2 * room_for(records));
+}
+
+bool tidying_due() { return index_records.sparse() || room_short(); }
+
+void settle_removals_if_small() {
     if (index_records.size() <= kSettledAtOnce) settle_removals();
-    return !unsettled.empty();
 }
 
 size_t live_record_count() { return index_records.size() - unsettled.size(); }

@@ -1,6 +1,7 @@
 // The one in-memory index: records, the frn position map, the directory map and the volume root.
-// No operation here takes index_lock: callers hold it exclusively to change the index and shared
-// to read it.
+// Searches read index_records alone, under index_lock shared; everything else is the writers'.
+// No operation here takes index_lock unless it says so: callers hold it whole to change the
+// index and shared to read it.
 #pragma once
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -12,6 +13,7 @@
 
 #include "../../os/os.h"
 #include "folder_tree.h"
+#include "index_lock.h"
 #include "page_memory.h"
 #include "position_shift.h"
 #include "record_store.h"
@@ -54,6 +56,8 @@ public:
     bool empty() const { return positions_.empty(); }
     void clear() { positions_.clear(); }
     void reserve(size_t count) { positions_.reserve(count); }
+    // The entries it takes before it grows.
+    size_t spare() const { return positions_.max_load() - positions_.size(); }
     bool contains(uint64_t frn) const { return positions_.contains(Frn{frn}); }
     // The position of frn, or npos.
     size_t find(uint64_t frn) const {
@@ -99,11 +103,14 @@ inline FrnIndex frn_index{index_records};
 inline DirectoryMap dir_map;
 inline uint64_t root_frn = 0;
 inline std::u16string volume_root;
-inline os::SrwLock index_lock;
+inline IndexLock index_lock;
 // The children of every folder of index_records and dir_map.
 inline FolderTree folder_tree;
 
 void install_volume_scan(VolumeScan&& scan);
+// The same for a caller that holds index_lock.writers() alone: searches are kept out only while
+// the records change places, and `scan` is left with the old index, to be freed after the lock.
+void install_volume_scan_beside_searches(VolumeScan& scan);
 // Replaces the index by the records of several drives: no directory map, no root.
 void install_drives(RecordStore&& records);
 void rebuild_frn_index();
@@ -113,16 +120,26 @@ void remove_record_by_frn(uint64_t frn);
 // Removes the record at `position` the way remove_record_by_frn does; its frn's entry goes only
 // when it names this position (frns repeat in an index of all drives).
 void remove_record_at(size_t position);
+// Removes the records whose path is the prefix or lies under it (one pass over the index), the
+// way remove_subtree_records does.
 void remove_records_under(const std::u16string& prefix);
 // Removes the record of folder frn and every record beneath it, found through folder_tree; the
 // others keep their order. The records leave index_records only when the removals settle, which
 // costs one pass for all removals since the last: until then they stay where they were, without
 // an frn entry or a place in folder_tree, and a search that meets one finds no file at its path.
+// Removing changes nothing that searches read; settling does.
 void remove_subtree_records(uint64_t frn);
 void settle_removals();
-// Settles at once in a small index, where the pass is short; answers whether removals are left
-// unsettled, for the caller to settle when it is quiet.
-bool settle_removals_if_small();
+// For a caller that holds index_lock.writers() alone: settles the removals, rewrites the path
+// text once a quarter of it is unused, and makes room for the records and text later changes add,
+// so that the arrays seldom grow under the lock. The new arrays are built beside the searches,
+// which are kept out only while they take the old ones' place.
+void tidy_beside_searches();
+// Whether the text or the room wants tidy_beside_searches (removals alone can wait).
+bool tidying_due();
+// Settles at once in a small index, where the pass is short; larger ones are left for the
+// caller's tidy_beside_searches.
+void settle_removals_if_small();
 // The number of records less those not settled yet.
 size_t live_record_count();
 void remove_directory_nodes(uint64_t frn);

@@ -74,7 +74,9 @@ void RecordStore::pop_back() {
 }
 
 void RecordStore::compact_if_sparse() {
-    if (unused_ * 4 > text_.size()) compact();
+    // Up to this size a rewrite is short enough for any holder of a lock.
+    constexpr size_t kCompactedAtOnce = size_t{1} << 20;
+    if (sparse() && (text_.size() <= kCompactedAtOnce || unused_ * 2 > text_.size())) compact();
 }
 
 void RecordStore::compact() {

@@ -1,7 +1,8 @@
 // The record array of an index or a scan: fixed-size rows and one UTF-16 text store that holds
 // every path back to back. A row names its path by offset and length, so a record costs no heap
 // allocation of its own. Changed and removed paths leave their text unused; once the unused
-// share passes a quarter of the store, the text is rewritten in record order.
+// share passes a quarter of the store (sparse()), the text is rewritten in record order: at once
+// when it is small, or half unused; otherwise when its owner asks, beside its readers (kept()).
 //
 // Records are handed out as FileRecord values whose path views the store: a view lasts until
 // the store next changes.
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "page_memory.h"
 
@@ -183,27 +185,61 @@ public:
     // Moves the last record into position i (i < size) and drops the last position.
     void move_last_to(size_t i);
     void pop_back();
-    // Drops the records for which keep(i) is false; the kept ones keep their order. Answers
-    // whether any was dropped.
+    // The records for which keep(i) is true, in order, built beside the store's readers and taken
+    // in with adopt, with room for `roomRecords` more rows and `roomUnits` more text units: the
+    // rows, and the text without unused units once the unused share would pass a quarter or the
+    // room is short (none otherwise: the store's own text stays).
+    struct Kept {
+        RawArray<Row> rows;
+        RawArray<char16_t> text;
+        size_t unused = 0;
+        bool rewritten = false;
+    };
     template <typename Keep>
-    bool keep_if(Keep keep) {
-        size_t out = 0;
+    Kept kept(Keep keep, size_t roomRecords = 0, size_t roomUnits = 0) const {
+        Kept out;
+        out.rows.reserve(rows_.size() + roomRecords);
+        out.unused = unused_;
         for (size_t i = 0; i < rows_.size(); ++i) {
-            if (!keep(i)) {
-                unused_ += rows_[i].pathSize;
-                continue;
+            if (keep(i)) {
+                out.rows.push_back(rows_[i]);
+            } else {
+                out.unused += rows_[i].pathSize;
             }
-            rows_[out++] = rows_[i];
         }
-        if (out == rows_.size()) return false;
-        rows_.shrink(out);
-        compact_if_sparse();
-        return true;
+        if (out.unused * 4 > text_.size() || text_.capacity() - text_.size() < roomUnits) {
+            out.text.reserve(text_.size() - out.unused + roomUnits);
+            for (size_t i = 0; i < out.rows.size(); ++i) {
+                Row& row = out.rows[i];
+                const size_t start = out.text.size();
+                out.text.append(text_.data() + row.pathStart, row.pathSize);
+                row.pathStart = static_cast<uint32_t>(start);
+            }
+            out.unused = 0;
+            out.rewritten = true;
+        }
+        return out;
+    }
+    // Takes in what kept() built from this store, unchanged since; leaves the old rows (and the
+    // old text, when it was rewritten) in `kept`, to be freed outside the caller's lock.
+    void adopt(Kept& kept) {
+        rows_.swap(kept.rows);
+        if (kept.rewritten) text_.swap(kept.text);
+        unused_ = kept.unused;
+    }
+    // The rows and text units the store holds room for without growing.
+    size_t spare_records() const { return rows_.capacity() - rows_.size(); }
+    size_t spare_units() const { return text_.capacity() - text_.size(); }
+    void swap(RecordStore& other) noexcept {
+        rows_.swap(other.rows_);
+        text_.swap(other.text_);
+        std::swap(unused_, other.unused_);
     }
 
     // The text units the store holds, and those no record uses any more.
     size_t text_units() const { return text_.size(); }
     size_t unused_units() const { return unused_; }
+    bool sparse() const { return unused_ * 4 > text_.size(); }
     // Rewrites the text in record order, without unused units.
     void compact();
     // Frees spare capacity of the rows and the text.

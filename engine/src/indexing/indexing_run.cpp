@@ -63,12 +63,13 @@ void index_one_drive(const IndexingJob& job) {
     const LiveUpdateJob live{job.letter, scan.journalId, scan.nextUsn, 0};
     size_t count = 0;
     {
-        std::unique_lock lock(index_lock);
+        const std::lock_guard writers(index_lock.writers());
         // Checked again under the lock, so that a run superseded while it waited installs nothing.
         if (run_superseded(job)) return;
-        install_volume_scan(std::move(scan));
+        install_volume_scan_beside_searches(scan);
         count = index_records.size();
     }
+    scan = VolumeScan();  // the old index, freed outside the lock
     os::release_free_memory();
     publish_installed(count);
     if (follow) {
@@ -107,13 +108,16 @@ void index_all_drives(const IndexingJob& job) {
         end_run(job);
         return;
     }
+    VolumeScan scan;
+    scan.records = std::move(combined);
     size_t count = 0;
     {
-        std::unique_lock lock(index_lock);
+        const std::lock_guard writers(index_lock.writers());
         if (run_superseded(job)) return;
-        install_drives(std::move(combined));
+        install_volume_scan_beside_searches(scan);
         count = index_records.size();
     }
+    scan = VolumeScan();
     os::release_free_memory();
     // The failures of the other drives are not reported.
     publish_installed(count);

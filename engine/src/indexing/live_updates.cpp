@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint32_t kBufferSize = 1048576;
 constexpr auto kPollInterval = std::chrono::milliseconds(120);
+// A batch is applied in slices of about this long, and searches that wait go between them.
+constexpr auto kSlice = std::chrono::milliseconds(10);
 constexpr const char* kJournalChanged =
     "Live updates paused because the USN journal changed. Click Reindex.";
 
@@ -45,12 +47,26 @@ std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
 }
 
 // Settles the removals the batches left, while the journal is quiet.
-void settle_when_quiet(bool& unsettled) {
-    if (!unsettled) return;
-    std::unique_lock lock(index_lock);
-    settle_removals();
-    indexed_count.store(index_records.size());
-    unsettled = false;
+void settle_when_quiet() {
+    const std::lock_guard writers(index_lock.writers());
+    tidy_beside_searches();
+}
+
+// Rewrites sparse path text and makes room for growth as soon as a batch leaves them due.
+void tidy_when_due() {
+    const std::lock_guard writers(index_lock.writers());
+    if (tidying_due()) tidy_beside_searches();
+}
+
+void apply_in_slices(const std::vector<UsnChange>& batch, const LiveUpdateJob& job) {
+    for (size_t next = 0; next < batch.size();) {
+        {
+            const std::lock_guard lock(index_lock);
+            if (!current(job)) return;
+            next = apply_usn_changes(batch, next, std::chrono::steady_clock::now() + kSlice);
+        }
+        index_lock.yield_to_searches();
+    }
 }
 
 // Follows the journal until superseded or paused; leaves the reason in the last error.
@@ -59,14 +75,13 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
     RawArray<unsigned char> buffer;
     buffer.resize(kBufferSize);
     os::ReadUsnJournalData request{job.startUsn, 0xFFFFFFFFu, 0, 0, 0, job.journalId};
-    bool unsettled = false;
     while (current(job)) {
         uint32_t returned = 0;
         if (!os::device_io_control(volume, os::fsctl::read_usn_journal, &request, sizeof request,
                                    buffer.data(), kBufferSize, &returned)) {
             const uint32_t code = os::get_last_error();
             if (code == os::error::handle_eof && current(job)) {
-                settle_when_quiet(unsettled);
+                settle_when_quiet();
                 std::this_thread::sleep_for(kPollInterval);
                 continue;
             }
@@ -84,17 +99,15 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
         }
         std::memcpy(&request.start_usn, buffer.data(), sizeof(int64_t));
         if (returned == sizeof(int64_t)) {
-            settle_when_quiet(unsettled);
+            settle_when_quiet();
             std::this_thread::sleep_for(kPollInterval);
             continue;
         }
         const std::vector<UsnChange> batch = changes_of(buffer.data(), returned);
         const ExitGate gate;
         if (!gate.open()) return;
-        if (!batch.empty() && current(job)) {
-            std::unique_lock lock(index_lock);
-            unsettled = apply_usn_changes(batch) || unsettled;
-        }
+        apply_in_slices(batch, job);
+        tidy_when_due();
     }
 }
 

@@ -82,12 +82,15 @@ void apply_file(const UsnChange& c, bool knownDir, const std::u16string& oldPath
 
 }  // namespace
 
-bool apply_usn_changes(const std::vector<UsnChange>& batch) {
+size_t apply_usn_changes(const std::vector<UsnChange>& batch, size_t from,
+                         std::chrono::steady_clock::time_point until) {
     namespace reason = os::usn_reason;
-    if (root_frn == 0 || volume_root.empty() || batch.empty()) return false;
+    if (root_frn == 0 || volume_root.empty() || from >= batch.size()) return batch.size();
     const bool includeFolders = index_include_folders.load();
-    PathResolver paths(batch.size());
-    for (const UsnChange& c : batch) {
+    PathResolver paths(batch.size() - from);
+    size_t next = from;
+    while (next < batch.size() && (next == from || std::chrono::steady_clock::now() < until)) {
+        const UsnChange& c = batch[next++];
         if (c.frn == 0 || c.name.empty()) continue;
         // The old name alone: the record of the new name that follows carries the change.
         if ((c.reason & reason::rename_old_name) &&
@@ -109,9 +112,9 @@ bool apply_usn_changes(const std::vector<UsnChange>& batch) {
             apply_file(c, knownDir, oldPath, paths);
         }
     }
-    const bool unsettled = settle_removals_if_small();
+    settle_removals_if_small();
     indexed_count.store(live_record_count());
-    return unsettled;
+    return next;
 }
 
 }  // namespace kavo

@@ -1,6 +1,8 @@
 // One block of change-journal records turned into index changes.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,8 +20,11 @@ struct UsnChange {
 // Applies one batch in order: deletions, renames and moves (whole sub-trees through dir_map) and
 // every other record as "the item now exists under this parent and name". Records whose parent
 // chain does not reach the root are removed rather than kept with a wrong path.
-// The caller holds index_lock exclusively. Answers whether removed records are left to settle
-// (settle_removals) once the journal is quiet.
-bool apply_usn_changes(const std::vector<UsnChange>& batch);
+// The caller holds index_lock whole. Applies the changes from `from` on, until `until` has passed
+// (at least one), and answers the position of the first change left. Removed records of a large
+// index are left to settle (tidy_beside_searches) once the journal is quiet.
+size_t apply_usn_changes(
+    const std::vector<UsnChange>& batch, size_t from = 0,
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
 
 }  // namespace kavo

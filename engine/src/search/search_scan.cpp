@@ -122,7 +122,7 @@ std::optional<std::vector<SearchHit>> run_search(const SearchPlan& plan) {
     DriveBuckets buckets;
     if (!plan.balanced) hits.reserve(plan.limit);
     {
-        std::shared_lock<os::SrwLock> lock(index_lock);
+        std::shared_lock<IndexLock> lock(index_lock);
         CheapPass pass(index_records, plan.cheap, plan.generation);
         // Content tests are slow from the first record on; metadata reads only add up over many.
         const bool content = plan.query.hasContent;
