@@ -118,21 +118,31 @@ after(async () => {
 
 const pointer = (window, [px, py]) => x.xdotool('mousemove', '--window', window, String(Math.round(px)), String(Math.round(py)));
 
-// A point on the one row that `word` finds, in the window's pixels.
+// The box of the one row that `word` finds, in the window's pixels.
 async function rowFor(word) {
   await app.page.getByPlaceholder('Type to search across indexed items...').fill(word);
   const row = app.page.locator('.result-row').filter({ hasText: word });
   await row.waitFor({ timeout: 30000 });
   assert.equal(await app.page.locator('.result-row').count(), 1);
-  const box = await row.boundingBox();
-  return [box.x + box.width * 0.3, box.y + box.height / 2];
+  return row.boundingBox();
+}
+
+// A press within the double-click interval near the last press is a double-click's second
+// press, from which the web view starts no drag; so each drag presses its row away from the
+// last press, as a quick second drag by hand would.
+let pressedLeft = false;
+function pressPoint(box) {
+  pressedLeft = !pressedLeft;
+  return [box.x + box.width * (pressedLeft ? 0.2 : 0.4), box.y + box.height / 2];
 }
 
 const dragCalls = async () =>
   (await app.pageCalls()).filter((call) => call.command === 'start_native_file_drag');
 
-// Presses on the row and moves past the drag threshold, until the page has asked for the drag.
-async function pressAndStart(at) {
+// Presses on the row and moves past the drag threshold, until the page has asked for the drag;
+// gives the drag's call and the point pressed.
+async function pressAndStart(box) {
+  const at = pressPoint(box);
   const before = (await dragCalls()).length;
   await pointer(main, at);
   await x.xdotool('mousedown', '1');
@@ -141,7 +151,7 @@ async function pressAndStart(at) {
     const all = await within(2000, 'a call to the page', dragCalls());
     return all.length > before && all;
   }, 10000);
-  return calls.at(-1).callId;
+  return { callId: calls.at(-1).callId, at };
 }
 
 // The page's answer to its drag call must reach it within 1 s of the drag's end (`ended`, the
@@ -190,7 +200,7 @@ for (const kind of ['qt', 'xlib']) {
       const label = `${file.word} on ${kind}`;
       target.clear();
       try {
-        const callId = await pressAndStart(await rowFor(file.word));
+        const { callId } = await pressAndStart(await rowFor(file.word));
         await pointer(target.window, [120, 100]);
         await pointer(target.window, [160, 120]);
         await target.next('over');
@@ -211,7 +221,7 @@ test('a release 300 ms after the pointer enters the target still delivers', asyn
   const target = targets.xlib;
   target.clear();
   try {
-    const callId = await pressAndStart(await rowFor('alpha'));
+    const { callId } = await pressAndStart(await rowFor('alpha'));
     const entered = Date.now();
     await pointer(target.window, [120, 100]);
     await new Promise((resolve) => setTimeout(resolve, 150));
@@ -227,14 +237,14 @@ test('a release 300 ms after the pointer enters the target still delivers', asyn
 });
 
 test('a drag dropped on its own list or cancelled with Escape ends at once', async () => {
-  const at = await rowFor('bravo');
+  const row = await rowFor('bravo');
   try {
-    let callId = await pressAndStart(at);
+    let { callId, at } = await pressAndStart(row);
     await pointer(main, [at[0] + 40, at[1] + 60]);
     await pointer(main, [at[0] + 60, at[1] + 80]);
     await answeredSoon(callId, await release());
 
-    callId = await pressAndStart(at);
+    ({ callId, at } = await pressAndStart(row));
     await pointer(main, [at[0] + 40, at[1] + 60]);
     await x.xdotool('key', 'Escape');
     await answeredSoon(callId, Date.now());
