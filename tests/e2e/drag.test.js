@@ -1,16 +1,19 @@
 // Dragging a result row out of the real window with real pointer input (XTEST), onto drop
-// targets that are other programs on the same X display: a Qt Widgets window and a window that
-// speaks XDND itself over Xlib. Each must receive the file's own bytes as its URI, and the page
-// must keep answering during the drag and right after it, wherever the drag ends.
+// targets that are other programs on the same X display: a Qt Widgets window, a GTK 3 window and
+// a window that speaks XDND itself over Xlib. Each must receive the file's own bytes as its URI,
+// and the page must keep answering during the drag and right after it, wherever the drag ends.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { executable, pollUntil, startApp } from './app.js';
 import { spawnTied, stopAll } from './processes.js';
 import { startDisplay } from './x11.js';
 
-const targetsDir = path.join(path.dirname(executable), 'drop-targets');
+const built = (name) => [path.join(path.dirname(executable), 'drop-targets', name)];
+// Debian's own interpreter, the one its GTK bindings are installed for.
+const gtkTarget = ['/usr/bin/python3', fileURLToPath(new URL('../drop_targets/drop_target_gtk.py', import.meta.url))];
 
 // File names as bytes: each holds one word to search for, and the last a byte that is not UTF-8.
 const FILES = [
@@ -33,9 +36,10 @@ function within(ms, what, promise) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-// A drop target program; `next(prefix)` waits for its next line starting so.
-function startTarget(program, env) {
-  const child = spawnTied(path.join(targetsDir, program), [], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+// A drop target program, run as `command`; `next(prefix)` waits for its next line starting so.
+function startTarget(command, env) {
+  const child = spawnTied(command[0], command.slice(1), { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  const program = path.basename(command.at(-1));
   const lines = [];
   let wake = () => {};
   let text = '';
@@ -81,11 +85,12 @@ async function windowOf(title) {
 before(async () => {
   x = await startDisplay({ tray: false });
   const env = { ...process.env, DISPLAY: x.display };
-  for (const [kind, program, title, at] of [
-    ['qt', 'kavo-drop-target-qt', 'KavoDropTarget Qt', [1250, 100]],
-    ['xlib', 'kavo-drop-target-xlib', 'KavoDropTarget Xlib', [1250, 500]],
+  for (const [kind, command, title, at] of [
+    ['qt', built('kavo-drop-target-qt'), 'KavoDropTarget Qt', [1250, 100]],
+    ['gtk', gtkTarget, 'KavoDropTarget GTK', [1250, 420]],
+    ['xlib', built('kavo-drop-target-xlib'), 'KavoDropTarget Xlib', [1250, 740]],
   ]) {
-    const target = startTarget(program, env);
+    const target = startTarget(command, env);
     targets[kind] = target;
     await target.next('ready', 30000);
     target.window = await windowOf(title);
@@ -193,7 +198,7 @@ function fileOfUriList(hex) {
 
 const fileBytes = (file) => Buffer.concat([Buffer.from(drive + '/'), file.name]);
 
-for (const kind of ['qt', 'xlib']) {
+for (const kind of ['qt', 'gtk', 'xlib']) {
   test(`each file dropped on the ${kind} target arrives as its own path, the page answering throughout`, async () => {
     const target = targets[kind];
     for (const file of FILES) {
