@@ -161,16 +161,16 @@ async function pressAndStart(box) {
 
 // The page's answer to its drag call must reach it within 1 s of the drag's end (`ended`, the
 // time of the release or the Escape), and the page must answer another command as soon.
-async function answeredSoon(callId, ended) {
-  const answer = await pollUntil('the answer to the drag', async () => {
+async function answeredSoon(callId, ended, label) {
+  const answer = await pollUntil(`the answer to the drag (${label})`, async () => {
     const calls = await within(2000, 'a call to the page', dragCalls());
     return calls.find((call) => call.callId === callId)?.answer;
   }, 10000);
-  assert.deepEqual(answer, { ok: true, value: null });
+  assert.deepEqual(answer, { ok: true, value: null }, label);
   const arrived = await app.page.evaluate((id) => performance.timeOrigin + window.__kavoProbe.answeredAt[id], callId);
-  assert.ok(arrived - ended < 1000, `the drag was answered ${Math.round(arrived - ended)} ms after it ended`);
-  const status = await within(1000, 'index_status after the drag', app.invoke('index_status'));
-  assert.equal(status.ok, true);
+  assert.ok(arrived - ended < 1000, `the drag (${label}) was answered ${Math.round(arrived - ended)} ms after it ended`);
+  const status = await within(1000, `index_status after the drag (${label})`, app.invoke('index_status'));
+  assert.equal(status.ok, true, label);
 }
 
 async function release() {
@@ -214,7 +214,7 @@ for (const kind of ['qt', 'gtk', 'xlib']) {
         const ended = await release();
         const drop = await target.next('drop', 5000);
         assert.deepEqual(fileOfUriList(drop.slice('drop '.length)), fileBytes(file), label);
-        await answeredSoon(callId, ended);
+        await answeredSoon(callId, ended, label);
       } finally {
         await release();
       }
@@ -235,25 +235,40 @@ test('a release 300 ms after the pointer enters the target still delivers', asyn
     const ended = await release();
     const drop = await target.next('drop', 5000);
     assert.deepEqual(fileOfUriList(drop.slice('drop '.length)), fileBytes(FILES[0]));
-    await answeredSoon(callId, ended);
+    await answeredSoon(callId, ended, 'a late release');
   } finally {
     await release();
   }
 });
 
-test('a drag dropped on its own list or cancelled with Escape ends at once', async () => {
-  const row = await rowFor('bravo');
-  try {
-    let { callId, at } = await pressAndStart(row);
+// Each ends the drag after the press, pressed at `at`, and gives the time it ended.
+const ENDINGS = [
+  ['dropped on its own list', async (at) => {
     await pointer(main, [at[0] + 40, at[1] + 60]);
     await pointer(main, [at[0] + 60, at[1] + 80]);
-    await answeredSoon(callId, await release());
-
-    ({ callId, at } = await pressAndStart(row));
+    return release();
+  }],
+  ['cancelled with Escape over its own list', async (at) => {
     await pointer(main, [at[0] + 40, at[1] + 60]);
     await x.xdotool('key', 'Escape');
-    await answeredSoon(callId, Date.now());
-  } finally {
-    await release();
+    return Date.now();
+  }],
+  // The bare desktop, left of the program's window and below the targets: no program takes it.
+  ['dropped where no window is', async () => {
+    await x.xdotool('mousemove', '100', '1100');
+    await x.xdotool('mousemove', '120', '1110');
+    return release();
+  }],
+];
+
+test('a drag that ends on its own list, with Escape or where no window is answers at once', async () => {
+  const row = await rowFor('bravo');
+  for (const [how, end] of ENDINGS) {
+    try {
+      const { callId, at } = await pressAndStart(row);
+      await answeredSoon(callId, await end(at), how);
+    } finally {
+      await release();
+    }
   }
 });
