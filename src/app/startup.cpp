@@ -160,7 +160,7 @@ void run(int& argc, char** argv) {
     static apps::QtFileDragPerformer drag_performer(
         [] { return host.framework().native_window(desktop::kMainWindowLabel); });
     static commands::NativeFileDrag drag_out(drag_performer, [](std::function<void()> work) {
-        framework::run_on_main_thread(std::move(work));
+        framework::post_to_main_thread(std::move(work));
         return Result<void>{};
     });
     static commands::CommandTable table(

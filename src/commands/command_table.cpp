@@ -51,6 +51,9 @@ InstalledAppTarget read_app_target(ArgReader& a) {
     return app;
 }
 
+// A command that answers by itself through `done`, once, possibly after dispatch returns.
+using LaterHandler = void (*)(Context&, ArgReader&, CommandTable::Done);
+
 struct Command {
     std::string_view name;
     Handler handler;
@@ -58,7 +61,26 @@ struct Command {
     // Those that start a program wait there for its failure, and a preview's read and encoding
     // of up to 20 MiB stays off the caller's thread (the window's) too.
     std::string_view task_failure = {};
+    // Set instead of `handler` for a command that answers later on its own.
+    LaterHandler answers_later = nullptr;
 };
+
+void answer(const CommandTable::Done& done, const Payload& result) {
+    if (result) {
+        done(true, result.value());
+    } else {
+        done(false, json_string(result.error()));
+    }
+}
+
+// The drag-out answers when its drop has ended, while the page's other commands go on.
+void start_native_file_drag(Context& c, ArgReader& a, CommandTable::Done done) {
+    std::string path = a.required<std::string>("path");
+    if (a.failed()) return answer(done, Failure{a.error()});
+    if (!c.services.drag_out) return answer(done, kNoDragOut);
+    c.services.drag_out->start_native_file_drag(
+        path, [done = std::move(done)](Result<void> ended) { answer(done, payload(ended)); });
+}
 
 // The table. Each body reads its keys in the listed order before any work.
 const std::array<Command, 27> kCommands = {{
@@ -184,13 +206,7 @@ const std::array<Command, 27> kCommands = {{
          return json_text(load_preview_data_url(path));
      },
      "Preview read failed: "},
-    {"start_native_file_drag",
-     [](Context& c, ArgReader& a) -> Payload {
-         std::string path = a.required<std::string>("path");
-         if (a.failed()) return Failure{a.error()};
-         if (!c.services.drag_out) return kNoDragOut;
-         return payload(c.services.drag_out->start_native_file_drag(path));
-     }},
+    {"start_native_file_drag", nullptr, {}, start_native_file_drag},
     {"update_desktop_settings",
      [](Context& c, ArgReader& a) -> Payload {
          DesktopSettingsUpdate update;
@@ -244,14 +260,6 @@ const Command* find_command(std::string_view name) {
     return nullptr;
 }
 
-void answer(const CommandTable::Done& done, const Payload& result) {
-    if (result) {
-        done(true, result.value());
-    } else {
-        done(false, json_string(result.error()));
-    }
-}
-
 }  // namespace
 
 CommandTable::CommandTable(CommandServices services) : services_(services) {
@@ -272,6 +280,12 @@ bool CommandTable::has_command(std::string_view command) {
 bool CommandTable::dispatch(std::string_view command, std::string_view args_json, Done done) {
     const Command* entry = find_command(command);
     if (!entry) return false;
+    if (entry->answers_later) {
+        Context context{*services_.shell, services_};
+        ArgReader args(entry->name, args_json);
+        entry->answers_later(context, args, std::move(done));
+        return true;
+    }
     if (entry->task_failure.empty()) {
         Context context{*services_.shell, services_};
         ArgReader args(entry->name, args_json);

@@ -21,13 +21,19 @@ bool on_main_thread() {
 }
 
 void run_on_main_thread(std::function<void()> work) {
-    std::unique_lock lock(posting);
-    if (posting_ended) return;  // the application is ending: nothing runs any more
     if (on_main_thread()) {
+        std::unique_lock lock(posting);
+        if (posting_ended) return;  // the application is ending: nothing runs any more
         lock.unlock();
         work();
         return;
     }
+    post_to_main_thread(std::move(work));
+}
+
+void post_to_main_thread(std::function<void()> work) {
+    std::lock_guard lock(posting);
+    if (posting_ended) return;  // the application is ending: nothing runs any more
     auto* app = QCoreApplication::instance();
     if (!app) return;  // the application has ended: nothing runs any more
     QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);

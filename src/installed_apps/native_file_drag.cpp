@@ -2,37 +2,52 @@
 
 #include <sys/stat.h>
 
-#include <future>
 #include <memory>
+#include <utility>
 
 #include "base/page_paths.h"
 
 namespace kavo::commands {
 
-NativeFileDrag::NativeFileDrag(FileDragPerformer& performer, RunOnMainThread run_on_main_thread)
-    : performer_(performer), run_on_main_thread_(std::move(run_on_main_thread)) {}
+namespace {
 
-Result<void> NativeFileDrag::start_native_file_drag(const std::string& path) {
-    const std::optional<struct stat> item = metadata_of(path);
-    if (!item) return Failure{"File does not exist on disk."};
-    if (!S_ISREG(item->st_mode)) return Failure{"Only files can be dragged out of KavoSearch."};
-    const std::optional<std::filesystem::path> file = paths::to_native(path);
-    if (!file) return Failure{"Failed to create a shell item for '" + path + "'."};
+// The one-shot result channel: the first result sent is the answer; dropped without one, it
+// answers that no result came.
+class DragResult {
+public:
+    explicit DragResult(DragOut::Ended ended) : ended_(std::move(ended)) {}
+    DragResult(const DragResult&) = delete;
+    DragResult& operator=(const DragResult&) = delete;
+    ~DragResult() { send(Failure{"Failed to receive the native drag result."}); }
 
-    // The work holds the only promise: dropped without running, it breaks the future.
-    auto sender = std::make_shared<std::promise<Result<void>>>();
-    std::future<Result<void>> receiver = sender->get_future();
-    Result<void> handed = run_on_main_thread_(
-        [&performer = performer_, sender = std::move(sender), path, file = *file]() mutable {
-            sender->set_value(performer.perform_native_file_drag(path, file));
-            sender.reset();
-        });
-    if (!handed) return Failure{"Failed to start the native drag request: " + handed.error()};
-    try {
-        return receiver.get();
-    } catch (const std::future_error&) {
-        return Failure{"Failed to receive the native drag result."};
+    void send(Result<void> result) {
+        if (DragOut::Ended ended = std::exchange(ended_, nullptr)) ended(std::move(result));
     }
+
+private:
+    DragOut::Ended ended_;
+};
+
+}  // namespace
+
+NativeFileDrag::NativeFileDrag(FileDragPerformer& performer, PostToMainThread post_to_main_thread)
+    : performer_(performer), post_to_main_thread_(std::move(post_to_main_thread)) {}
+
+void NativeFileDrag::start_native_file_drag(const std::string& path, Ended ended) {
+    const std::optional<struct stat> item = metadata_of(path);
+    if (!item) return ended(Failure{"File does not exist on disk."});
+    if (!S_ISREG(item->st_mode))
+        return ended(Failure{"Only files can be dragged out of KavoSearch."});
+    const std::optional<std::filesystem::path> file = paths::to_native(path);
+    if (!file) return ended(Failure{"Failed to create a shell item for '" + path + "'."});
+
+    auto result = std::make_shared<DragResult>(std::move(ended));
+    Result<void> handed =
+        post_to_main_thread_([&performer = performer_, result, path, file = *file] {
+            result->send(performer.perform_native_file_drag(path, file));
+        });
+    if (!handed)
+        result->send(Failure{"Failed to start the native drag request: " + handed.error()});
 }
 
 }  // namespace kavo::commands

@@ -1,5 +1,5 @@
 // Dragging a result file out of the main window: checks on the command's thread, the drag
-// itself handed to the main thread, the command answering when the drop has ended.
+// itself handed to the main thread's event loop, the command answering when the drop has ended.
 #pragma once
 
 #include <filesystem>
@@ -22,18 +22,20 @@ public:
 
 class NativeFileDrag final : public DragOut {
 public:
-    // Hands work to the main thread: runs it at once when called there, else posts it. Fails
-    // with the description of why it cannot. Work that is dropped without running makes the
-    // command fail as having received no result.
-    using RunOnMainThread = std::function<Result<void>(std::function<void()> work)>;
+    // Posts work to the main thread's event loop, also when called there: the drag's loop runs
+    // from the event loop, not nested inside the delivery of the command that asked for it,
+    // which would hold back every other delivery until the drop. Fails with the description of
+    // why it cannot. Work that is dropped without running makes the command fail as having
+    // received no result.
+    using PostToMainThread = std::function<Result<void>(std::function<void()> work)>;
 
-    NativeFileDrag(FileDragPerformer& performer, RunOnMainThread run_on_main_thread);
+    NativeFileDrag(FileDragPerformer& performer, PostToMainThread post_to_main_thread);
 
-    Result<void> start_native_file_drag(const std::string& path) override;
+    void start_native_file_drag(const std::string& path, Ended ended) override;
 
 private:
     FileDragPerformer& performer_;
-    RunOnMainThread run_on_main_thread_;
+    PostToMainThread post_to_main_thread_;
 };
 
 }  // namespace kavo::commands

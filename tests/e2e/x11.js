@@ -34,6 +34,18 @@ export async function startDisplay({ tray = true, deadlineMs = 60000 } = {}) {
   const display = `:${number}`;
   const env = { ...process.env, DISPLAY: display };
   const helpers = [spawnTied('openbox', [], { env, stdio: 'ignore' })];
+  const xdotool = async (...args) => (await run('xdotool', args, { env })).stdout;
+  // A client that maps its window while the window manager is still starting can be left
+  // unexposed: wait until the manager has taken the screen (it then tells its desktops).
+  const managedBy = Date.now() + deadlineMs;
+  while (!(await xdotool('get_num_desktops').then(() => true, () => false))) {
+    if (Date.now() > managedBy) {
+      await stopAll(helpers);
+      await stopAll([server]);
+      throw new Error('the window manager did not start in time');
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
   if (tray)
     helpers.push(
       spawnTied('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '64'], {
@@ -43,7 +55,7 @@ export async function startDisplay({ tray = true, deadlineMs = 60000 } = {}) {
     );
   return {
     display,
-    xdotool: async (...args) => (await run('xdotool', args, { env })).stdout,
+    xdotool,
     async stop() {
       await stopAll(helpers);
       await stopAll([server]);

@@ -270,6 +270,37 @@ TEST_F(Commands, JobThatEndsAbnormallyFailsWithTheTaskText) {
     EXPECT_EQ(answer.payload, R"("Installed app discovery failed: job lost")");
 }
 
+// A drag-out that ends when the test says.
+class HeldDrag final : public DragOut {
+public:
+    std::string path;
+    Ended ended;
+    void start_native_file_drag(const std::string& p, Ended e) override {
+        path = p;
+        ended = std::move(e);
+    }
+};
+
+// The drag answers when its drop ends, after dispatch has returned; its failure is a JSON string.
+TEST_F(Commands, TheDragAnswersWhenItEnds) {
+    HeldDrag drag;
+    CommandTable with_drag{CommandServices{&shell, nullptr, &drag, nullptr}};
+    for (const bool dropped : {true, false}) {
+        Reply reply;
+        ASSERT_TRUE(with_drag.dispatch("start_native_file_drag", R"({"path":"C:\\a b.txt"})",
+                                       reply.done()));
+        EXPECT_EQ(drag.path, "C:\\a b.txt");
+        EXPECT_FALSE(reply.now().has_value());
+        ASSERT_TRUE(drag.ended);
+        drag.ended(dropped ? Result<void>{}
+                           : Result<void>{Failure{"File does not exist on disk."}});
+        std::optional<Answer> answer = reply.now();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->ok, dropped);
+        EXPECT_EQ(answer->payload, dropped ? "null" : R"("File does not exist on disk.")");
+    }
+}
+
 TEST_F(Commands, AbsentServicesFailClearlyAfterTheArguments) {
     CommandTable bare{CommandServices{&shell}};
     struct Case {

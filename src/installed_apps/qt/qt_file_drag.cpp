@@ -28,10 +28,13 @@ Result<void> QtFileDragPerformer::perform_native_file_drag(const std::string&,
     QObject* window = window_ ? window_() : nullptr;
     if (!window)
         return Failure{"Failed to access the native window handle: the window is not open"};
-    QDrag drag(window);
-    drag.setMimeData(file_drag_data(file));
+    // On the heap, as Qt's drag loop wants it: a drop target asks for the data after the drop,
+    // once exec() has returned, and Qt deletes the drag when the target has it or the drag was
+    // cancelled.
+    auto* drag = new QDrag(window);
+    drag->setMimeData(file_drag_data(file));
     // The chosen action is not used: dropped, dropped nowhere and cancelled all end the same.
-    drag.exec(Qt::CopyAction, Qt::CopyAction);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
     return {};
 }
 

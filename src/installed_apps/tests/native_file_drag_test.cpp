@@ -1,11 +1,10 @@
 // The drag-out command: what it refuses before any drag, and how the drag is handed to the
-// main thread and its result received.
+// main thread's event loop and its end answered.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <filesystem>
-#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "installed_apps/native_file_drag.h"
@@ -18,18 +17,25 @@ namespace fs = std::filesystem;
 
 class RecordingPerformer final : public FileDragPerformer {
 public:
-    std::mutex mutex;
     std::vector<std::pair<std::string, fs::path>> drags;
-    std::thread::id thread;
     std::optional<std::string> failure;
 
     Result<void> perform_native_file_drag(const std::string& page_path,
                                           const fs::path& file) override {
-        std::lock_guard lock(mutex);
         drags.emplace_back(page_path, file);
-        thread = std::this_thread::get_id();
         if (failure) return Failure{*failure};
         return {};
+    }
+};
+
+// The answer of one drag, once it has come.
+struct Answer {
+    std::optional<Result<void>> result;
+    DragOut::Ended ended() {
+        return [this](Result<void> r) {
+            ASSERT_FALSE(result.has_value()) << "answered twice";
+            result = std::move(r);
+        };
     }
 };
 
@@ -48,10 +54,17 @@ protected:
 
     kavo::test::TempDrive drive{u'W'};
     RecordingPerformer performer;
-    NativeFileDrag inline_drag{performer, [](std::function<void()> work) -> Result<void> {
-                                   work();
-                                   return {};
-                               }};
+    // A stand-in event loop: posted work runs when the test says.
+    std::vector<std::function<void()>> posted;
+    NativeFileDrag drag{performer, [this](std::function<void()> work) -> Result<void> {
+                            posted.push_back(std::move(work));
+                            return {};
+                        }};
+    void run_posted() {
+        auto work = std::move(posted);
+        posted.clear();
+        for (auto& w : work) w();
+    }
 };
 
 TEST_F(Drag, OnlyExistingFilesAreDragged) {
@@ -69,73 +82,70 @@ TEST_F(Drag, OnlyExistingFilesAreDragged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         performer.drags.clear();
-        Result<void> dragged = inline_drag.start_native_file_drag(page(c.path));
+        Answer answer;
+        drag.start_native_file_drag(page(c.path), answer.ended());
         if (c.expected_error.empty()) {
-            ASSERT_TRUE(dragged) << dragged.error();
+            EXPECT_FALSE(answer.result.has_value());
+            run_posted();
+            ASSERT_TRUE(answer.result.has_value());
+            ASSERT_TRUE(*answer.result) << answer.result->error();
             ASSERT_EQ(performer.drags.size(), 1u);
             EXPECT_EQ(performer.drags[0].first, page(c.path));
             EXPECT_EQ(performer.drags[0].second, drive.host_path(c.path));
         } else {
-            ASSERT_FALSE(dragged);
-            EXPECT_EQ(dragged.error(), c.expected_error);
-            EXPECT_TRUE(performer.drags.empty());
+            // Refused before returning, with nothing posted.
+            ASSERT_TRUE(answer.result.has_value());
+            ASSERT_FALSE(*answer.result);
+            EXPECT_EQ(answer.result->error(), c.expected_error);
+            EXPECT_TRUE(posted.empty());
         }
     }
 }
 
-TEST_F(Drag, TheMainThreadsFailureIsTheAnswer) {
-    performer.failure = "Failed to access the native window handle: closed";
-    Result<void> dragged = inline_drag.start_native_file_drag(page("docs/report.pdf"));
-    ASSERT_FALSE(dragged);
-    EXPECT_EQ(dragged.error(), "Failed to access the native window handle: closed");
-}
-
-TEST_F(Drag, WaitsForTheDragOnTheMainThread) {
-    // A stand-in main thread that runs posted work some time after it was posted.
-    std::mutex mutex;
-    std::vector<std::function<void()>> posted;
-    std::atomic<bool> stop{false};
-    std::thread main_thread([&] {
-        while (!stop) {
-            std::vector<std::function<void()>> work;
-            {
-                std::lock_guard lock(mutex);
-                work.swap(posted);
-            }
-            for (auto& w : work) w();
-            std::this_thread::yield();
+// The command returns before the drag runs: the event loop runs it afterwards, and its end, or
+// the failure the main thread gives, is the answer.
+TEST_F(Drag, AnswersWhenThePostedDragEnds) {
+    const std::optional<std::string> failures[] = {
+        std::nullopt, "Failed to access the native window handle: closed"};
+    for (const std::optional<std::string>& failure : failures) {
+        performer.failure = failure;
+        performer.drags.clear();
+        Answer answer;
+        drag.start_native_file_drag(page("docs/report.pdf"), answer.ended());
+        EXPECT_TRUE(performer.drags.empty());
+        EXPECT_FALSE(answer.result.has_value());
+        run_posted();
+        ASSERT_EQ(performer.drags.size(), 1u);
+        ASSERT_TRUE(answer.result.has_value());
+        if (failure) {
+            ASSERT_FALSE(*answer.result);
+            EXPECT_EQ(answer.result->error(), *failure);
+        } else {
+            EXPECT_TRUE(*answer.result);
         }
-    });
-    NativeFileDrag posting{performer, [&](std::function<void()> work) -> Result<void> {
-                               std::lock_guard lock(mutex);
-                               posted.push_back(std::move(work));
-                               return {};
-                           }};
-    Result<void> dragged = posting.start_native_file_drag(page("docs/report.pdf"));
-    const std::thread::id main_id = main_thread.get_id();
-    stop = true;
-    main_thread.join();
-    ASSERT_TRUE(dragged) << dragged.error();
-    ASSERT_EQ(performer.drags.size(), 1u);
-    EXPECT_EQ(performer.thread, main_id);
+    }
 }
 
 TEST_F(Drag, HandOverFailures) {
     NativeFileDrag refused{performer, [](std::function<void()>) -> Result<void> {
                                return Failure{"the event loop has ended"};
                            }};
-    Result<void> not_handed = refused.start_native_file_drag(page("docs/report.pdf"));
-    ASSERT_FALSE(not_handed);
-    EXPECT_EQ(not_handed.error(),
+    Answer not_handed;
+    refused.start_native_file_drag(page("docs/report.pdf"), not_handed.ended());
+    ASSERT_TRUE(not_handed.result.has_value());
+    ASSERT_FALSE(*not_handed.result);
+    EXPECT_EQ(not_handed.result->error(),
               "Failed to start the native drag request: the event loop has ended");
 
-    NativeFileDrag dropped{performer, [](std::function<void()> work) -> Result<void> {
-                               std::function<void()> discarded = std::move(work);
-                               return {};
-                           }};
-    Result<void> never_ran = dropped.start_native_file_drag(page("docs/report.pdf"));
-    ASSERT_FALSE(never_ran);
-    EXPECT_EQ(never_ran.error(), "Failed to receive the native drag result.");
+    // Work dropped without running, now or later on another thread, answers that no result came.
+    Answer never_ran;
+    drag.start_native_file_drag(page("docs/report.pdf"), never_ran.ended());
+    EXPECT_FALSE(never_ran.result.has_value());
+    std::thread([work = std::move(posted)]() mutable { work.clear(); }).join();
+    posted.clear();
+    ASSERT_TRUE(never_ran.result.has_value());
+    ASSERT_FALSE(*never_ran.result);
+    EXPECT_EQ(never_ran.result->error(), "Failed to receive the native drag result.");
     EXPECT_TRUE(performer.drags.empty());
 }
 
