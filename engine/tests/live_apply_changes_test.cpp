@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -19,6 +20,47 @@ constexpr uint32_t kCreate = 0x100, kDelete = 0x200, kOldName = 0x1000, kNewName
 constexpr uint64_t kRoot = 5, kDocs = 10, kDeep = 11, kA = 20, kB = 21, kTop = 22;
 
 using Paths = std::vector<std::u16string>;
+
+// Searches for `query` on their worker threads, and a reader under the shared lock that counts
+// the records whose path `whole` refuses, run beside a writer until broken_paths().
+class ReadersBeside {
+public:
+    ReadersBeside(int searches, const char* query, std::function<bool(std::u16string_view)> whole)
+        : whole_(std::move(whole)) {
+        for (int i = 0; i < searches; ++i)
+            threads_.emplace_back([this, query] {
+                while (!stop_.load()) {
+                    char* answer = kavo_search_files_json(query, nullptr, 0, UINT64_MAX, INT64_MIN,
+                                                          INT64_MAX, 20);
+                    if (answer != nullptr) kavo_free_string(answer);
+                }
+            });
+        threads_.emplace_back([this] {
+            while (!stop_.load()) {
+                std::shared_lock lock(index_lock);
+                for (const FileRecord& record : index_records)
+                    if (!whole_(record.path)) broken_.fetch_add(1);
+            }
+        });
+    }
+    ~ReadersBeside() { broken_paths(); }
+    ReadersBeside(const ReadersBeside&) = delete;
+    ReadersBeside& operator=(const ReadersBeside&) = delete;
+
+    // Stops the readers and answers how many paths they found broken.
+    uint64_t broken_paths() {
+        stop_.store(true);
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+        return broken_.load();
+    }
+
+private:
+    std::function<bool(std::u16string_view)> whole_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> broken_{0};
+    std::vector<std::thread> threads_;
+};
 
 // T:\docs (10), T:\docs\deep (11), T:\docs\a.txt (20), T:\docs\deep\b.txt (21), T:\top.txt (22)
 void install_fixture() {
@@ -177,24 +219,7 @@ TEST(LiveApplyChanges, SearchesReadWhileLiveBatchesCompact) {
                 return true;
         return false;
     };
-    std::atomic<bool> stop{false};
-    std::atomic<uint64_t> broken{0};
-    std::vector<std::thread> readers;
-    for (int i = 0; i < 2; ++i)
-        readers.emplace_back([&] {
-            while (!stop.load()) {
-                char* answer =
-                    kavo_search_files_json("fb", nullptr, 0, UINT64_MAX, INT64_MIN, INT64_MAX, 20);
-                if (answer != nullptr) kavo_free_string(answer);
-            }
-        });
-    readers.emplace_back([&] {
-        while (!stop.load()) {
-            std::shared_lock lock(index_lock);
-            for (const FileRecord& record : index_records)
-                if (!whole(record.path)) broken.fetch_add(1);
-        }
-    });
+    ReadersBeside readers(2, "fb", whole);
     for (int round = 0; round < 60; ++round) {
         const std::u16string name = round % 2 == 0 ? u"papers" : u"docs";
         std::unique_lock lock(index_lock);
@@ -202,9 +227,7 @@ TEST(LiveApplyChanges, SearchesReadWhileLiveBatchesCompact) {
                            {900, kDocs, u"fz.txt", false, kCreate},
                            {900, kDocs, u"fz.txt", false, kDelete}});
     }
-    stop.store(true);
-    for (std::thread& reader : readers) reader.join();
-    EXPECT_EQ(broken.load(), 0u);
+    EXPECT_EQ(readers.broken_paths(), 0u);
     std::unique_lock lock(index_lock);
     EXPECT_EQ(index_records.size(), 301u);
     for (const FileRecord& record : index_records) EXPECT_TRUE(whole(record.path));
@@ -315,30 +338,12 @@ TEST(LiveApplyChanges, ALargeIndexSettlesBesideTheSearches) {
             if (path.starts_with(folder) && path.ends_with(u".txt")) return true;
         return false;
     };
-    std::atomic<bool> stop{false};
-    std::atomic<uint64_t> broken{0};
-    std::vector<std::thread> readers;
-    readers.emplace_back([&] {
-        while (!stop.load()) {
-            char* answer =
-                kavo_search_files_json("f1", nullptr, 0, UINT64_MAX, INT64_MIN, INT64_MAX, 20);
-            if (answer != nullptr) kavo_free_string(answer);
-        }
-    });
-    readers.emplace_back([&] {
-        while (!stop.load()) {
-            std::shared_lock lock(index_lock);
-            for (const FileRecord& record : index_records)
-                if (!whole(record.path)) broken.fetch_add(1);
-        }
-    });
+    ReadersBeside readers(1, "f1", whole);
     {
         const std::lock_guard writers(index_lock.writers());
         tidy_beside_searches();
     }
-    stop.store(true);
-    for (std::thread& reader : readers) reader.join();
-    EXPECT_EQ(broken.load(), 0u);
+    EXPECT_EQ(readers.broken_paths(), 0u);
     std::unique_lock lock(index_lock);
     EXPECT_EQ(index_records.unused_units(), 0u);
     apply_usn_changes({{kOther, kRoot, u"again", true, kNewName}});
