@@ -78,14 +78,24 @@ void replay(const UsnJournalStore& store, int64_t& cursor, Tree& tree) {
 
 void write_file(const fs::path& path, const char* text = "x") { std::ofstream(path) << text; }
 
+// A folder (made as needed) with `count` files f0, f1, ...
+void fill(const fs::path& folder, int count) {
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i) write_file(folder / ("f" + std::to_string(i)));
+}
+
 struct MonitorKind {
     const char* name;
     std::unique_ptr<ChangeMonitor> (*start)(const Drive&, UsnJournalStore&);
+    bool needs_admin;  // fanotify's filesystem-wide mark
+    bool can_overflow;
 };
 
 class LiveChangeMonitor : public ::testing::TestWithParam<MonitorKind> {
 protected:
     void SetUp() override {
+        if (GetParam().needs_admin && geteuid() != 0)
+            GTEST_SKIP() << "fanotify's filesystem-wide mark needs root";
         base_ = fs::temp_directory_path() /
                 ("kavo-monitor-" + std::to_string(getpid()) + "-" + GetParam().name);
         fs::remove_all(base_);
@@ -272,6 +282,70 @@ TEST_P(LiveChangeMonitor, FollowsNamesThatAreNotPlainText) {
     }
 }
 
+// Changes whose events are lost, as in an overflow of the kernel's queue, reach the journal all
+// the same, and so do changes made while the monitor recovers.
+TEST_P(LiveChangeMonitor, ChangesLostInAnOverflowReachTheJournal) {
+    if (!GetParam().can_overflow) GTEST_SKIP() << "an unlimited queue does not overflow";
+    struct Case {
+        const char* what;
+        void (*lost)(const fs::path& root, const fs::path& outside);
+        void (*meanwhile)(const fs::path& root);  // while the monitor recovers
+    };
+    const Case cases[] = {
+        {"files and folders created, renamed, moved and deleted",
+         [](const fs::path& r, const fs::path&) {
+             fill(r / "burst" / "inner", 200);
+             fs::remove(r / "old.txt");
+             fs::rename(r / "docs" / "a.txt", r / "docs" / "deep" / "a2.txt");
+             fs::rename(r / "docs" / "deep", r / "deeper");
+             fs::rename(r / "docs", r / "papers");
+             fs::rename(r / "burst" / "inner", r / "papers" / "inner");
+             fs::remove_all(r / "burst");
+         },
+         nullptr},
+        {"folders swapped, and a folder replaced by another of its name",
+         [](const fs::path& r, const fs::path&) {
+             fs::rename(r / "papers", r / "swap");
+             fs::rename(r / "deeper", r / "papers");
+             fs::rename(r / "swap", r / "deeper");
+             fs::remove_all(r / "deeper" / "inner");
+             fill(r / "deeper" / "inner", 3);
+         },
+         nullptr},
+        {"content moved out of a folder that is deleted, a file replaced by a folder",
+         [](const fs::path& r, const fs::path&) {
+             fs::rename(r / "deeper" / "inner", r / "kept");
+             fs::remove_all(r / "deeper");
+             fs::remove(r / "papers" / "b.txt");
+             fill(r / "papers" / "b.txt", 2);
+         },
+         nullptr},
+        {"folders moved in from outside the volume and out of it",
+         [](const fs::path& r, const fs::path& o) {
+             fs::rename(o / "incoming", r / "incoming");
+             fs::rename(r / "kept", o / "kept");
+         },
+         nullptr},
+        {"a large burst, with changes while the monitor walks the volume",
+         [](const fs::path& r, const fs::path&) {
+             for (int i = 0; i < 40; ++i) fill(r / "large" / std::to_string(i), 250);
+         },
+         [](const fs::path& r) {
+             for (int i = 0; i < 40; ++i) {
+                 const fs::path folder = r / "large" / std::to_string(i);
+                 fs::rename(folder, r / "large" / ("moved" + std::to_string(i)));
+                 fill(r / "during" / std::to_string(i), 20);
+                 if (i % 2 == 0) fs::remove_all(r / "large" / ("moved" + std::to_string(i)));
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        monitor_->overflow_for_test([&] { c.lost(root_, outside_); });
+        if (c.meanwhile != nullptr) c.meanwhile(root_);
+        expect_journal_follows(c.what);
+    }
+}
+
 // Sets CAP_SYS_ADMIN in the calling thread's effective set on or off.
 void set_admin(bool on) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -291,11 +365,21 @@ std::unique_ptr<ChangeMonitor> start_without_admin(const Drive& drive, UsnJourna
     return monitor;
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitors, LiveChangeMonitor,
-                         ::testing::Values(MonitorKind{"fanotify", start_fanotify_monitor},
-                                           MonitorKind{"inotify", start_inotify_monitor},
-                                           MonitorKind{"without_admin", start_without_admin}),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::unique_ptr<ChangeMonitor> start_fanotify(const Drive& drive, UsnJournalStore& store) {
+    return start_fanotify_monitor(drive, store);
+}
+
+std::unique_ptr<ChangeMonitor> start_bounded_fanotify(const Drive& drive, UsnJournalStore& store) {
+    return start_fanotify_monitor(drive, store, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, LiveChangeMonitor,
+    ::testing::Values(MonitorKind{"fanotify", start_fanotify, true, false},
+                      MonitorKind{"fanotify_bounded", start_bounded_fanotify, true, true},
+                      MonitorKind{"inotify", start_inotify_monitor, false, true},
+                      MonitorKind{"without_admin", start_without_admin, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavo::os::host

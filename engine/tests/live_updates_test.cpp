@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "indexing_helpers.h"
 #include "os/host/drive_table.h"
@@ -130,6 +133,78 @@ TEST(LiveUpdatesRecreated, ARecreatedJournalPausesLiveUpdates) {
     host::journal_delete_for_test(served);
     ASSERT_TRUE(host::journal_create(served, {32u << 20, 8u << 20}));  // a new journal id
     EXPECT_TRUE(eventually([] { return std::string(kavo_last_error()) == kJournalChanged; }));
+}
+
+// The drive's files and folders as `find` lists them, named as the index names them.
+std::vector<std::u16string> find_paths(const TempDrive& drive) {
+    const std::string command =
+        "find '" + drive.host_path().string() + "' -mindepth 1 -printf '%P\\n'";
+    std::vector<std::u16string> paths;
+    FILE* listing = popen(command.c_str(), "r");
+    if (listing == nullptr) return paths;
+    char line[4096];
+    while (std::fgets(line, sizeof line, listing) != nullptr) {
+        std::string relative(line);
+        if (!relative.empty() && relative.back() == '\n') relative.pop_back();
+        paths.push_back(drive.engine_path(relative));
+    }
+    pclose(listing);
+    return paths;
+}
+
+// Changes that the monitor of an unprivileged process (inotify) loses to an overflow of the
+// kernel's queue reach the index all the same: it ends equal to the disk, and live updates go on.
+class LiveUpdatesOverflow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("KAVO_CHANGE_MONITOR", "inotify", 1);
+        for (int folder = 0; folder < 16; ++folder)
+            for (int file = 0; file < 100; ++file)
+                drive_.write("seed/" + std::to_string(folder) + "/" + std::to_string(file), "");
+    }
+    void TearDown() override { ::unsetenv("KAVO_CHANGE_MONITOR"); }
+
+    // Eight writers: new folders of files, some deleted and some renamed or moved into others
+    // while files are still being made beside them; seeded files deleted and seeded folders
+    // renamed.
+    void burst() const {
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 8; ++w)
+            writers.emplace_back([this, w] {
+                const std::string mine = "new/" + std::to_string(w);
+                for (int round = 0; round < 10; ++round) {
+                    const std::string folder = mine + "/" + std::to_string(round);
+                    for (int file = 0; file < 150; ++file)
+                        drive_.write(folder + "/" + std::to_string(file), "");
+                    if (round % 4 == 1)
+                        fs::rename(drive_.host_path(folder), drive_.host_path(folder + "r"));
+                    if (round % 4 == 2) fs::remove_all(drive_.host_path(folder));
+                    if (round % 4 == 3)
+                        fs::rename(drive_.host_path(folder),
+                                   drive_.host_path(mine + "/0/moved" + std::to_string(round)));
+                }
+                const std::string seeded = "seed/" + std::to_string(w);
+                for (int file = 0; file < 100; file += 2)
+                    fs::remove(drive_.host_path(seeded + "/" + std::to_string(file)));
+                fs::rename(drive_.host_path(seeded),
+                           drive_.host_path("seed/renamed" + std::to_string(w)));
+            });
+        for (std::thread& writer : writers) writer.join();
+    }
+
+    TempDrive drive_{u'T'};
+};
+
+TEST_F(LiveUpdatesOverflow, TheIndexEndsEqualToTheDisk) {
+    ASSERT_TRUE(kavo_start_indexing("T", true, false));
+    ASSERT_TRUE(test::run_finished());
+    ASSERT_TRUE(
+        host::journal_overflow_for_test(*host::drive_for_letter(u'T'), [this] { burst(); }));
+    drive_.write("after.txt", "a");
+    const auto want = folded(find_paths(drive_));
+    EXPECT_TRUE(eventually([&] { return folded(index_paths()) == want; }));
+    EXPECT_EQ(kavo_indexed_file_count(), want.size());
+    EXPECT_STREQ(kavo_last_error(), "");
 }
 
 // Searches hold the index lock shared while live batches and a new index's install take it

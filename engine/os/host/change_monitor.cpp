@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -21,7 +22,9 @@ UniqueFd::~UniqueFd() {
 }
 
 std::unique_ptr<ChangeMonitor> start_change_monitor(const Drive& drive, UsnJournalStore& store) {
-    if (auto monitor = start_fanotify_monitor(drive, store)) return monitor;
+    const char* forced = std::getenv("KAVO_CHANGE_MONITOR");
+    if (forced == nullptr || std::strcmp(forced, "inotify") != 0)
+        if (auto monitor = start_fanotify_monitor(drive, store)) return monitor;
     return start_inotify_monitor(drive, store);
 }
 
@@ -66,34 +69,64 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisit
     }
 }
 
+void read_pending(int fd, std::vector<char>& pending) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t length = read(fd, buffer, sizeof buffer);
+        if (length <= 0) return;
+        pending.insert(pending.end(), buffer, buffer + length);
+    }
+}
+
 MonitorThread::~MonitorThread() {
     if (thread_.joinable()) {
+        stopping_.store(true);
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
         thread_.join();
     }
     if (stop_fd_ >= 0) close(stop_fd_);
+    if (wake_fd_ >= 0) close(wake_fd_);
 }
 
 bool MonitorThread::start(int kernel_fd, std::function<void()> drain) {
     stop_fd_ = eventfd(0, EFD_CLOEXEC);
-    if (stop_fd_ < 0) return fail_errno();
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stop_fd_ < 0 || wake_fd_ < 0) return fail_errno();
     try {
-        thread_ = std::thread([kernel_fd, stop_fd = stop_fd_, drain = std::move(drain)] {
-            pollfd fds[2] = {{kernel_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        thread_ = std::thread([kernel_fd, stop_fd = stop_fd_, wake_fd = wake_fd_,
+                               drain = std::move(drain)] {
+            pollfd fds[3] = {{kernel_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
             for (;;) {
-                if (poll(fds, 2, -1) < 0) {
+                if (poll(fds, 3, -1) < 0) {
                     if (errno == EINTR) continue;
                     return;
                 }
                 if (fds[1].revents != 0) return;
-                if (fds[0].revents != 0) drain();
+                if (fds[2].revents != 0) {
+                    uint64_t woken = 0;
+                    [[maybe_unused]] const ssize_t got = read(wake_fd, &woken, sizeof woken);
+                }
+                if (fds[0].revents != 0 || fds[2].revents != 0) drain();
             }
         });
     } catch (const std::system_error&) {
         return fail(error::not_enough_memory);
     }
     return true;
+}
+
+void MonitorThread::overflow_for_test(const std::function<void()>& changes) {
+    test_overflow_.store(kDropping);
+    changes();
+    test_overflow_.store(kOverflowed);
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
+}
+
+bool MonitorThread::take_overflow() {
+    int overflowed = kOverflowed;
+    return test_overflow_.compare_exchange_strong(overflowed, kNoTestOverflow);
 }
 
 }  // namespace kavo::os::host

@@ -4,12 +4,14 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "drive_table.h"
 #include "usn_journal_store.h"
@@ -37,12 +39,19 @@ private:
 class ChangeMonitor {
 public:
     virtual ~ChangeMonitor() = default;
+    // For tests: the events of what `changes` does are lost, as in an overflow of the kernel's
+    // queue, which the monitor is told of once they are.
+    virtual void overflow_for_test(const std::function<void()>& changes) = 0;
 };
 
 // fanotify over the whole filesystem, else a recursive inotify watch (without the rights for
-// fanotify). nullptr with the thread's Windows error when neither starts.
+// fanotify, or with KAVO_CHANGE_MONITOR=inotify, which keeps to inotify as an unprivileged
+// process does). nullptr with the thread's Windows error when none starts.
 std::unique_ptr<ChangeMonitor> start_change_monitor(const Drive& drive, UsnJournalStore& store);
-std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJournalStore& store);
+// `bounded_queue` keeps the kernel's queue at its bound even with the right to lift it, as a
+// process without that right has it (for tests).
+std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJournalStore& store,
+                                                      bool bounded_queue = false);
 std::unique_ptr<ChangeMonitor> start_inotify_monitor(const Drive& drive, UsnJournalStore& store);
 
 // ---- Shared by the monitors ----
@@ -64,6 +73,13 @@ using SubtreeVisitor = std::function<void(const SubtreeEntry&)>;
 // so that a watch added then misses nothing.
 void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisitor& visit);
 
+// Appends what the non-blocking kernel descriptor `fd` holds now to `pending`: a monitor
+// recovering from an overflow keeps the kernel's queue drained while it walks the volume, and
+// handles what it read once the walk's differences are written.
+void read_pending(int fd, std::vector<char>& pending);
+// Entries a recovery walk visits between two reads of the kernel's queue.
+inline constexpr unsigned kEntriesBetweenReads = 64;
+
 // The thread of a monitor: waits for its kernel descriptor and drains it until stopped.
 // Declared last in a monitor, so that it stops before the state its drain uses goes away.
 class MonitorThread {
@@ -75,8 +91,20 @@ public:
     // false with the thread's Windows error when the thread cannot be started.
     bool start(int kernel_fd, std::function<void()> drain);
 
+    // ChangeMonitor::overflow_for_test. The drain drops what it reads while `dropping`, and once
+    // it has read the kernel's queue empty asks `take_overflow` whether to recover now.
+    void overflow_for_test(const std::function<void()>& changes);
+    bool dropping() const { return test_overflow_.load() != kNoTestOverflow; }
+    bool take_overflow();
+    // The monitor is being destroyed: a recovery that overflows again and again stops.
+    bool stopping() const { return stopping_.load(); }
+
 private:
+    static constexpr int kNoTestOverflow = 0, kDropping = 1, kOverflowed = 2;
+    std::atomic<bool> stopping_{false};
     int stop_fd_ = -1;
+    int wake_fd_ = -1;
+    std::atomic<int> test_overflow_{kNoTestOverflow};
     std::thread thread_;
 };
 

@@ -1,5 +1,7 @@
 // The change monitor over fanotify: one filesystem-wide mark reporting directory and object
-// handles with names, narrowed to the volume's folder by following parent folders.
+// handles with names, narrowed to the volume's folder by following parent folders. With a
+// bounded kernel queue it also keeps the tree as the journal described it, so that an overflow
+// is recovered from by a walk of the volume.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/fanotify.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,6 +21,7 @@
 #include "change_monitor.h"
 #include "host.h"
 #include "mapping.h"
+#include "tree_diff.h"
 
 namespace kavo::os::host {
 namespace {
@@ -43,21 +47,38 @@ struct Named {
 class FanotifyMonitor final : public ChangeMonitor {
 public:
     FanotifyMonitor(const Drive& drive, UsnJournalStore& store, Fd fan, Fd mount, uint64_t root,
-                    bool whole_filesystem, long fs_magic)
+                    bool whole_filesystem, long fs_magic, bool bounded_queue)
         : drive_(drive),
           store_(store),
           fan_(std::move(fan)),
           mount_(std::move(mount)),
           root_frn_(root),
           whole_filesystem_(whole_filesystem),
-          fs_magic_(fs_magic) {}
+          fs_magic_(fs_magic) {
+        if (bounded_queue) described_.emplace();
+    }
 
     bool start() {
+        // The mark is in place: what changes from here on is queued.
+        if (described_) learn_tree({}, nullptr);
         return thread_.start(fan_.get(), [this] { drain(); });
     }
 
+    void overflow_for_test(const std::function<void()>& changes) override {
+        thread_.overflow_for_test(changes);
+    }
+
 private:
+    struct Described {
+        uint64_t parent = 0;
+        std::string name;
+        bool is_directory = false;
+    };
+
     void drain();
+    std::optional<size_t> handle_events(const char* events, size_t length);
+    void recover(const char* rest, size_t length);
+    void learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending);
     void handle(const fanotify_event_metadata& event, const char* raw);
     void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory,
                        pid_t thread);
@@ -72,9 +93,19 @@ private:
     bool inside_by_walking(const Named& folder);
     void remember_folder(uint64_t frn, uint64_t parent_frn);
     void forget_folder(uint64_t frn);
+    void write(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+               std::string_view name) {
+        store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
+    }
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) {
-        store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
+        write(frn, parent, reason, is_directory, name);
+        if (!described_) return;
+        if (reason & usn_reason::file_delete) {
+            described_->erase(frn);  // what a folder held stays until the next walk, unreached
+        } else if (!(reason & usn_reason::rename_old_name)) {
+            (*described_)[frn] = {parent, std::string(name), is_directory};
+        }
     }
 
     const Drive drive_;
@@ -97,6 +128,8 @@ private:
         uint64_t moved = 0;
     };
     std::unordered_map<pid_t, Destination> last_destination_;
+    // frn → where the journal last placed it; only with a bounded queue, which can overflow.
+    std::optional<std::unordered_map<uint64_t, Described>> described_;
     MonitorThread thread_;
 };
 
@@ -178,25 +211,86 @@ void FanotifyMonitor::drain() {
     alignas(8) char buffer[64 * 1024];
     for (;;) {
         const ssize_t length = read(fan_.get(), buffer, sizeof buffer);
-        if (length <= 0) return;  // EAGAIN: drained
-        // Events follow each other unpadded, so each one's metadata is copied out to be read.
-        for (ssize_t offset = 0;
-             offset + static_cast<ssize_t>(sizeof(fanotify_event_metadata)) <= length;) {
-            fanotify_event_metadata event;
-            std::memcpy(&event, buffer + offset, sizeof event);
-            if (event.event_len < sizeof event || offset + event.event_len > length) break;
-            if (event.fd >= 0) close(event.fd);
-            if (event.vers == FANOTIFY_METADATA_VERSION) handle(event, buffer + offset);
-            offset += event.event_len;
-        }
+        if (length <= 0) break;  // EAGAIN: drained
+        if (thread_.dropping()) continue;
+        const auto size = static_cast<size_t>(length);
+        if (const auto stopped = handle_events(buffer, size))
+            recover(buffer + *stopped, size - *stopped);
+    }
+    if (thread_.take_overflow()) recover(nullptr, 0);
+}
+
+// Handles whole events; stops past an overflow and answers where.
+std::optional<size_t> FanotifyMonitor::handle_events(const char* events, size_t length) {
+    // Events follow each other unpadded, so each one's metadata is copied out to be read.
+    for (size_t offset = 0; offset + sizeof(fanotify_event_metadata) <= length;) {
+        fanotify_event_metadata event;
+        std::memcpy(&event, events + offset, sizeof event);
+        if (event.event_len < sizeof event || offset + event.event_len > length) break;
+        if (event.fd >= 0) close(event.fd);
+        const char* raw = events + offset;
+        offset += event.event_len;
+        if (event.vers != FANOTIFY_METADATA_VERSION) continue;
+        if (event.mask & FAN_Q_OVERFLOW) return offset;
+        handle(event, raw);
+    }
+    return std::nullopt;
+}
+
+// As the inotify monitor does: the events after the overflow, read on during a walk of the
+// volume, are replayed once the walk's differences are written. Without a tree (an unlimited
+// queue, which does not overflow) the journal cannot be mended.
+void FanotifyMonitor::recover(const char* rest, size_t length) {
+    if (!described_) {
+        store_.mark_gap();
+        return;
+    }
+    std::vector<char> pending(rest, rest + length);
+    while (!thread_.stopping()) {
+        last_destination_.clear();
+        std::vector<TreeEntry> before;
+        before.reserve(described_->size());
+        for (const auto& [frn, place] : *described_)
+            before.push_back({frn, place.parent, place.name, place.is_directory});
+        learn_tree(before, &pending);
+        const auto stopped = handle_events(pending.data(), pending.size());
+        if (!stopped) return;
+        pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(*stopped));
+    }
+}
+
+// Walks the volume into the tree; when recovering (`pending` given), reads the kernel's queue on
+// into it meanwhile and writes the differences from `before` first.
+void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending) {
+    std::deque<std::string> names;  // the walk's names, which keep their place
+    std::vector<TreeEntry> after;
+    unsigned visited = 0;
+    // A folder of its own: a copy of the descriptor would share its place in the listing.
+    const Fd root(openat(mount_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root)
+        walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
+            if (pending != nullptr && ++visited % kEntriesBetweenReads == 0)
+                read_pending(fan_.get(), *pending);
+            names.emplace_back(entry.name);
+            after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
+        });
+    if (pending != nullptr) {
+        read_pending(fan_.get(), *pending);
+        write_tree_differences(
+            before, after, root_frn_,
+            [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                   std::string_view name) { write(frn, parent, reason, is_directory, name); });
+    }
+    described_->clear();
+    folders_.clear();
+    outside_.clear();
+    for (const TreeEntry& entry : after) {
+        (*described_)[entry.frn] = {entry.parent, std::string(entry.name), entry.is_directory};
+        if (entry.is_directory) remember_folder(entry.frn, entry.parent);
     }
 }
 
 void FanotifyMonitor::handle(const fanotify_event_metadata& event, const char* raw) {
-    if (event.mask & FAN_Q_OVERFLOW) {
-        store_.mark_gap();
-        return;
-    }
     Named with_name, object, from, to;
     const char* info = raw + event.metadata_len;
     const char* end = raw + event.event_len;
@@ -242,6 +336,8 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
                                     bool is_directory, pid_t thread) {
     const bool from_inside = inside(from);
     const bool to_inside = inside(to);
+    // A recovery walk may have passed a folder by while it moved, so the tree lacks it.
+    const bool untold = described_ && !described_->contains(object.frn);
     if (to_inside) {
         if (last_destination_.size() >= kMaxRenamingThreads) last_destination_.clear();
         last_destination_[thread] = Destination{to.frn, std::string(to.name), object.frn};
@@ -260,7 +356,7 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
     } else {
         forget_folder(object.frn);
     }
-    if (to_inside && !from_inside) {
+    if (to_inside && (!from_inside || untold)) {
         // A folder moved in from elsewhere on the filesystem brings its whole content along.
         const Fd folder = open_handle(object.handle, O_RDONLY | O_DIRECTORY);
         if (!folder) return;
@@ -319,7 +415,8 @@ void FanotifyMonitor::handle_self(uint64_t mask, const Named& object, bool is_di
 
 }  // namespace
 
-std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJournalStore& store) {
+std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJournalStore& store,
+                                                      bool bounded_queue) {
     Fd mount(open(drive.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat root {};
     if (!mount || fstat(mount.get(), &root) != 0) {
@@ -338,9 +435,14 @@ std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJou
     const unsigned int flags = FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK | FAN_REPORT_DFID_NAME |
                                FAN_REPORT_FID | FAN_REPORT_TARGET_FID | FAN_REPORT_TID;
     // An unlimited queue keeps a busy filesystem from overflowing it; without the right for it
-    // the queue is bounded and an overflow becomes a gap in the journal.
-    Fd fan(fanotify_init(flags | FAN_UNLIMITED_QUEUE, O_RDONLY | O_LARGEFILE));
-    if (!fan) fan = Fd(fanotify_init(flags, O_RDONLY | O_LARGEFILE));
+    // the queue is bounded, and the monitor keeps the tree it needs to recover from an overflow.
+    Fd fan;
+    if (!bounded_queue)
+        fan = Fd(fanotify_init(flags | FAN_UNLIMITED_QUEUE, O_RDONLY | O_LARGEFILE));
+    if (!fan) {
+        bounded_queue = true;
+        fan = Fd(fanotify_init(flags, O_RDONLY | O_LARGEFILE));
+    }
     if (!fan || fanotify_mark(fan.get(), FAN_MARK_ADD | FAN_MARK_FILESYSTEM, kEventMask,
                               mount.get(), nullptr) != 0) {
         fail_errno();
@@ -348,7 +450,7 @@ std::unique_ptr<ChangeMonitor> start_fanotify_monitor(const Drive& drive, UsnJou
     }
     auto monitor = std::make_unique<FanotifyMonitor>(drive, store, std::move(fan), std::move(mount),
                                                      root.st_ino, whole_filesystem,
-                                                     static_cast<long>(fs.f_type));
+                                                     static_cast<long>(fs.f_type), bounded_queue);
     if (!monitor->start()) return nullptr;
     return monitor;
 }

@@ -1,20 +1,24 @@
 // The change monitor over inotify, for processes without the rights for fanotify: one watch per
 // folder of the volume, each with the names and inodes of its entries, since inotify reports
-// names only.
+// names only. Those entries are the tree as the journal described it: when the kernel's queue
+// overflows, a walk of the volume writes what changed meanwhile.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "change_monitor.h"
 #include "host.h"
 #include "mapping.h"
+#include "tree_diff.h"
 
 namespace kavo::os::host {
 namespace {
@@ -50,24 +54,34 @@ public:
         : drive_(drive), store_(store), owned_fd_(std::move(fd)), fd_(owned_fd_.get()) {}
 
     bool start(int root_fd, uint64_t root_frn) {
+        root_frn_ = root_frn;
         root_wd_ = add_watch(root_fd, root_frn, -1, drive_.folder);
         if (root_wd_ < 0) return false;
         add_tree(root_fd, root_wd_, false);
         return thread_.start(fd_, [this] { drain(); });
     }
 
+    void overflow_for_test(const std::function<void()>& changes) override {
+        thread_.overflow_for_test(changes);
+    }
+
 private:
+    int watch_folder(int folder_fd);
     int add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name);
     void add_tree(int folder_fd, int wd, bool record);
-    void remove_tree(uint64_t frn);
+    void remove_tree(uint64_t frn, int parent_wd, std::string_view name);
     std::string path_of(int wd) const;
     void drain();
+    std::optional<size_t> handle_events(const char* events, size_t length);
+    void recover(const char* rest, size_t length);
+    bool rewalk(std::vector<char>& pending);
     void handle(const inotify_event& event);
     void handle_created(int wd, const std::string& name);
     void handle_moved(const MovedFrom& from, int wd, const std::string& name);
     bool list_folder(int wd, Entries& out) const;
     void resync(int wd, const Entries& now);
     void flush_moved_out();
+    void resync_unresolved();
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) {
         store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
@@ -77,20 +91,27 @@ private:
     UsnJournalStore& store_;
     const UniqueFd owned_fd_;
     const int fd_;
+    uint64_t root_frn_ = 0;
     int root_wd_ = -1;
     std::unordered_map<int, Watch> watches_;
     std::unordered_map<uint64_t, int> wd_of_folder_;
     std::optional<MovedFrom> moved_from_;
+    // Folders with a created entry that its path no longer led to when its event was read.
+    std::unordered_set<int> unresolved_;
     MonitorThread thread_;
 };
 
-int InotifyMonitor::add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name) {
+// The watch of an open folder: a new one, or the one it has already.
+int InotifyMonitor::watch_folder(int folder_fd) {
     const std::string proc_path = "/proc/self/fd/" + std::to_string(folder_fd);
     const int wd = inotify_add_watch(fd_, proc_path.c_str(), kWatchMask);
-    if (wd < 0) {
-        fail_errno();
-        return -1;
-    }
+    if (wd < 0) fail_errno();
+    return wd;
+}
+
+int InotifyMonitor::add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name) {
+    const int wd = watch_folder(folder_fd);
+    if (wd < 0) return -1;
     Watch& watch = watches_[wd];
     watch.frn = frn;
     watch.parent_wd = parent_wd;
@@ -118,9 +139,14 @@ void InotifyMonitor::add_tree(int folder_fd, int wd, bool record) {
     });
 }
 
-void InotifyMonitor::remove_tree(uint64_t frn) {
+// Unwatches the folder that was `name` in the folder of `parent_wd`, and everything beneath it;
+// not a folder that has its inode now (inodes are reused), which has a place of its own.
+void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view name) {
     const auto top = wd_of_folder_.find(frn);
     if (top == wd_of_folder_.end()) return;
+    if (const Watch& watch = watches_[top->second];
+        watch.parent_wd != parent_wd || watch.name != name)
+        return;
     std::vector<int> doomed{top->second};
     for (size_t i = 0; i < doomed.size(); ++i)
         for (const auto& [wd, watch] : watches_)
@@ -150,29 +176,127 @@ void InotifyMonitor::drain() {
     for (;;) {
         const ssize_t length = read(fd_, buffer, sizeof buffer);
         if (length <= 0) break;
-        for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            handle(*event);
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
+        if (thread_.dropping()) continue;
+        const auto size = static_cast<size_t>(length);
+        if (const auto stopped = handle_events(buffer, size))
+            recover(buffer + *stopped, size - *stopped);
     }
+    if (thread_.take_overflow()) recover(nullptr, 0);
     // Both halves of a move are queued by one call, so an unpaired half left the volume.
     flush_moved_out();
+    resync_unresolved();
+}
+
+// A folder (or one above it) that moved after an entry was created in it, before the event was
+// read: once the move's own event is handled too, the folder's path leads to it again.
+void InotifyMonitor::resync_unresolved() {
+    for (auto wd = unresolved_.begin(); wd != unresolved_.end();) {
+        Entries now;
+        if (!watches_.contains(*wd)) {
+            wd = unresolved_.erase(wd);
+        } else if (list_folder(*wd, now)) {
+            const int resolved = *wd;
+            wd = unresolved_.erase(wd);
+            resync(resolved, now);
+        } else {
+            ++wd;  // its move is not read yet
+        }
+    }
+}
+
+// Handles whole events; stops past an overflow and answers where.
+std::optional<size_t> InotifyMonitor::handle_events(const char* events, size_t length) {
+    for (size_t offset = 0; offset + sizeof(inotify_event) <= length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
+        offset += sizeof(inotify_event) + event->len;
+        if (event->mask & IN_Q_OVERFLOW) return offset;
+        handle(*event);
+    }
+    return std::nullopt;
+}
+
+// The events after an overflow are all there, but those before it are lost. A walk of the
+// volume finds what changed; the events read meanwhile, replayed after it, bring the journal to
+// what the disk holds now: each handler asks the disk, so one that the walk already saw the
+// outcome of writes nothing wrong. Another overflow among them walks again.
+void InotifyMonitor::recover(const char* rest, size_t length) {
+    std::vector<char> pending(rest, rest + length);
+    while (!thread_.stopping()) {
+        moved_from_.reset();
+        if (!rewalk(pending)) {
+            store_.mark_gap();  // the volume's folder itself is gone
+            return;
+        }
+        const auto stopped = handle_events(pending.data(), pending.size());
+        if (!stopped) return;
+        pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(*stopped));
+    }
+}
+
+// Watches and learns the volume anew, writes the differences from the entries known before,
+// and keeps reading the kernel's queue into `pending` meanwhile.
+bool InotifyMonitor::rewalk(std::vector<char>& pending) {
+    const UniqueFd root(open(drive_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!root || fstat(root.get(), &st) != 0 || st.st_ino != root_frn_) return false;
+    const int root_wd = watch_folder(root.get());
+    if (root_wd < 0) return false;
+    std::unordered_map<int, Watch> watches;
+    std::unordered_map<uint64_t, int> wd_of_folder;
+    watches[root_wd] = Watch{root_frn_, -1, drive_.folder, {}};
+    wd_of_folder[root_frn_] = root_wd;
+    std::vector<TreeEntry> after;
+    unsigned visited = 0;
+    walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
+        if (++visited % kEntriesBetweenReads == 0) read_pending(fd_, pending);
+        const auto parent = wd_of_folder.find(entry.parent_frn);
+        if (parent == wd_of_folder.end()) return;
+        // Node keys keep their place, so the walk's entries name them.
+        const auto placed =
+            watches[parent->second]
+                .entries
+                .insert_or_assign(std::string(entry.name), Entry{entry.frn, entry.is_directory})
+                .first;
+        after.push_back({entry.frn, entry.parent_frn, placed->first, entry.is_directory});
+        if (!entry.is_directory || entry.fd < 0) return;
+        const int wd = watch_folder(entry.fd);
+        if (wd < 0) return;
+        // A folder met twice (it moved during the walk) keeps the entries met so far.
+        Watch& watch = watches[wd];
+        watch.frn = entry.frn;
+        watch.parent_wd = parent->second;
+        watch.name = entry.name;
+        wd_of_folder[entry.frn] = wd;
+    });
+    read_pending(fd_, pending);
+
+    std::vector<TreeEntry> before;
+    for (const auto& [wd, watch] : watches_)
+        for (const auto& [name, entry] : watch.entries)
+            before.push_back({entry.frn, watch.frn, name, entry.is_directory});
+    write_tree_differences(
+        before, after, root_frn_,
+        [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+               std::string_view name) { append(frn, parent, reason, is_directory, name); });
+    for (const auto& [wd, watch] : watches_)
+        if (!watches.contains(wd)) inotify_rm_watch(fd_, wd);
+    watches_ = std::move(watches);
+    wd_of_folder_ = std::move(wd_of_folder);
+    root_wd_ = root_wd;
+    return true;
 }
 
 void InotifyMonitor::handle(const inotify_event& event) {
-    if (event.mask & IN_Q_OVERFLOW) {
-        moved_from_.reset();
-        store_.mark_gap();
-        return;
-    }
     const std::string name = event.len > 0 ? std::string(event.name) : std::string();
     if (moved_from_ && !((event.mask & IN_MOVED_TO) && event.cookie == moved_from_->cookie))
         flush_moved_out();
     if (event.mask & IN_IGNORED) {
         const auto found = watches_.find(event.wd);
         if (found != watches_.end()) {
-            wd_of_folder_.erase(found->second.frn);
+            // Its inode may be another folder's now.
+            if (const auto folder = wd_of_folder_.find(found->second.frn);
+                folder != wd_of_folder_.end() && folder->second == event.wd)
+                wd_of_folder_.erase(folder);
             watches_.erase(found);
         }
         return;
@@ -212,7 +336,12 @@ void InotifyMonitor::handle(const inotify_event& event) {
 void InotifyMonitor::handle_created(int wd, const std::string& name) {
     const std::string path = path_of(wd) + "/" + name;
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || st.st_dev != drive_.device) return;
+    if (lstat(path.c_str(), &st) != 0) {
+        // Deleted since (its delete follows), or the folder moved since (its move follows).
+        unresolved_.insert(wd);
+        return;
+    }
+    if (st.st_dev != drive_.device) return;
     Watch& watch = watches_[wd];
     const bool is_directory = S_ISDIR(st.st_mode);
     if (const auto old = watch.entries.find(name);
@@ -240,7 +369,7 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
     if ((lstat(path.c_str(), &st) != 0 || st.st_ino != from.entry.frn) && list_folder(wd, now)) {
         append(from.entry.frn, from_parent, usn_reason::file_delete, from.entry.is_directory,
                from.name);
-        if (from.entry.is_directory) remove_tree(from.entry.frn);
+        if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
         resync(wd, now);
         if (Entries there; from.wd != wd && list_folder(from.wd, there)) resync(from.wd, there);
         return;
@@ -250,7 +379,7 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
         replaced != target.entries.end() && replaced->second.frn != from.entry.frn) {
         append(replaced->second.frn, target.frn, usn_reason::file_delete,
                replaced->second.is_directory, name);
-        if (replaced->second.is_directory) remove_tree(replaced->second.frn);
+        if (replaced->second.is_directory) remove_tree(replaced->second.frn, wd, name);
     }
     append(from.entry.frn, from_parent, usn_reason::rename_old_name, from.entry.is_directory,
            from.name);
@@ -296,9 +425,18 @@ void InotifyMonitor::resync(int wd, const Entries& now) {
             ++entry;
             continue;
         }
-        append(entry->second.frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
-               entry->first);
-        if (entry->second.is_directory) remove_tree(entry->second.frn);
+        if (entry->second.is_directory) remove_tree(entry->second.frn, wd, entry->first);
+        // An inode the folder already holds under a name it keeps (reused, or a link) keeps its
+        // record: a delete would take that entry away. One under a name not learnt yet is
+        // created again below, after this delete, if it is still there by then.
+        const uint64_t frn = entry->second.frn;
+        const bool kept_elsewhere = std::any_of(now.begin(), now.end(), [&](const auto& held) {
+            const auto kept = watch.entries.find(held.first);
+            return held.second.frn == frn && kept != watch.entries.end() && kept->second.frn == frn;
+        });
+        if (!kept_elsewhere)
+            append(frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
+                   entry->first);
         entry = watch.entries.erase(entry);
     }
     for (const auto& [name, entry] : now)
@@ -313,7 +451,7 @@ void InotifyMonitor::flush_moved_out() {
     if (source == watches_.end()) return;
     append(from.entry.frn, source->second.frn, usn_reason::file_delete, from.entry.is_directory,
            from.name);
-    if (from.entry.is_directory) remove_tree(from.entry.frn);
+    if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
 }
 
 }  // namespace

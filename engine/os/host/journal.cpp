@@ -100,4 +100,11 @@ void journal_delete_for_test(const Drive& drive) {
     doomed->monitor.reset();
 }
 
+bool journal_overflow_for_test(const Drive& drive, const std::function<void()>& changes) {
+    const auto journal = find(drive);
+    if (!journal) return false;
+    journal->monitor->overflow_for_test(changes);
+    return true;
+}
+
 }  // namespace kavo::os::host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "../os.h"
 #include "drive_table.h"
@@ -21,5 +22,8 @@ bool journal_read(const Drive& drive, const ReadUsnJournalData& in, void* out, u
 // For tests: drops the drive's journal, so that queries fail with 1179 until it is created again
 // (with a new journal id).
 void journal_delete_for_test(const Drive& drive);
+// For tests: the drive's monitor loses the events of what `changes` does, as in an overflow of
+// the kernel's queue (ChangeMonitor::overflow_for_test). False when the drive has no journal.
+bool journal_overflow_for_test(const Drive& drive, const std::function<void()>& changes);
 
 }  // namespace kavo::os::host
