@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -87,8 +88,31 @@ void fill(const fs::path& folder, int count) {
 struct MonitorKind {
     const char* name;
     std::unique_ptr<ChangeMonitor> (*start)(const Drive&, UsnJournalStore&);
-    bool needs_admin;  // fanotify's filesystem-wide mark
-    bool can_overflow;
+    bool needs_admin;         // fanotify's filesystem-wide mark
+    const char* queue_bound;  // the setting that bounds its kernel queue; none when unlimited
+};
+
+// The bound of the kernel queues made meanwhile, lowered for as long as it lives. Every test
+// process lowers it under one lock, so that each restores the bound it found.
+class LoweredQueueBound {
+public:
+    LoweredQueueBound(const char* setting, int bound) : setting_(setting) {
+        lock_ = open("/tmp/kavo-queue-bound.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) return;
+        std::ifstream(setting_) >> saved_;
+        lowered_ = saved_ > 0 && static_cast<bool>(std::ofstream(setting_) << bound);
+    }
+    ~LoweredQueueBound() {
+        if (lowered_) std::ofstream(setting_) << saved_;
+        if (lock_ >= 0) close(lock_);
+    }
+    explicit operator bool() const { return lowered_; }
+
+private:
+    const char* setting_;
+    int lock_ = -1;
+    int saved_ = 0;
+    bool lowered_ = false;
 };
 
 class LiveChangeMonitor : public ::testing::TestWithParam<MonitorKind> {
@@ -285,7 +309,7 @@ TEST_P(LiveChangeMonitor, FollowsNamesThatAreNotPlainText) {
 // Changes whose events are lost, as in an overflow of the kernel's queue, reach the journal all
 // the same, and so do changes made while the monitor recovers.
 TEST_P(LiveChangeMonitor, ChangesLostInAnOverflowReachTheJournal) {
-    if (!GetParam().can_overflow) GTEST_SKIP() << "an unlimited queue does not overflow";
+    if (GetParam().queue_bound == nullptr) GTEST_SKIP() << "an unlimited queue does not overflow";
     struct Case {
         const char* what;
         void (*lost)(const fs::path& root, const fs::path& outside);
@@ -346,6 +370,34 @@ TEST_P(LiveChangeMonitor, ChangesLostInAnOverflowReachTheJournal) {
     }
 }
 
+// A real overflow: a monitor whose kernel queue holds a few events, and bursts of several
+// writers until one has overflowed it.
+TEST_P(LiveChangeMonitor, ARealOverflowOfTheKernelsQueueIsRecoveredFrom) {
+    if (GetParam().queue_bound == nullptr) GTEST_SKIP() << "an unlimited queue does not overflow";
+    if (geteuid() != 0) GTEST_SKIP() << "the kernel's queue bound is set by root";
+    monitor_.reset();
+    {
+        const LoweredQueueBound lowered(GetParam().queue_bound, 16);
+        if (!lowered) GTEST_SKIP() << "cannot set " << GetParam().queue_bound;
+        monitor_ = GetParam().start(drive_, store_);
+    }
+    ASSERT_NE(monitor_, nullptr);
+    for (int round = 0; round < 5 && monitor_->overflows() == 0; ++round) {
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 4; ++w)
+            writers.emplace_back(
+                [folder = root_ / ("round" + std::to_string(round)) / std::to_string(w)] {
+                    fill(folder / "made", 400);
+                    fs::rename(folder / "made", folder / "renamed");
+                    for (int i = 0; i < 400; i += 2)
+                        fs::remove(folder / "renamed" / ("f" + std::to_string(i)));
+                });
+        for (std::thread& writer : writers) writer.join();
+        expect_journal_follows(("burst " + std::to_string(round)).c_str());
+    }
+    EXPECT_GT(monitor_->overflows(), 0u) << "a queue of 16 events never overflowed";
+}
+
 // Sets CAP_SYS_ADMIN in the calling thread's effective set on or off.
 void set_admin(bool on) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -365,6 +417,9 @@ std::unique_ptr<ChangeMonitor> start_without_admin(const Drive& drive, UsnJourna
     return monitor;
 }
 
+constexpr const char* kFanotifyBound = "/proc/sys/fs/fanotify/max_queued_events";
+constexpr const char* kInotifyBound = "/proc/sys/fs/inotify/max_queued_events";
+
 std::unique_ptr<ChangeMonitor> start_fanotify(const Drive& drive, UsnJournalStore& store) {
     return start_fanotify_monitor(drive, store);
 }
@@ -375,10 +430,10 @@ std::unique_ptr<ChangeMonitor> start_bounded_fanotify(const Drive& drive, UsnJou
 
 INSTANTIATE_TEST_SUITE_P(
     Monitors, LiveChangeMonitor,
-    ::testing::Values(MonitorKind{"fanotify", start_fanotify, true, false},
-                      MonitorKind{"fanotify_bounded", start_bounded_fanotify, true, true},
-                      MonitorKind{"inotify", start_inotify_monitor, false, true},
-                      MonitorKind{"without_admin", start_without_admin, false, true}),
+    ::testing::Values(MonitorKind{"fanotify", start_fanotify, true, nullptr},
+                      MonitorKind{"fanotify_bounded", start_bounded_fanotify, true, kFanotifyBound},
+                      MonitorKind{"inotify", start_inotify_monitor, false, kInotifyBound},
+                      MonitorKind{"without_admin", start_without_admin, false, kInotifyBound}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

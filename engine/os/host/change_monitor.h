@@ -42,6 +42,8 @@ public:
     // For tests: the events of what `changes` does are lost, as in an overflow of the kernel's
     // queue, which the monitor is told of once they are.
     virtual void overflow_for_test(const std::function<void()>& changes) = 0;
+    // The overflows of the kernel's queue recovered from so far (for tests and benchmarks).
+    virtual uint64_t overflows() const = 0;
 };
 
 // fanotify over the whole filesystem, else a recursive inotify watch (without the rights for
@@ -98,10 +100,13 @@ public:
     bool take_overflow();
     // The monitor is being destroyed: a recovery that overflows again and again stops.
     bool stopping() const { return stopping_.load(); }
+    void count_overflow() { overflows_.fetch_add(1); }
+    uint64_t overflows() const { return overflows_.load(); }
 
 private:
     static constexpr int kNoTestOverflow = 0, kDropping = 1, kOverflowed = 2;
     std::atomic<bool> stopping_{false};
+    std::atomic<uint64_t> overflows_{0};
     int stop_fd_ = -1;
     int wake_fd_ = -1;
     std::atomic<int> test_overflow_{kNoTestOverflow};

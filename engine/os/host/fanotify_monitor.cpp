@@ -67,6 +67,7 @@ public:
     void overflow_for_test(const std::function<void()>& changes) override {
         thread_.overflow_for_test(changes);
     }
+    uint64_t overflows() const override { return thread_.overflows(); }
 
 private:
     struct Described {
@@ -241,6 +242,7 @@ std::optional<size_t> FanotifyMonitor::handle_events(const char* events, size_t 
 // volume, are replayed once the walk's differences are written. Without a tree (an unlimited
 // queue, which does not overflow) the journal cannot be mended.
 void FanotifyMonitor::recover(const char* rest, size_t length) {
+    thread_.count_overflow();
     if (!described_) {
         store_.mark_gap();
         return;
@@ -256,6 +258,7 @@ void FanotifyMonitor::recover(const char* rest, size_t length) {
         const auto stopped = handle_events(pending.data(), pending.size());
         if (!stopped) return;
         pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(*stopped));
+        thread_.count_overflow();
     }
 }
 

@@ -64,6 +64,7 @@ public:
     void overflow_for_test(const std::function<void()>& changes) override {
         thread_.overflow_for_test(changes);
     }
+    uint64_t overflows() const override { return thread_.overflows(); }
 
 private:
     int watch_folder(int folder_fd);
@@ -220,6 +221,7 @@ std::optional<size_t> InotifyMonitor::handle_events(const char* events, size_t l
 // what the disk holds now: each handler asks the disk, so one that the walk already saw the
 // outcome of writes nothing wrong. Another overflow among them walks again.
 void InotifyMonitor::recover(const char* rest, size_t length) {
+    thread_.count_overflow();
     std::vector<char> pending(rest, rest + length);
     while (!thread_.stopping()) {
         moved_from_.reset();
@@ -230,6 +232,7 @@ void InotifyMonitor::recover(const char* rest, size_t length) {
         const auto stopped = handle_events(pending.data(), pending.size());
         if (!stopped) return;
         pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(*stopped));
+        thread_.count_overflow();
     }
 }
 

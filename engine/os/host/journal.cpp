@@ -107,4 +107,9 @@ bool journal_overflow_for_test(const Drive& drive, const std::function<void()>& 
     return true;
 }
 
+uint64_t journal_overflows(const Drive& drive) {
+    const auto journal = find(drive);
+    return journal ? journal->monitor->overflows() : 0;
+}
+
 }  // namespace kavo::os::host

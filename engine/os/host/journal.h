@@ -25,5 +25,8 @@ void journal_delete_for_test(const Drive& drive);
 // For tests: the drive's monitor loses the events of what `changes` does, as in an overflow of
 // the kernel's queue (ChangeMonitor::overflow_for_test). False when the drive has no journal.
 bool journal_overflow_for_test(const Drive& drive, const std::function<void()>& changes);
+// For tests and benchmarks: the overflows of the kernel's queue that the drive's monitor has
+// recovered from (ChangeMonitor::overflows); 0 when the drive has no journal.
+uint64_t journal_overflows(const Drive& drive);
 
 }  // namespace kavo::os::host
