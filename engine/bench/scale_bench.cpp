@@ -15,7 +15,9 @@
 //    and the longest time the engine kept searches out of the index meanwhile;
 // 5. without CAP_SYS_ADMIN (so the host journal follows the drive with inotify), the same tree
 //    served again: 8 writers make 240,000 files and delete 120,000 of them, then from the end of
-//    the writing until the count is exact.
+//    the writing until the count is exact, and the overflows of the kernel's queue recovered
+//    from meanwhile. Run as root, the queue of that journal holds 1,024 events, so that it
+//    overflows as a slower reader's 16,384 would.
 // The 4,000,000-file tree needs about 5 GB of memory, 4.5 M free inodes and some minutes.
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -41,6 +43,8 @@
 
 #include "../include/kavo_engine.h"
 #include "bare_scan.h"
+#include "../os/host/drive_table.h"
+#include "../os/host/journal.h"
 #include "../src/index/index_store.h"
 #include "../tests/temp_drive.h"
 
@@ -310,6 +314,19 @@ double writers_burst(const fs::path& root, size_t creates) {
     return ms_since(start);
 }
 
+// Creates the journal of a served drive with its kernel queue bounded to `bound` events, where
+// the bound can be set (as root); indexing keeps the journal it finds. Answers the bound.
+int journal_with_queue_bound(char16_t letter, int bound) {
+    constexpr const char* kSetting = "/proc/sys/fs/inotify/max_queued_events";
+    int saved = 0;
+    std::ifstream(kSetting) >> saved;
+    const bool lowered = saved > 0 && static_cast<bool>(std::ofstream(kSetting) << bound);
+    kavo::os::host::journal_create(*kavo::os::host::drive_for_letter(letter),
+                                   {32u << 20, 8u << 20});
+    if (lowered) std::ofstream(kSetting) << saved;
+    return lowered ? bound : saved;
+}
+
 bool index_drive(const char* letter) {
     return kavo_start_indexing(letter, false, false) &&
            wait_for([] { return !kavo_is_indexing(); }, 1800) && kavo_is_index_ready();
@@ -363,9 +380,16 @@ bool run(size_t files) {
     // The same tree served again under another letter, followed without CAP_SYS_ADMIN.
     Settled burst;
     double written_ms = 0;
+    int queue_bound = 0;
+    uint64_t overflows = 0;
+    // Under a name of its own, so that the drive has a journal of its own and not the one that
+    // follows the tree's first drive.
+    const fs::path alias = drive.host_path().string() + "-U";
+    fs::create_directory_symlink(drive.host_path(), alias);
     std::thread unprivileged([&] {
         if (!drop_admin()) return;
-        kavo::test::posix::serve('U', drive.host_path(), "");
+        kavo::test::posix::serve('U', alias, "");
+        queue_bound = journal_with_queue_bound(u'U', 1024);
         if (!index_drive("U")) {
             std::printf("unprivileged indexing failed: %s\n", kavo_last_error());
             return;
@@ -373,9 +397,11 @@ bool run(size_t files) {
         const uint64_t want = kavo_indexed_file_count() + 120000;
         written_ms = writers_burst(drive.host_path(), 240000);
         burst = until_exact(want);
+        overflows = kavo::os::host::journal_overflows(*kavo::os::host::drive_for_letter(u'U'));
     });
     unprivileged.join();
     kavo::test::posix::withdraw('U');
+    fs::remove(alias);
 
     std::printf("\n  %-72s %s\n", "figure", "result");
     std::printf("  %-72s %.0f B\n", "index memory per record", per_record);
@@ -397,6 +423,9 @@ bool run(size_t files) {
                   "inotify, 8 writers, 240k creates + 120k deletes in %.1f s: end to exact",
                   written_ms / 1000);
     std::printf("  %-72s %s\n", label, settled_text(burst).c_str());
+    std::snprintf(label, sizeof label,
+                  "  overflows of the kernel's queue (%d events) recovered from", queue_bound);
+    std::printf("  %-72s %llu\n", label, static_cast<unsigned long long>(overflows));
     std::printf("  last error: \"%s\"\n", kavo_last_error());
 
     {

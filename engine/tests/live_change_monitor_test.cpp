@@ -398,6 +398,22 @@ TEST_P(LiveChangeMonitor, ARealOverflowOfTheKernelsQueueIsRecoveredFrom) {
     EXPECT_GT(monitor_->overflows(), 0u) << "a queue of 16 events never overflowed";
 }
 
+// Writers that delete files while others make theirs: each freed inode is soon another file's,
+// and the events of the first file are often read after the second was learnt.
+TEST_P(LiveChangeMonitor, InodesReusedAtOnceAreFollowed) {
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w)
+        writers.emplace_back([folder = root_ / ("writer" + std::to_string(w))] {
+            for (int d = 0; d < 3; ++d) {
+                const fs::path made = folder / std::to_string(d);
+                fill(made, 500);
+                for (int i = 0; i < 500; i += 2) fs::remove(made / ("f" + std::to_string(i)));
+            }
+        });
+    for (std::thread& writer : writers) writer.join();
+    expect_journal_follows("after the writers");
+}
+
 // Sets CAP_SYS_ADMIN in the calling thread's effective set on or off.
 void set_admin(bool on) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};

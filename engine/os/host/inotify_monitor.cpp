@@ -84,9 +84,8 @@ private:
     void flush_moved_out();
     void resync_unresolved();
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                std::string_view name) {
-        store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
-    }
+                std::string_view name);
+    void forget_holder(uint64_t frn, uint64_t parent);
 
     const Drive drive_;
     UsnJournalStore& store_;
@@ -99,8 +98,32 @@ private:
     std::optional<MovedFrom> moved_from_;
     // Folders with a created entry that its path no longer led to when its event was read.
     std::unordered_set<int> unresolved_;
+    // frn → the folder the journal last created or moved it in. Entries are learnt by asking the
+    // disk, which may be ahead of the events: a delete or write read after its inode was reused
+    // and learnt elsewhere would take the new holder's record away, so it is not written.
+    std::unordered_map<uint64_t, uint64_t> holders_;
     MonitorThread thread_;
 };
+
+void InotifyMonitor::append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                            std::string_view name) {
+    const auto holder = holders_.find(frn);
+    const bool reused = holder != holders_.end() && holder->second != parent;
+    if (reason & (usn_reason::file_create | usn_reason::rename_new_name)) {
+        holders_[frn] = parent;
+    } else if (reused) {
+        return;  // a change to what the inode was before
+    } else if ((reason & usn_reason::file_delete) && holder != holders_.end()) {
+        holders_.erase(holder);
+    }
+    store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
+}
+
+void InotifyMonitor::forget_holder(uint64_t frn, uint64_t parent) {
+    if (const auto holder = holders_.find(frn);
+        holder != holders_.end() && holder->second == parent)
+        holders_.erase(holder);
+}
 
 // The watch of an open folder: a new one, or the one it has already.
 int InotifyMonitor::watch_folder(int folder_fd) {
@@ -154,7 +177,9 @@ void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view n
             if (watch.parent_wd == doomed[i]) doomed.push_back(wd);
     for (const int wd : doomed) {
         inotify_rm_watch(fd_, wd);
-        wd_of_folder_.erase(watches_[wd].frn);
+        const Watch& watch = watches_[wd];
+        for (const auto& [entry_name, entry] : watch.entries) forget_holder(entry.frn, watch.frn);
+        wd_of_folder_.erase(watch.frn);
         watches_.erase(wd);
     }
 }
@@ -277,6 +302,8 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     for (const auto& [wd, watch] : watches_)
         for (const auto& [name, entry] : watch.entries)
             before.push_back({entry.frn, watch.frn, name, entry.is_directory});
+    // The differences place every inode anew, whatever held it before.
+    holders_.clear();
     write_tree_differences(
         before, after, root_frn_,
         [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host.h"
 #include "journal.h"
@@ -28,6 +30,14 @@ struct VolumeHandle final : HandleObject {
     uint64_t cursor = 0;
 };
 
+// The drive's folder with its links resolved: it may itself be a link (a user's ~/Data), while
+// nothing beneath it is followed.
+std::string resolved_folder(const std::string& folder) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? std::string(resolved.get()) : folder;
+}
+
 bool enumerate(VolumeHandle& volume, const void* in, uint32_t in_size, void* out, uint32_t out_size,
                uint32_t* bytes_returned) {
     if (in == nullptr || in_size < sizeof(MftEnumData) || out == nullptr)
@@ -37,7 +47,8 @@ bool enumerate(VolumeHandle& volume, const void* in, uint32_t in_size, void* out
     std::memcpy(&request, in, sizeof request);
     if (request.start_file_reference_number == 0) {
         volume.walk.reset();
-        volume.walk = std::make_unique<host::VolumeWalk>(volume.drive.folder, volume.drive.device);
+        volume.walk = std::make_unique<host::VolumeWalk>(resolved_folder(volume.drive.folder),
+                                                         volume.drive.device);
         volume.cursor = 0;
     } else if (!volume.walk || request.start_file_reference_number != volume.cursor) {
         return host::fail(error::invalid_parameter);
