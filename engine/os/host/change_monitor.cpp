@@ -53,29 +53,75 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisit
         while (const dirent* entry = readdir(listing)) {
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            struct stat st {};
-            if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (st.st_dev != device) continue;  // a mount point inside the volume
-            if (!S_ISDIR(st.st_mode)) {
-                visit({-1, st.st_ino, folder.frn, name, false});
+            // The listing's inode and type, as the volume's enumeration reads them; a stat only
+            // where the filesystem gives no type.
+            bool is_directory = entry->d_type == DT_DIR;
+            uint64_t frn = entry->d_ino;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (st.st_dev != device) continue;
+                is_directory = S_ISDIR(st.st_mode);
+                frn = st.st_ino;
+            }
+            if (!is_directory) {
+                visit({-1, frn, folder.frn, name, false});
                 continue;
             }
-            const int child =
-                openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            visit({child, st.st_ino, folder.frn, name, true});
-            if (child >= 0) stack.push_back({child, st.st_ino});
+            int child = openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st {};
+            if (child >= 0 && fstat(child, &st) == 0 && st.st_dev != device) {
+                close(child);  // a mount point inside the volume
+                continue;
+            }
+            visit({child, frn, folder.frn, name, true});
+            if (child >= 0) stack.push_back({child, frn});
         }
         closedir(listing);
     }
 }
 
-void read_pending(int fd, std::vector<char>& pending) {
+QueueDrain::QueueDrain(int fd) : fd_(fd), stop_fd_(eventfd(0, EFD_CLOEXEC)) {
+    if (stop_fd_ < 0) return;  // the queue is read once the walk ends, and may overflow again
+    try {
+        thread_ = std::thread([this] {
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+            for (;;) {
+                if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+                if (fds[1].revents != 0) return;
+                if (fds[0].revents != 0) read_all();
+            }
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+QueueDrain::~QueueDrain() {
+    stop();
+    if (stop_fd_ >= 0) close(stop_fd_);
+}
+
+void QueueDrain::stop() {
+    if (!thread_.joinable()) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
+    thread_.join();
+}
+
+void QueueDrain::read_all() {
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t length = read(fd, buffer, sizeof buffer);
+        const ssize_t length = read(fd_, buffer, sizeof buffer);
         if (length <= 0) return;
-        pending.insert(pending.end(), buffer, buffer + length);
+        read_.insert(read_.end(), buffer, buffer + length);
     }
+}
+
+void QueueDrain::finish(std::vector<char>& pending) {
+    stop();
+    read_all();
+    pending.insert(pending.end(), read_.begin(), read_.end());
+    read_.clear();
 }
 
 MonitorThread::~MonitorThread() {

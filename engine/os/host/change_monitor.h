@@ -75,12 +75,26 @@ using SubtreeVisitor = std::function<void(const SubtreeEntry&)>;
 // so that a watch added then misses nothing.
 void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisitor& visit);
 
-// Appends what the non-blocking kernel descriptor `fd` holds now to `pending`: a monitor
-// recovering from an overflow keeps the kernel's queue drained while it walks the volume, and
-// handles what it read once the walk's differences are written.
-void read_pending(int fd, std::vector<char>& pending);
-// Entries a recovery walk visits between two reads of the kernel's queue.
-inline constexpr unsigned kEntriesBetweenReads = 64;
+// While it lives, a thread of its own reads what the non-blocking kernel descriptor `fd` queues,
+// so that the queue stays drained while a monitor recovering from an overflow walks the volume;
+// the monitor handles what was read once the walk's differences are written.
+class QueueDrain {
+public:
+    explicit QueueDrain(int fd);
+    QueueDrain(const QueueDrain&) = delete;
+    QueueDrain& operator=(const QueueDrain&) = delete;
+    ~QueueDrain();
+    // Stops the thread and appends what it read, and what the queue holds still, to `pending`.
+    void finish(std::vector<char>& pending);
+
+private:
+    void stop();
+    void read_all();
+    const int fd_;
+    int stop_fd_ = -1;
+    std::vector<char> read_;
+    std::thread thread_;
+};
 
 // The thread of a monitor: waits for its kernel descriptor and drains it until stopped.
 // Declared last in a monitor, so that it stops before the state its drain uses goes away.

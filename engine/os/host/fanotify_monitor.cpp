@@ -77,8 +77,8 @@ private:
     };
 
     void drain();
-    std::optional<size_t> handle_events(const char* events, size_t length);
-    void recover(const char* rest, size_t length);
+    bool handle_events(const char* events, size_t length);
+    void recover();
     void learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending);
     void handle(const fanotify_event_metadata& event, const char* raw);
     void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory,
@@ -215,14 +215,13 @@ void FanotifyMonitor::drain() {
         if (length <= 0) break;  // EAGAIN: drained
         if (thread_.dropping()) continue;
         const auto size = static_cast<size_t>(length);
-        if (const auto stopped = handle_events(buffer, size))
-            recover(buffer + *stopped, size - *stopped);
+        if (handle_events(buffer, size)) recover();
     }
-    if (thread_.take_overflow()) recover(nullptr, 0);
+    if (thread_.take_overflow()) recover();
 }
 
-// Handles whole events; stops past an overflow and answers where.
-std::optional<size_t> FanotifyMonitor::handle_events(const char* events, size_t length) {
+// Handles whole events; stops at an overflow, and answers whether it met one.
+bool FanotifyMonitor::handle_events(const char* events, size_t length) {
     // Events follow each other unpadded, so each one's metadata is copied out to be read.
     for (size_t offset = 0; offset + sizeof(fanotify_event_metadata) <= length;) {
         fanotify_event_metadata event;
@@ -232,33 +231,32 @@ std::optional<size_t> FanotifyMonitor::handle_events(const char* events, size_t 
         const char* raw = events + offset;
         offset += event.event_len;
         if (event.vers != FANOTIFY_METADATA_VERSION) continue;
-        if (event.mask & FAN_Q_OVERFLOW) return offset;
+        if (event.mask & FAN_Q_OVERFLOW) return true;
         handle(event, raw);
     }
-    return std::nullopt;
+    return false;
 }
 
-// As the inotify monitor does: the events after the overflow, read on during a walk of the
-// volume, are replayed once the walk's differences are written. Without a tree (an unlimited
-// queue, which does not overflow) the journal cannot be mended.
-void FanotifyMonitor::recover(const char* rest, size_t length) {
-    thread_.count_overflow();
+// As the inotify monitor does: the events read during a walk of the volume are replayed once
+// the walk's differences are written. Without a tree (an unlimited queue, which does not
+// overflow) the journal cannot be mended.
+void FanotifyMonitor::recover() {
     if (!described_) {
+        thread_.count_overflow();
         store_.mark_gap();
         return;
     }
-    std::vector<char> pending(rest, rest + length);
+    std::vector<char> pending;
     while (!thread_.stopping()) {
+        thread_.count_overflow();
         last_destination_.clear();
+        pending.clear();
         std::vector<TreeEntry> before;
         before.reserve(described_->size());
         for (const auto& [frn, place] : *described_)
             before.push_back({frn, place.parent, place.name, place.is_directory});
         learn_tree(before, &pending);
-        const auto stopped = handle_events(pending.data(), pending.size());
-        if (!stopped) return;
-        pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(*stopped));
-        thread_.count_overflow();
+        if (!handle_events(pending.data(), pending.size())) return;
     }
 }
 
@@ -267,18 +265,17 @@ void FanotifyMonitor::recover(const char* rest, size_t length) {
 void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending) {
     std::deque<std::string> names;  // the walk's names, which keep their place
     std::vector<TreeEntry> after;
-    unsigned visited = 0;
+    std::optional<QueueDrain> drain;
+    if (pending != nullptr) drain.emplace(fan_.get());
     // A folder of its own: a copy of the descriptor would share its place in the listing.
     const Fd root(openat(mount_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root)
         walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
-            if (pending != nullptr && ++visited % kEntriesBetweenReads == 0)
-                read_pending(fan_.get(), *pending);
             names.emplace_back(entry.name);
             after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
         });
     if (pending != nullptr) {
-        read_pending(fan_.get(), *pending);
+        drain->finish(*pending);
         write_tree_differences(
             before, after, root_frn_,
             [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,

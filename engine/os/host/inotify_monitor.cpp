@@ -73,8 +73,8 @@ private:
     void remove_tree(uint64_t frn, int parent_wd, std::string_view name);
     std::string path_of(int wd) const;
     void drain();
-    std::optional<size_t> handle_events(const char* events, size_t length);
-    void recover(const char* rest, size_t length);
+    bool handle_events(const char* events, size_t length);
+    void recover();
     bool rewalk(std::vector<char>& pending);
     void handle(const inotify_event& event);
     void handle_created(int wd, const std::string& name);
@@ -204,10 +204,9 @@ void InotifyMonitor::drain() {
         if (length <= 0) break;
         if (thread_.dropping()) continue;
         const auto size = static_cast<size_t>(length);
-        if (const auto stopped = handle_events(buffer, size))
-            recover(buffer + *stopped, size - *stopped);
+        if (handle_events(buffer, size)) recover();
     }
-    if (thread_.take_overflow()) recover(nullptr, 0);
+    if (thread_.take_overflow()) recover();
     // Both halves of a move are queued by one call, so an unpaired half left the volume.
     flush_moved_out();
     resync_unresolved();
@@ -230,34 +229,33 @@ void InotifyMonitor::resync_unresolved() {
     }
 }
 
-// Handles whole events; stops past an overflow and answers where.
-std::optional<size_t> InotifyMonitor::handle_events(const char* events, size_t length) {
+// Handles whole events; stops at an overflow, and answers whether it met one.
+bool InotifyMonitor::handle_events(const char* events, size_t length) {
     for (size_t offset = 0; offset + sizeof(inotify_event) <= length;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
         offset += sizeof(inotify_event) + event->len;
-        if (event->mask & IN_Q_OVERFLOW) return offset;
+        if (event->mask & IN_Q_OVERFLOW) return true;
         handle(*event);
     }
-    return std::nullopt;
+    return false;
 }
 
-// The events after an overflow are all there, but those before it are lost. A walk of the
-// volume finds what changed; the events read meanwhile, replayed after it, bring the journal to
-// what the disk holds now: each handler asks the disk, so one that the walk already saw the
-// outcome of writes nothing wrong. Another overflow among them walks again.
-void InotifyMonitor::recover(const char* rest, size_t length) {
-    thread_.count_overflow();
-    std::vector<char> pending(rest, rest + length);
+// The events before an overflow are lost, and those read until a walk begins tell of changes
+// that it sees the outcome of. A walk of the volume finds what changed; the events read during
+// it, replayed after it, bring the journal to what the disk holds now: each handler asks the
+// disk, so one whose outcome the walk already saw writes nothing wrong. Another overflow among
+// them walks again.
+void InotifyMonitor::recover() {
+    std::vector<char> pending;
     while (!thread_.stopping()) {
+        thread_.count_overflow();
         moved_from_.reset();
+        pending.clear();
         if (!rewalk(pending)) {
             store_.mark_gap();  // the volume's folder itself is gone
             return;
         }
-        const auto stopped = handle_events(pending.data(), pending.size());
-        if (!stopped) return;
-        pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(*stopped));
-        thread_.count_overflow();
+        if (!handle_events(pending.data(), pending.size())) return;
     }
 }
 
@@ -274,9 +272,8 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     watches[root_wd] = Watch{root_frn_, -1, drive_.folder, {}};
     wd_of_folder[root_frn_] = root_wd;
     std::vector<TreeEntry> after;
-    unsigned visited = 0;
+    QueueDrain drain(fd_);
     walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
-        if (++visited % kEntriesBetweenReads == 0) read_pending(fd_, pending);
         const auto parent = wd_of_folder.find(entry.parent_frn);
         if (parent == wd_of_folder.end()) return;
         // Node keys keep their place, so the walk's entries name them.
@@ -296,7 +293,7 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
         watch.name = entry.name;
         wd_of_folder[entry.frn] = wd;
     });
-    read_pending(fd_, pending);
+    drain.finish(pending);
 
     std::vector<TreeEntry> before;
     for (const auto& [wd, watch] : watches_)
