@@ -69,6 +69,8 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisit
                 continue;
             }
             int child = openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            // Gone or replaced since it was listed: what took its place has events of its own.
+            if (child < 0 && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)) continue;
             struct stat st {};
             if (child >= 0 && fstat(child, &st) == 0 && st.st_dev != device) {
                 close(child);  // a mount point inside the volume
