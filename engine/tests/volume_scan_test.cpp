@@ -139,6 +139,24 @@ TEST_P(VolumeScanners, StopWhenSuperseded) {
     EXPECT_EQ(error, "untouched");
 }
 
+#ifndef _WIN32
+// A drive whose folder is itself a link (a user's ~/Data) holds what the link leads to.
+TEST_P(VolumeScanners, FollowTheDrivesFolderWhenItIsALink) {
+    TempDrive drive(u'T');
+    drive.write("sub/a.txt", "x");
+    const std::filesystem::path link = drive.host_path().string() + "-link";
+    std::filesystem::create_directory_symlink(drive.host_path(), link);
+    test::posix::serve('T', link, "");
+    VolumeScan scan;
+    bool cancelled = false;
+    std::string error;
+    const bool scanned = GetParam().scan(u"T", scan, false, 0, cancelled, error);
+    std::filesystem::remove(link);
+    ASSERT_TRUE(scanned) << error;
+    EXPECT_EQ(paths_of(scan), (Paths{u"T:\\sub\\a.txt"}));
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Scanners, VolumeScanners,
                          testing::Values(Scanner{"mft", scan_volume_mft},
                                          Scanner{"walk", scan_volume_walk}),
