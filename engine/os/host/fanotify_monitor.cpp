@@ -100,6 +100,13 @@ private:
     }
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) {
+        if (described_ && !(reason & (usn_reason::file_create | usn_reason::rename_new_name))) {
+            // A recovery walk learns the volume ahead of the events read during it: a delete or
+            // write of an inode that has since been reused elsewhere would take that record away.
+            if (const auto known = described_->find(frn);
+                known != described_->end() && known->second.parent != parent)
+                return;
+        }
         write(frn, parent, reason, is_directory, name);
         if (!described_) return;
         if (reason & usn_reason::file_delete) {

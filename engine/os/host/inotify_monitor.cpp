@@ -249,7 +249,13 @@ void InotifyMonitor::recover() {
     std::vector<char> pending;
     while (!thread_.stopping()) {
         thread_.count_overflow();
-        moved_from_.reset();
+        // The first half of a move goes back into its folder's entries: the tree the walk is
+        // compared with still holds it, and so does the journal.
+        if (moved_from_) {
+            if (const auto source = watches_.find(moved_from_->wd); source != watches_.end())
+                source->second.entries[moved_from_->name] = moved_from_->entry;
+            moved_from_.reset();
+        }
         pending.clear();
         if (!rewalk(pending)) {
             store_.mark_gap();  // the volume's folder itself is gone
