@@ -26,10 +26,16 @@ const char16_t* drive_type_word(uint32_t type) {
 
 std::vector<DriveRecord> enumerate_drives() {
     std::vector<DriveRecord> drives;
-    const uint32_t needed = os::get_logical_drive_strings(0, nullptr);
-    if (needed == 0) return drives;
-    std::u16string buffer(needed + 1, u'\0');
-    if (os::get_logical_drive_strings(needed + 1, buffer.data()) == 0) return drives;
+    std::u16string buffer;
+    // A drive that appears between two calls makes the second ask for more room than it had.
+    for (uint32_t needed = os::get_logical_drive_strings(0, nullptr);;) {
+        if (needed == 0) return drives;
+        buffer.assign(needed + 1, u'\0');
+        const uint32_t written = os::get_logical_drive_strings(needed + 1, buffer.data());
+        if (written == 0) return drives;
+        if (written <= needed) break;
+        needed = written;
+    }
     for (size_t at = 0; at < buffer.size() && buffer[at] != u'\0';) {
         const std::u16string root(buffer.c_str() + at);
         at += root.size() + 1;
