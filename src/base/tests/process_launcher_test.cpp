@@ -1,7 +1,6 @@
 // The real launcher: programs started directly, waited on or left running in a folder.
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
