@@ -52,9 +52,9 @@ int size_distance(const ThemeFolder& folder, int size) {
     return 0;
 }
 
-// The icon themes installed under the theme search paths, read as the icon theme
-// specification's lookup reads them: a theme's index.theme from the first base folder that
-// has one, its icons from every base folder.
+// The icon themes installed under the theme search paths, searched as freedesktop.org icon
+// themes are: a theme's index.theme from the first base folder that has one, its icons from
+// every base folder.
 class IconThemes {
 public:
     IconThemes() : bases_(QIcon::themeSearchPaths()) {}
