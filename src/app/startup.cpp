@@ -22,9 +22,9 @@
 #include "framework/main_thread.h"
 #include "installed_apps/host_installed_apps.h"
 #include "commands/host_shell_ops.h"
-#include "installed_apps/native_file_drag.h"
+#include "drag_out/native_file_drag.h"
 #include "installed_apps/qt/qt_app_icons.h"
-#include "installed_apps/qt/qt_file_drag.h"
+#include "drag_out/qt/qt_file_drag.h"
 #include "app/page_files.h"
 
 namespace kavo::app {
@@ -157,14 +157,14 @@ void run(int& argc, char** argv) {
     static apps::QtAppIconRenderer icon_renderer;
     static commands::HostInstalledApps installed_apps(
         commands::HostInstalledApps::lister_beside_program(), launcher, shell, icon_renderer);
-    static apps::QtFileDragPerformer drag_performer(
+    static drag_out::QtFileDragPerformer drag_performer(
         [] { return host.framework().native_window(desktop::kMainWindowLabel); });
-    static commands::NativeFileDrag drag_out(drag_performer, [](std::function<void()> work) {
+    static drag_out::NativeFileDrag file_drag(drag_performer, [](std::function<void()> work) {
         framework::post_to_main_thread(std::move(work));
         return Result<void>{};
     });
     static commands::CommandTable table(
-        commands::CommandServices{&shell, &desktop_commands, &drag_out, &installed_apps});
+        commands::CommandServices{&shell, &desktop_commands, &file_drag, &installed_apps});
 
     builder.single_instance([](framework::App&, const QStringList&, const QString&) {
         desktop::focus_existing_instance(host);

@@ -26,7 +26,9 @@ namespace {
 
 class SpawnSetup {
 public:
-    SpawnSetup() {
+    // `own_group`: the child leads a process group of its own, so that it can be ended with
+    // whatever it starts.
+    explicit SpawnSetup(bool own_group = false) {
         posix_spawn_file_actions_init(&actions);
         posix_spawnattr_init(&attributes);
         // The child starts with no blocked signals and default dispositions, whatever the
@@ -36,7 +38,12 @@ public:
         sigfillset(&all);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (own_group) {
+            posix_spawnattr_setpgroup(&attributes, 0);
+            flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        posix_spawnattr_setflags(&attributes, flags);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }
     ~SpawnSetup() {
@@ -93,6 +100,13 @@ public:
         std::string errors;  // the head of its error output
     };
 
+    explicit ChildEnd(pid_t pid) : pid_(pid) {}
+
+    // The child has ended and is about to be reaped: its id may be reused from now on.
+    void reaping() {
+        std::lock_guard lock(mutex_);
+        reaping_ = true;
+    }
     void set(Ended ended) {
         std::lock_guard lock(mutex_);
         ended_ = std::move(ended);
@@ -104,10 +118,18 @@ public:
         changed_.wait_until(lock, deadline, [this] { return ended_.has_value(); });
         return ended_;
     }
+    // Kills the process group the child leads, unless the child has ended already. Under the
+    // lock, so that the id is still the child's and not a reused one.
+    void end_group() {
+        std::lock_guard lock(mutex_);
+        if (!reaping_) ::kill(-pid_, SIGKILL);
+    }
 
 private:
+    const pid_t pid_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    bool reaping_ = false;
     std::optional<Ended> ended_;
 };
 
@@ -115,8 +137,14 @@ private:
 // file (when `errors` is one) and closes it. Whoever started the child may stop waiting at any
 // time: the child is reaped all the same, and no zombie stays behind.
 std::shared_ptr<ChildEnd> reap(pid_t pid, int errors) {
-    auto end = std::make_shared<ChildEnd>();
+    auto end = std::make_shared<ChildEnd>(pid);
     std::thread([pid, errors, end] {
+        // Waited for first without reaping, so that the id stays the child's until `reaping`.
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+               errno == EINTR) {
+        }
+        end->reaping();
         const int status = wait_for(pid);
         std::string head;
         if (errors >= 0) {
@@ -128,6 +156,45 @@ std::shared_ptr<ChildEnd> reap(pid_t pid, int errors) {
         end->set({status, std::move(head)});
     }).detach();
     return end;
+}
+
+// A killed child is gone within moments; this only bounds the wait for its reaping.
+constexpr std::chrono::seconds kEndedWait{5};
+
+// `run` and `ask`: `end_overrun` ends a child still running at the deadline and fails.
+Result<void> run_waiting(const std::vector<std::string>& argv, ProcessLauncher::Deadline deadline,
+                         bool end_overrun) {
+    // The error output goes to an anonymous file, not a pipe: a program that hands the work on
+    // (an opener starting the handler) may leave a child holding it open for a long time.
+    const int errors = memfd_create("kavo-process-errors", MFD_CLOEXEC);
+    if (errors < 0) return Failure{errno_text(errno)};
+    SpawnSetup setup(end_overrun);
+    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, errors, 2);
+    Result<pid_t> pid = setup.spawn(argv);
+    if (!pid) {
+        close(errors);
+        return Failure{pid.error()};
+    }
+    const std::shared_ptr<ChildEnd> end = reap(pid.value(), errors);
+    const std::optional<ChildEnd::Ended> ended = end->wait_until(deadline);
+    if (!ended) {
+        if (!end_overrun) return {};
+        end->end_group();
+        end->wait_until(std::chrono::steady_clock::now() + kEndedWait);
+        return Failure{argv[0] + " did not answer in time"};
+    }
+    const int status = ended->status;
+    if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    std::string message = trim_white_space(valid_utf8(ended->errors));
+    if (!message.empty()) return Failure{message};
+    if (status >= 0 && WIFEXITED(status)) {
+        return Failure{argv[0] + " exited with status " + std::to_string(WEXITSTATUS(status))};
+    }
+    if (status >= 0 && WIFSIGNALED(status)) {
+        return Failure{argv[0] + " ended by signal " + std::to_string(WTERMSIG(status))};
+    }
+    return Failure{argv[0] + " could not be waited for"};
 }
 
 bool is_executable_file(const std::string& path) {
@@ -156,31 +223,11 @@ bool PosixProcessLauncher::available(std::string_view program) {
 }
 
 Result<void> PosixProcessLauncher::run(const std::vector<std::string>& argv, Deadline deadline) {
-    // The error output goes to an anonymous file, not a pipe: a program that hands the work on
-    // (an opener starting the handler) may leave a child holding it open for a long time.
-    const int errors = memfd_create("kavo-process-errors", MFD_CLOEXEC);
-    if (errors < 0) return Failure{errno_text(errno)};
-    SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, errors, 2);
-    Result<pid_t> pid = setup.spawn(argv);
-    if (!pid) {
-        close(errors);
-        return Failure{pid.error()};
-    }
-    const std::optional<ChildEnd::Ended> ended = reap(pid.value(), errors)->wait_until(deadline);
-    if (!ended) return {};
-    const int status = ended->status;
-    if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    std::string message = trim_white_space(valid_utf8(ended->errors));
-    if (!message.empty()) return Failure{message};
-    if (status >= 0 && WIFEXITED(status)) {
-        return Failure{argv[0] + " exited with status " + std::to_string(WEXITSTATUS(status))};
-    }
-    if (status >= 0 && WIFSIGNALED(status)) {
-        return Failure{argv[0] + " ended by signal " + std::to_string(WTERMSIG(status))};
-    }
-    return Failure{argv[0] + " could not be waited for"};
+    return run_waiting(argv, deadline, false);
+}
+
+Result<void> PosixProcessLauncher::ask(const std::vector<std::string>& argv, Deadline deadline) {
+    return run_waiting(argv, deadline, true);
 }
 
 Result<void> PosixProcessLauncher::start(const std::vector<std::string>& argv,

@@ -27,6 +27,10 @@ public:
     // non-zero exit by then, with the program's error output or its exit status. A program still
     // running at the deadline counts as a success and is left to run; it is reaped when it ends.
     virtual Result<void> run(const std::vector<std::string>& argv, Deadline deadline) = 0;
+    // Runs a helper whose answer is needed (a D-Bus call) as `run` does, but one that has not
+    // ended by the deadline has not answered: it is ended, with whatever it started, and the
+    // call fails. So no helper that nobody waits for any more piles up.
+    virtual Result<void> ask(const std::vector<std::string>& argv, Deadline deadline) = 0;
     // Starts argv working in `folder` and does not wait for it.
     virtual Result<void> start(const std::vector<std::string>& argv,
                                const std::filesystem::path& folder) = 0;
@@ -38,6 +42,7 @@ class PosixProcessLauncher final : public ProcessLauncher {
 public:
     bool available(std::string_view program) override;
     Result<void> run(const std::vector<std::string>& argv, Deadline deadline) override;
+    Result<void> ask(const std::vector<std::string>& argv, Deadline deadline) override;
     Result<void> start(const std::vector<std::string>& argv,
                        const std::filesystem::path& folder) override;
 };

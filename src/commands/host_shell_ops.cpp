@@ -1,5 +1,6 @@
 #include "commands/host_shell_ops.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -52,27 +53,30 @@ Result<void> HostShellOps::open_by(const std::string& target, ProcessLauncher::D
 }
 
 Result<void> HostShellOps::reveal(const std::filesystem::path& item) {
-    const ProcessLauncher::Deadline deadline = std::chrono::steady_clock::now() + wait_;
+    const auto start = std::chrono::steady_clock::now();
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(item, ec);
     if (ec) return Failure{ec.message()};
     const std::string uri = file_uri(absolute);
+    // A file manager that is stopped or hung never answers: the call is given part of the wait,
+    // so that the fallback still has the rest to report a failure.
+    const ProcessLauncher::Deadline answer_by = start + std::min(wait_, kFileManagerAnswerWait);
     Result<void> shown = Failure{"no D-Bus client was found (gdbus or dbus-send)"};
     if (launcher_.available("gdbus")) {
-        shown = launcher_.run({"gdbus", "call", "--session", "--dest", kFileManager,
+        shown = launcher_.ask({"gdbus", "call", "--session", "--dest", kFileManager,
                                "--object-path", kFileManagerPath, "--method",
                                std::string(kFileManager) + ".ShowItems", "['" + uri + "']", "''"},
-                              deadline);
+                              answer_by);
     } else if (launcher_.available("dbus-send")) {
-        shown = launcher_.run(
+        shown = launcher_.ask(
             {"dbus-send", "--session", "--print-reply", std::string("--dest=") + kFileManager,
              kFileManagerPath, std::string(kFileManager) + ".ShowItems", "array:string:" + uri,
              "string:"},
-            deadline);
+            answer_by);
     }
     if (shown) return shown;
     // Without a file manager that can select the item, its folder is the next best thing.
-    return open_by(absolute.parent_path().string(), deadline);
+    return open_by(absolute.parent_path().string(), start + wait_);
 }
 
 Result<void> HostShellOps::open_console(const std::filesystem::path& folder) {

@@ -1,9 +1,10 @@
 // The desktop operations on a freedesktop.org desktop, each a program started directly:
 // open with gio (or xdg-open); reveal through the file manager's ShowItems D-Bus call (gdbus or
-// dbus-send), falling back to opening the parent folder; a console through the user's terminal
+// dbus-send), falling back to opening the parent folder when that call fails or has not
+// answered within the file manager's answer wait; a console through the user's terminal
 // ($TERMINAL, else x-terminal-emulator). An open or a reveal waits for its programs so that a
 // failure has a text, but never longer than the hand-over wait in all: an opener may run the
-// viewer in the foreground until the user closes it.
+// viewer in the foreground until the user closes it, whereas the D-Bus call is ended.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,9 @@
 #include "commands/shell_ops.h"
 
 namespace kavo::commands {
+
+// How long the file manager is given to answer a reveal's D-Bus call.
+inline constexpr std::chrono::milliseconds kFileManagerAnswerWait{1000};
 
 class HostShellOps final : public ShellOps {
 public:

@@ -63,7 +63,6 @@ public:
     Result<> emit_event(const std::string& event, const std::string& payload_json);
 
     WindowStateService& window_state() { return *window_state_; }
-    const Opener& opener() const { return *opener_; }
     Result<> create_tray(windowing::TraySpec spec);
     // Whether the desktop has a system tray to show icons in, now.
     bool tray_available() const;

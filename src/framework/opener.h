@@ -1,5 +1,4 @@
-// Opening paths and URLs with the system's default handlers, and revealing items in the file
-// manager.
+// Opening the page's external links with the system's default handlers.
 #pragma once
 
 #include <set>
@@ -16,10 +15,6 @@ public:
 
     bool url_in_scope(const std::string& url) const;
     Result<> open_url(const std::string& url) const;
-    Result<> open_path(const std::string& path) const;
-    // Shows the item selected in the file manager, or opens its folder when no file manager
-    // answers the request.
-    Result<> reveal_item(const std::string& path) const;
 
 private:
     std::set<std::string> url_schemes_;

@@ -1,11 +1,13 @@
 #include "installed_apps/host_installed_apps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "installed_apps/app_discovery.h"
+#include "installed_apps/desktop_launch.h"
 #include "json/record_writer.h"
 #include "base/page_paths.h"
 #include "base/text.h"
@@ -65,9 +67,38 @@ Result<void> HostInstalledApps::launch_installed_app(const InstalledAppTarget& a
     const std::string& target = app.revealPath ? *app.revealPath : app.launchTarget;
     if (!was_discovered(true, target)) return kNotDiscovered;
     if (!metadata_of(target)) return Failure{"Installed app path no longer exists on disk."};
-    Result<void> launched = launcher_.run({"gio", "launch", paths::to_native(target)->string()},
-                                          std::chrono::steady_clock::now() + kHandOverWait);
+    const std::filesystem::path entry = *paths::to_native(target);
+    Result<void> launched = launcher_.available("gio")
+                                ? launcher_.run({"gio", "launch", entry.string()},
+                                                std::chrono::steady_clock::now() + kHandOverWait)
+                                : launch_entry(entry);
     if (!launched) return Failure{"Failed to launch installed app: " + launched.error()};
+    return {};
+}
+
+Result<void> HostInstalledApps::launch_entry(const std::filesystem::path& file) {
+    const std::optional<apps::DesktopEntry> entry = apps::read_desktop_entry(file);
+    if (!entry) return Failure{"'" + file.string() + "' is no readable desktop entry"};
+    Result<apps::EntryLaunch> launch = apps::entry_launch(*entry, file);
+    if (!launch) return Failure{launch.error()};
+    std::vector<std::string> argv = std::move(launch.value().argv);
+    if (launch.value().terminal) {
+        const auto& terminals = apps::known_terminals();
+        const auto found = std::find_if(terminals.begin(), terminals.end(), [&](const auto& t) {
+            return launcher_.available(t.program);
+        });
+        if (found == terminals.end()) {
+            return Failure{
+                "it runs in a terminal, and no terminal program was found "
+                "(x-terminal-emulator, or one such as xterm, gnome-terminal or konsole)"};
+        }
+        std::vector<std::string> command{found->program};
+        command.insert(command.end(), found->before_command.begin(), found->before_command.end());
+        command.insert(command.end(), argv.begin(), argv.end());
+        argv = std::move(command);
+    }
+    Result<void> started = launcher_.start(argv, launch.value().folder.value_or(launch_folder()));
+    if (!started) return Failure{argv[0] + ": " + started.error()};
     return {};
 }
 

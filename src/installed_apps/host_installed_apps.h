@@ -1,11 +1,13 @@
 // The installed-application commands on a freedesktop.org desktop: discovery through the
-// lister program, desktop entries launched with `gio launch`, Flatpak applications with
-// `flatpak run`, reveal through the desktop's file manager, icons through a renderer.
+// lister program, desktop entries launched with `gio launch` (without gio, started from their
+// Exec line directly), Flatpak applications with `flatpak run`, reveal through the desktop's file
+// manager, icons through a renderer.
 //
 // Only what the latest discovery listed can be launched: the page's launch target is matched
 // against it, so no other program or argument reaches a launcher.
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,6 +36,8 @@ public:
 
 private:
     bool was_discovered(bool file_system, const std::string& target);
+    // Starts the entry from its own keys, in its folder and terminal, without waiting.
+    Result<void> launch_entry(const std::filesystem::path& file);
 
     const std::vector<std::string> lister_;
     ProcessLauncher& launcher_;

@@ -18,6 +18,7 @@ public:
         std::vector<std::string> argv;
         std::optional<std::filesystem::path> folder;  // set for programs started without waiting
         std::optional<Deadline> deadline;             // set for programs waited on
+        bool asked = false;                           // ended at its deadline (`ask`)
     };
 
     std::set<std::string> programs;               // what `available` finds
@@ -29,6 +30,9 @@ public:
     }
     Result<void> run(const std::vector<std::string>& argv, Deadline deadline) override {
         return record({argv, {}, deadline});
+    }
+    Result<void> ask(const std::vector<std::string>& argv, Deadline deadline) override {
+        return record({argv, {}, deadline, true});
     }
     Result<void> start(const std::vector<std::string>& argv,
                        const std::filesystem::path& folder) override {

@@ -1,17 +1,15 @@
 // The real launcher: programs started directly, waited on or left running in a folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/process_launcher.h"
+#include "base/tests/child_processes.h"
 #include "temp_drive.h"
 
 namespace kavo {
@@ -46,46 +44,58 @@ TEST(PosixLauncher, RunReportsStartErrorsErrorOutputAndExitStatus) {
     EXPECT_TRUE(std::filesystem::exists(drive.host_path("a'; b")));
 }
 
-// The ids of this process's children that have ended and not been reaped.
-std::vector<int> zombie_children() {
-    std::vector<int> zombies;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // The fields after the parenthesised name: state, then the parent's id.
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        char state = 0;
-        int parent = 0;
-        if (fields >> state >> parent && parent == getpid() && state == 'Z') {
-            zombies.push_back(std::stoi(entry.path().filename().string()));
-        }
-    }
-    return zombies;
-}
+using test::children;
+using test::eventually;
+using test::running;
 
 // An opener that runs the viewer in the foreground: run answers at its deadline without waiting
-// for the program, which is reaped once it ends.
+// for the program, which is reaped once it ends. The program waits for a file the test writes,
+// so it is still running at the deadline however slow the machine is.
 TEST(PosixLauncher, RunLeavesAProgramStillRunningAtTheDeadlineAndReapsIt) {
     kavo::test::TempDrive drive(u'L');
+    const std::string go = drive.host_path("go").string();
     const std::string ended = drive.host_path("ended").string();
     PosixProcessLauncher launcher;
-    const auto before = Clock::now();
-    const Result<void> left =
-        launcher.run({"sh", "-c", "sleep 2; echo late failure >&2; touch \"$0\"; exit 4", ended},
-                     before + std::chrono::milliseconds(200));
+    const Result<void> left = launcher.run(
+        {"sh", "-c",
+         "while [ ! -e \"$0\" ]; do sleep 0.05; done; echo late failure >&2; touch \"$1\"; "
+         "exit 4",
+         go, ended},
+        Clock::now() + std::chrono::milliseconds(200));
     EXPECT_TRUE(left.ok()) << left.error();
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(1500));
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while ((!std::filesystem::exists(ended) || !zombie_children().empty()) &&
-           Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(std::filesystem::exists(ended));
-    EXPECT_TRUE(zombie_children().empty());
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    ASSERT_EQ(children().size(), 1u);
+    drive.write("go", "");
+    // Reaped, not merely ended: a child that has ended stays listed until it is reaped.
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(ended) && children().empty(); }));
     // A failure within the wait is still the answer, even when the program took a while.
     EXPECT_EQ(launcher.run({"sh", "-c", "sleep 0.3; echo refused >&2; exit 3"}, generous()).error(),
               "refused");
+}
+
+// A helper whose answer is needed: one that never answers is ended at the deadline together
+// with what it started; one that answers in time is answered as run answers.
+TEST(PosixLauncher, AskEndsAHelperThatHasNotAnsweredByTheDeadline) {
+    kavo::test::TempDrive drive(u'L');
+    const std::string started = drive.host_path("started").string();
+    PosixProcessLauncher launcher;
+    // The helper starts a program of its own and records its id, then waits forever.
+    const Result<void> silent =
+        launcher.ask({"sh", "-c", "sleep 300 & echo $! > \"$0\"; wait", started},
+                     Clock::now() + std::chrono::seconds(1));
+    ASSERT_FALSE(silent.ok());
+    EXPECT_EQ(silent.error(), "sh did not answer in time");
+    EXPECT_TRUE(eventually([] { return children().empty(); }));
+    std::ifstream recorded(started);
+    int grandchild = 0;
+    if (recorded >> grandchild) {
+        EXPECT_TRUE(eventually([&] { return !running(grandchild); })) << grandchild;
+    }
+    EXPECT_TRUE(launcher.ask({"true"}, generous()).ok());
+    EXPECT_EQ(launcher.ask({"sh", "-c", "echo no such name >&2; exit 1"}, generous()).error(),
+              "no such name");
+    EXPECT_EQ(launcher.ask({"kavo-no-such-program"}, generous()).error(),
+              "No such file or directory");
 }
 
 TEST(PosixLauncher, StartWorksInTheFolderWithoutWaiting) {

@@ -134,11 +134,19 @@ TEST_F(FileOps, RevealAsksTheFileManagerWithAnEncodedUri) {
 TEST_F(FileOps, RevealWithoutFileManagerOpensTheFolder) {
     launcher.programs = {"gdbus", "gio"};
     launcher.failures["gdbus"] = "The name org.freedesktop.FileManager1 was not provided";
+    const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(reveal_in_folder(shell, page("docs/a.txt")).ok());
+    const auto after = std::chrono::steady_clock::now();
     ASSERT_EQ(launcher.calls.size(), 2u);
+    EXPECT_TRUE(launcher.calls[0].asked);
     EXPECT_EQ(launcher.calls[1].argv, (Args{"gio", "open", native("docs")}));
-    // One wait for the whole reveal, the fallback included.
-    EXPECT_EQ(launcher.calls[1].deadline, launcher.calls[0].deadline);
+    EXPECT_FALSE(launcher.calls[1].asked);
+    // One wait for the whole reveal, the fallback included; the file manager is given part.
+    const auto asked_by = launcher.calls[0].deadline.value();
+    const auto opened_by = launcher.calls[1].deadline.value();
+    EXPECT_EQ(opened_by - asked_by, kHandOverWait - kFileManagerAnswerWait);
+    EXPECT_GE(opened_by, before + kHandOverWait);
+    EXPECT_LE(opened_by, after + kHandOverWait);
 }
 
 TEST_F(FileOps, RevealThroughDbusSendWhenNoGdbus) {

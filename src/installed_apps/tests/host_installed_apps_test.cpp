@@ -2,8 +2,12 @@
 // one argument; the icon cache's hits, keys, failures and bound.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "installed_apps/app_icons.h"
 #include "base/tests/fake_launcher.h"
@@ -92,6 +96,7 @@ class Launch : public Apps, public testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(Launch, StartsOnlyWhatDiscoveryListed) {
     const LaunchCase& c = GetParam();
+    launcher.programs = {"gio"};
     if (c.discover_first) discover();
     fs::remove(drive.host_path("apps/doomed.desktop"));
     InstalledAppTarget target = c.target;
@@ -153,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Apps, LauncherFailuresKeepTheirText) {
     discover();
+    launcher.programs = {"gio"};
     launcher.failures["gio"] = "gio: no handler";
     launcher.failures["flatpak"] = "flatpak: not installed";
     Result<void> entry = apps.launch_installed_app({page("apps/editor.desktop"), {}, true});
@@ -171,6 +177,114 @@ TEST_F(Apps, ARediscoveryReplacesTheLaunchableSet) {
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error(), kRefused);
 }
+
+// A real desktop entry of a program that records its folder and arguments, launched by the
+// real launcher with gio on the PATH and without it. The PATH holds only what each case puts
+// there: gio, and a terminal that records how it was asked and runs the command.
+struct RealLaunchCase {
+    const char* name;
+    bool gio;
+    bool terminal_entry;
+    const char* program;                 // the entry's program; "" is the recorder
+    const char* terminal;                // the terminal program on the PATH, or ""
+    std::string expected_terminal_args;  // "" when no terminal is to run
+    std::string expected_error;
+};
+
+class RealLaunch : public Apps, public testing::WithParamInterface<RealLaunchCase> {
+protected:
+    void SetUp() override {
+        Apps::SetUp();
+        const char* path = std::getenv("PATH");
+        saved_path_ = path ? path : "";
+        drive.mkdir("bin");
+        drive.mkdir("work");
+        executable("record.sh",
+                   "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > \"" +
+                       drive.host_path("record.tmp").string() + "\"\n/bin/mv \"" +
+                       drive.host_path("record.tmp").string() + "\" \"" +
+                       drive.host_path("record").string() + "\"\n");
+    }
+    void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
+
+    void executable(const std::string& relative, const std::string& text) {
+        drive.write(relative, text);
+        fs::permissions(drive.host_path(relative), fs::perms::owner_all);
+    }
+    // The text of a file once it exists, or "" when it has not appeared within a generous wait.
+    std::string eventually_read(const std::string& relative) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(drive.host_path(relative))) {
+            if (std::chrono::steady_clock::now() >= deadline) return "";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ifstream in(drive.host_path(relative));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    PosixProcessLauncher real;
+    HostInstalledApps real_apps{
+        {drive.host_path("lister.sh").string(), drive.host_path("list").string()},
+        real,
+        shell,
+        renderer};
+
+private:
+    std::string saved_path_;
+};
+
+TEST_P(RealLaunch, StartsTheEntryInItsFolderWithItsArguments) {
+    const RealLaunchCase& c = GetParam();
+    if (c.gio) {
+        if (!fs::exists("/usr/bin/gio")) GTEST_SKIP() << "gio is not installed";
+        fs::create_symlink("/usr/bin/gio", drive.host_path("bin/gio"));
+    }
+    if (*c.terminal) {
+        executable(std::string("bin/") + c.terminal,
+                   "#!/bin/sh\necho \"$@\" > \"" + drive.host_path("terminal").string() +
+                       "\"\n[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+    }
+    drive.write("apps/editor.desktop",
+                "[Desktop Entry]\nType=Application\nName=Recorder\nExec=\"" +
+                    (*c.program ? std::string(c.program) : drive.host_path("record.sh").string()) +
+                    "\" %U \"two words\" --name=%c\nPath=" + drive.host_path("work").string() +
+                    "\nTerminal=" + (c.terminal_entry ? "true" : "false") + "\n");
+    ASSERT_TRUE(real_apps.list_installed_apps());
+    setenv("PATH", drive.host_path("bin").c_str(), 1);
+    Result<void> launched = real_apps.launch_installed_app({page("apps/editor.desktop"), {}, true});
+    if (!c.expected_error.empty()) {
+        ASSERT_FALSE(launched);
+        EXPECT_EQ(launched.error(), c.expected_error);
+        return;
+    }
+    ASSERT_TRUE(launched) << launched.error();
+    EXPECT_EQ(eventually_read("record"),
+              drive.host_path("work").string() + "\n[two words]\n[--name=Recorder]\n");
+    if (!c.expected_terminal_args.empty()) {
+        EXPECT_EQ(eventually_read("terminal"), c.expected_terminal_args + " " +
+                                                   drive.host_path("record.sh").string() +
+                                                   " two words --name=Recorder\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealLaunch,
+    testing::Values(
+        RealLaunchCase{"through_gio", true, false, "", "", "", ""},
+        RealLaunchCase{"without_gio", false, false, "", "", "", ""},
+        RealLaunchCase{"through_gio_in_a_terminal", true, true, "", "xterm", "-e", ""},
+        RealLaunchCase{"without_gio_in_a_known_terminal", false, true, "", "xterm", "-e", ""},
+        RealLaunchCase{"without_gio_in_the_systems_terminal", false, true, "",
+                       "x-terminal-emulator", "-e", ""},
+        RealLaunchCase{"without_gio_or_a_terminal", false, true, "", "", "",
+                       "Failed to launch installed app: it runs in a terminal, and no terminal "
+                       "program was found (x-terminal-emulator, or one such as xterm, "
+                       "gnome-terminal or konsole)"},
+        RealLaunchCase{"without_gio_a_missing_program_is_named", false, false,
+                       "kavo-no-such-program", "", "",
+                       "Failed to launch installed app: kavo-no-such-program: No such file or "
+                       "directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Apps, RevealChecksThenShowsTheTrimmedPath) {
     const struct {

@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "installed_apps/qt/qt_app_icons.h"
 
@@ -121,6 +124,69 @@ TEST_F(QtIcons, APackagedAppIsDrawnFromItsId) {
     QImage image;
     ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(png.value()), "PNG"));
     EXPECT_EQ(image.pixelColor(24, 24), QColor(Qt::green));
+}
+
+// The desktop's theme and what it inherits, then the common installed themes (whose own
+// inheritance of hicolor waits for the end), then hicolor, then the pixmaps folders.
+TEST_F(QtIcons, ThemesAreSearchedInTheDesktopsOrder) {
+    const fs::path icons = root / "icons";
+    auto theme = [&](const std::string& name, const std::string& inherits) {
+        write(icons / name / "index.theme",
+              "[Icon Theme]\nName=" + name + "\nInherits=" + inherits +
+                  "\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    };
+    theme("Desk", "Base");
+    theme("Base", "hicolor");
+    theme("Adwaita", "hicolor");
+    theme("breeze", "hicolor");
+    const struct {
+        const char* icon;
+        std::vector<std::pair<std::string, QColor>> held;  // theme ("pixmaps") and colour
+    } icons_held[] = {
+        {"kavo-own", {{"Desk", Qt::red}, {"Base", Qt::blue}}},
+        {"kavo-inherited", {{"Base", Qt::blue}, {"Adwaita", Qt::green}}},
+        {"kavo-common", {{"Adwaita", Qt::green}, {"hicolor", Qt::black}}},
+        {"kavo-second-common", {{"breeze", Qt::cyan}, {"hicolor", Qt::black}}},
+        {"kavo-last", {{"hicolor", Qt::black}, {"pixmaps", Qt::magenta}}},
+    };
+    for (const auto& held : icons_held) {
+        for (const auto& [where, colour] : held.held) {
+            save_png(where == "pixmaps"
+                         ? root / "pixmaps" / (std::string(held.icon) + ".png")
+                         : icons / where / "48x48/apps" / (std::string(held.icon) + ".png"),
+                     48, colour);
+        }
+    }
+    const struct {
+        const char* desktop_theme;
+        const char* icon;
+        std::optional<QColor> colour;  // nullopt: not found
+    } cases[] = {
+        {"Desk", "kavo-own", QColor(Qt::red)},
+        {"Desk", "kavo-inherited", QColor(Qt::blue)},
+        {"Desk", "kavo-common", QColor(Qt::green)},
+        {"", "kavo-own", std::nullopt},
+        {"", "kavo-inherited", QColor(Qt::green)},
+        {"", "kavo-common", QColor(Qt::green)},
+        {"", "kavo-second-common", QColor(Qt::cyan)},
+        {"hicolor", "kavo-second-common", QColor(Qt::cyan)},
+        {"", "kavo-last", QColor(Qt::black)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop_theme) + " " + c.icon);
+        QIcon::setThemeName(c.desktop_theme);
+        commands::AppIconSource source;
+        source.entry = entry(c.icon, std::string("Icon=") + c.icon + "\n");
+        Result<std::string> png = renderer.render_png(source);
+        if (!c.colour) {
+            EXPECT_FALSE(png);
+            continue;
+        }
+        ASSERT_TRUE(png) << png.error();
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(png.value()), "PNG"));
+        EXPECT_EQ(image.pixelColor(24, 24), *c.colour);
+    }
 }
 
 TEST_F(QtIcons, EntriesWithoutAnIconFail) {

@@ -8,7 +8,7 @@
 #include "commands/drag_out.h"
 #include "base/result.h"
 
-namespace kavo::commands {
+namespace kavo::drag_out {
 
 class FileDragPerformer {
 public:
@@ -20,7 +20,7 @@ public:
                                                   const std::filesystem::path& file) = 0;
 };
 
-class NativeFileDrag final : public DragOut {
+class NativeFileDrag final : public commands::DragOut {
 public:
     // Posts work to the main thread's event loop, also when called there: the drag's loop runs
     // from the event loop, not nested inside the delivery of the command that asked for it,
@@ -38,4 +38,4 @@ private:
     PostToMainThread post_to_main_thread_;
 };
 
-}  // namespace kavo::commands
+}  // namespace kavo::drag_out

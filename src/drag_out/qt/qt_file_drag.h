@@ -3,14 +3,14 @@
 
 #include <functional>
 
-#include "installed_apps/native_file_drag.h"
+#include "drag_out/native_file_drag.h"
 
 class QMimeData;
 class QObject;
 
-namespace kavo::apps {
+namespace kavo::drag_out {
 
-class QtFileDragPerformer final : public commands::FileDragPerformer {
+class QtFileDragPerformer final : public FileDragPerformer {
 public:
     // `window`: the window the drag starts from, null while it is not open.
     explicit QtFileDragPerformer(std::function<QObject*()> window);
@@ -27,4 +27,4 @@ private:
 // The drag's data for a file: its file URL.
 QMimeData* file_drag_data(const std::filesystem::path& file);
 
-}  // namespace kavo::apps
+}  // namespace kavo::drag_out

@@ -9,9 +9,9 @@
 #include <future>
 #include <memory>
 
-#include "installed_apps/qt/qt_file_drag.h"
+#include "drag_out/qt/qt_file_drag.h"
 
-namespace kavo::apps {
+namespace kavo::drag_out {
 namespace {
 
 TEST(QtFileDrag, OffersTheFileUrlAsAUriList) {
@@ -49,4 +49,4 @@ TEST(QtFileDrag, NeedsTheWindowAndTheMainThread) {
 }
 
 }  // namespace
-}  // namespace kavo::apps
+}  // namespace kavo::drag_out

@@ -1,4 +1,4 @@
-#include "installed_apps/native_file_drag.h"
+#include "drag_out/native_file_drag.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/page_paths.h"
 
-namespace kavo::commands {
+namespace kavo::drag_out {
 
 namespace {
 
@@ -15,17 +15,18 @@ namespace {
 // answers that no result came.
 class DragResult {
 public:
-    explicit DragResult(DragOut::Ended ended) : ended_(std::move(ended)) {}
+    explicit DragResult(commands::DragOut::Ended ended) : ended_(std::move(ended)) {}
     DragResult(const DragResult&) = delete;
     DragResult& operator=(const DragResult&) = delete;
     ~DragResult() { send(Failure{"Failed to receive the native drag result."}); }
 
     void send(Result<void> result) {
-        if (DragOut::Ended ended = std::exchange(ended_, nullptr)) ended(std::move(result));
+        if (commands::DragOut::Ended ended = std::exchange(ended_, nullptr))
+            ended(std::move(result));
     }
 
 private:
-    DragOut::Ended ended_;
+    commands::DragOut::Ended ended_;
 };
 
 }  // namespace
@@ -50,4 +51,4 @@ void NativeFileDrag::start_native_file_drag(const std::string& path, Ended ended
         result->send(Failure{"Failed to start the native drag request: " + handed.error()});
 }
 
-}  // namespace kavo::commands
+}  // namespace kavo::drag_out

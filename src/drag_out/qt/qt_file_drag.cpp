@@ -1,4 +1,4 @@
-#include "installed_apps/qt/qt_file_drag.h"
+#include "drag_out/qt/qt_file_drag.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QUrl>
 
-namespace kavo::apps {
+namespace kavo::drag_out {
 
 QtFileDragPerformer::QtFileDragPerformer(std::function<QObject*()> window)
     : window_(std::move(window)) {}
@@ -38,4 +38,4 @@ Result<void> QtFileDragPerformer::perform_native_file_drag(const std::string&,
     return {};
 }
 
-}  // namespace kavo::apps
+}  // namespace kavo::drag_out

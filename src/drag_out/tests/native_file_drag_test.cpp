@@ -7,10 +7,10 @@
 #include <optional>
 #include <thread>
 
-#include "installed_apps/native_file_drag.h"
+#include "drag_out/native_file_drag.h"
 #include "temp_drive.h"
 
-namespace kavo::commands {
+namespace kavo::drag_out {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,7 +31,7 @@ public:
 // The answer of one drag, once it has come.
 struct Answer {
     std::optional<Result<void>> result;
-    DragOut::Ended ended() {
+    commands::DragOut::Ended ended() {
         return [this](Result<void> r) {
             ASSERT_FALSE(result.has_value()) << "answered twice";
             result = std::move(r);
@@ -150,4 +150,4 @@ TEST_F(Drag, HandOverFailures) {
 }
 
 }  // namespace
-}  // namespace kavo::commands
+}  // namespace kavo::drag_out
