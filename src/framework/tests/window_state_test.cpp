@@ -1,6 +1,7 @@
 #include "framework/window_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,7 +28,15 @@ public:
     Result<windowing::PhysicalPosition> outer_position() override { return position; }
     Result<windowing::PhysicalSize> inner_size() override { return size; }
     Result<double> scale_factor() override { return 1.0; }
-    Result<bool> is_on_screen(windowing::PhysicalPosition) override { return true; }
+    // One screen with room for 2000 x 1400 from (-100, -100).
+    Result<windowing::ScreenArea> screen_area(windowing::PhysicalPosition p) override {
+        const bool holds = p.x >= -100 && p.y >= -100 && p.x < 1900 && p.y < 1300;
+        return windowing::ScreenArea{{-100, -100}, {2000, 1400}, holds};
+    }
+    Result<> center() override {
+        centred = true;
+        return {};
+    }
     Result<> set_min_size(windowing::LogicalSize) override { return {}; }
     Result<> set_size(windowing::WindowSize s) override {
         size = std::get<windowing::PhysicalSize>(s);
@@ -37,7 +46,6 @@ public:
         position = p;
         return {};
     }
-    Result<> center() override { return {}; }
     Result<> maximize() override {
         maximized = true;
         return {};
@@ -64,6 +72,7 @@ public:
     windowing::PhysicalSize size{800, 700};
     bool maximized = false;
     bool failing = false;
+    bool centred = false;
 
 private:
     std::string label_;
@@ -147,7 +156,8 @@ TEST_F(WindowStateTest, FailuresAreReportedAndLeaveTheFileAlone) {
     auto states = service({{"main"}, nullptr});
     states.window_created(main);
     FakeWindow fresh("main");
-    EXPECT_FALSE(states.restore(fresh));  // nothing saved yet
+    ASSERT_TRUE(states.restore(fresh));
+    EXPECT_FALSE(states.restore(fresh).value());  // nothing saved yet
 
     ASSERT_TRUE(states.save());
     const std::string saved = file_text();
@@ -159,6 +169,70 @@ TEST_F(WindowStateTest, FailuresAreReportedAndLeaveTheFileAlone) {
 
     std::ofstream(folder / kWindowStateFileName) << "not json";
     EXPECT_FALSE(states.restore(fresh));
+}
+
+// A saved state from a larger screen, a damaged one or one off every screen comes back fitted
+// to the screen (room for 2000 x 1400 from (-100, -100)).
+TEST_F(WindowStateTest, ARestoredStateIsFittedToTheScreen) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        windowing::PhysicalPosition position;
+        windowing::PhysicalSize size;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"fits",
+         R"({"x":40,"y":30,"width":1024,"height":640,"maximized":false})",
+         {40, 30},
+         {1024, 640},
+         false},
+        {"larger than the screen",
+         R"({"x":0,"y":0,"width":8000,"height":8000,"maximized":false})",
+         {-100, -100},
+         {2000, 1400},
+         false},
+        {"damaged",
+         R"({"x":1800,"y":0,"width":4294967295,"height":3000,"maximized":false})",
+         {-100, -100},
+         {2000, 1400},
+         false},
+        {"off every screen",
+         R"({"x":-9000,"y":0,"width":3840,"height":2160,"maximized":false})",
+         {10, 20},
+         {2000, 1400},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / kWindowStateFileName) << "{\"main\":" << c.entry << "}";
+        FakeWindow window("main");
+        auto states = service({{"main"}, nullptr});
+        const Result<bool> restored = states.restore(window);
+        ASSERT_TRUE(restored.ok()) << restored.error();
+        EXPECT_TRUE(restored.value());
+        EXPECT_EQ(window.position.x, c.position.x);
+        EXPECT_EQ(window.position.y, c.position.y);
+        EXPECT_EQ(window.size.width, c.size.width);
+        EXPECT_EQ(window.size.height, c.size.height);
+        EXPECT_EQ(window.centred, c.centred);
+    }
+}
+
+// A file that is not the program's own is neither read nor replaced: a restore and a save fail
+// naming it, and it stays what it was.
+TEST_F(WindowStateTest, AFifoInTheFilesPlaceIsNeitherReadNorReplaced) {
+    const fs::path file = folder / kWindowStateFileName;
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    auto states = service({{"main"}, nullptr});
+    states.window_created(main);
+    const Result<bool> restored = states.restore(main);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_EQ(restored.error(), "Cannot read " + file.string() + ": Not a regular file");
+    const Result<> saved = states.save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), "Cannot write " + file.string() + ": Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 }  // namespace
