@@ -1,12 +1,19 @@
 #include "framework/window_state.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace kavo::framework {
 namespace {
@@ -233,6 +240,46 @@ TEST_F(WindowStateTest, AFifoInTheFilesPlaceIsNeitherReadNorReplaced) {
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "Cannot write " + file.string() + ": Not a regular file");
     EXPECT_TRUE(fs::is_fifo(file));
+}
+
+// On a full filesystem (a small tmpfs in a mount namespace of the test's own) a save fails with
+// the reason and the saved state stays as it was, with no temporary file beside it.
+TEST_F(WindowStateTest, ASaveOnAFullFilesystemFailsAndKeepsTheSavedState) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small filesystem: " << std::strerror(errno);
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    auto states = service({{}, nullptr});
+    states.window_created(main);
+    ASSERT_TRUE(states.save());
+    const std::string saved = file_text();
+    {
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    while (fd >= 0 && ::write(fd, "x", 1) == 1) {
+    }
+    if (fd >= 0) ::close(fd);
+
+    main.position = {300, 200};
+    main.size = {1234, 777};
+    const Result<> failed = states.save();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "Cannot write " + (folder / kWindowStateFileName).string() +
+                                  ": No space left on device");
+    EXPECT_EQ(file_text(), saved);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kWindowStateFileName, "filler"}));
 }
 
 }  // namespace
