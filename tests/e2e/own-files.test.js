@@ -34,16 +34,27 @@ async function timedStart(extraEnv, prepare) {
   return { app, ms: Date.now() - started };
 }
 
+const makeFifo = (file) => execFileSync('mkfifo', [file]);
+// A device node of the test's own (the numbers of the null-byte source) beside the file.
+const makeDeviceLink = (file) => {
+  const device = path.join(path.dirname(file), 'zero');
+  execFileSync('mknod', [device, 'c', '1', '5']);
+  symlinkSync(device, file);
+};
+
+const kindOf = (file) => {
+  const stat = lstatSync(file);
+  if (stat.isFIFO()) return 'fifo';
+  if (stat.isSymbolicLink()) return 'link';
+  return stat.isFile() ? 'file' : 'other';
+};
+
 describe('a window-state file that is not a small regular file', () => {
   const cases = [
-    { name: 'a fifo', make: (file) => execFileSync('mkfifo', [file]), kind: 'fifo' },
+    { name: 'a fifo', make: makeFifo, kind: 'fifo' },
     {
       name: 'a link to a character device of the test',
-      make: (file) => {
-        const device = path.join(path.dirname(file), 'zero');
-        execFileSync('mknod', [device, 'c', '1', '5']);
-        symlinkSync(device, file);
-      },
+      make: makeDeviceLink,
       kind: 'link',
       needsRoot: true,
     },
@@ -95,19 +106,44 @@ describe('a window-state file that is not a small regular file', () => {
           shortcut: 'Alt+Shift+S',
           rememberWindowBounds: true,
         });
-        const stat = lstatSync(file);
-        const kind = stat.isFIFO()
-          ? 'fifo'
-          : stat.isSymbolicLink()
-            ? 'link'
-            : stat.isFile()
-              ? 'file'
-              : 'other';
-        assert.equal(kind, c.kind);
+        assert.equal(kindOf(file), c.kind);
         if (c.kind !== 'file') {
           assert.equal(saved.ok, false);
           assert.match(saved.value, new RegExp(`^Cannot write ${file.replace(/[.]/g, '\\.')}: `));
         }
+        assert.deepEqual(app.pageErrors, []);
+      } finally {
+        await app.stop();
+      }
+    });
+  }
+});
+
+// The start writes the settings file: one that is not a regular file is left as it is, and said.
+describe('a settings file that is not a regular file', () => {
+  const cases = [
+    { name: 'a fifo', make: makeFifo, kind: 'fifo' },
+    { name: 'a link to a character device of the test', make: makeDeviceLink, kind: 'link' },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: the start reaches the page and does not replace it`, async (t) => {
+      if (process.getuid?.() !== 0 && c.make === makeDeviceLink)
+        return t.skip('making a device node needs root');
+      let file;
+      const app = await startApp(
+        {},
+        {
+          prepare: (home) => {
+            mkdirSync(folderOf(home), { recursive: true });
+            file = path.join(folderOf(home), 'desktop-settings.json');
+            c.make(file);
+          },
+        },
+      );
+      try {
+        const line = `KavoSearch desktop action failed while trying to persist desktop settings: Cannot write ${file}: Not a regular file\n`;
+        await pollUntil('the refused write', async () => app.child.output.includes(line));
+        assert.equal(kindOf(file), c.kind);
         assert.deepEqual(app.pageErrors, []);
       } finally {
         await app.stop();
