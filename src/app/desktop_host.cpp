@@ -14,7 +14,7 @@ Result<> DesktopHost::emit_event(std::string_view event, std::string_view payloa
 
 Result<> DesktopHost::save_window_state() { return app_->window_state().save(); }
 
-Result<> DesktopHost::restore_window_state() {
+Result<bool> DesktopHost::restore_window_state() {
     windowing::Window* window = app_->window(desktop::kMainWindowLabel);
     if (!window) return Failure{desktop::kMainWindowMissing};
     return app_->window_state().restore(*window);

@@ -21,7 +21,7 @@ public:
     windowing::Window* find_window(std::string_view label) override;
     Result<> emit_event(std::string_view event, std::string_view payload_json) override;
     Result<> save_window_state() override;
-    Result<> restore_window_state() override;
+    Result<bool> restore_window_state() override;
     desktop::GlobalHotkeys& global_hotkeys() override { return hotkeys_; }
     bool has_system_tray() override;
     void request_exit(int code) override;

@@ -7,10 +7,10 @@
 #include <exception>
 #include <optional>
 
-#include "app_config.h"
 #include "base/json_escape.h"
 #include "commands/command_table.h"
 #include "commands/previews.h"
+#include "config/app_config.h"
 #include "desktop/desktop_state.h"
 #include "desktop/global_shortcut.h"
 #include "desktop/settings_file.h"
@@ -100,9 +100,11 @@ Result<> setup_desktop_runtime(desktop::DesktopApp& app, framework::App& framewo
         desktop::handle_tray_event(app, event);
     };
     if (auto done = framework.create_tray(std::move(tray)); !done) return done;
+    // The icon shows by itself when a tray host starts later, and a close asks again then.
     if (!framework.tray_available())
-        desktop::log_desktop_action_failure(
-            "show the tray icon", "the desktop has no system tray; closing the window quits");
+        desktop::log_desktop_action_failure("show the tray icon",
+                                            "the desktop has no system tray yet; until one "
+                                            "starts, closing the window quits");
 
     desktop::PersistedDesktopState stored = desktop::load_desktop_settings(app);
     desktop::DesktopRuntimeState& state = app.desktop_state();

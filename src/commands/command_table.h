@@ -1,16 +1,14 @@
-// The table of the page's 27 commands, matched by exact name.
+// The table of the page's commands, matched by exact name.
 //
 // dispatch() answers through `done` exactly once: ok=true with the JSON text of the command's
 // value (null for commands without one), ok=false with a JSON string holding the failure text.
-// search_files, find_duplicate_groups, list_installed_apps, delete_path (a large folder takes
-// seconds), load_preview_data_url (up to 20 MiB read and encoded) and the commands that start a
-// program and wait for its failure (open_file, reveal_in_folder, open_external_url,
-// launch_installed_app, reveal_installed_app) return at once and answer later from a thread of
-// the blocking pool (argument failures included); start_native_file_drag answers its argument
-// and file checks before dispatch() returns, and otherwise when the drop has ended, later, from
-// the main thread; every other command runs to its end on the calling thread and answers before
-// dispatch() returns. `done` may thus be called on another thread: a bridge that needs its own
-// thread posts the answer there.
+// Where a command runs is the table's (command_table.cpp) to say: a long command (a search, a
+// delete, a preview's read, one that starts a program and waits for its failure) returns at once
+// and answers later from a thread of the blocking pool, argument failures included; the drag-out
+// answers its argument and file checks before dispatch() returns, and otherwise when the drop has
+// ended, later, from the main thread; every other command runs to its end on the calling thread
+// and answers before dispatch() returns. `done` may thus be called on another thread: a bridge
+// that needs its own thread posts the answer there.
 //
 // The desktop, drag-out and installed-application commands go to the services given; without
 // one they fail with a message saying so, after their arguments are read.

@@ -49,7 +49,8 @@ public:
     virtual Result<> emit_event(std::string_view event, std::string_view payload_json) = 0;
     // The window-state service: size, position and maximized state of the window "main".
     virtual Result<> save_window_state() = 0;
-    virtual Result<> restore_window_state() = 0;
+    // False when nothing is saved for the window; an error when its file cannot be read.
+    virtual Result<bool> restore_window_state() = 0;
     virtual GlobalHotkeys& global_hotkeys() = 0;
     // Whether the desktop shows tray icons now: without one a hidden window could not come back.
     virtual bool has_system_tray() = 0;

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "base/own_file.h"
 #include "base/text.h"
-#include "desktop/kept_file.h"
 
 namespace kavo::desktop {
 namespace {
@@ -33,7 +33,7 @@ PersistedDesktopState load_desktop_settings(DesktopApp& app) {
         log_desktop_action_failure("resolve the desktop settings file", path.error());
         return {};
     }
-    const Result<std::optional<std::string>> read = read_regular_file(path.value());
+    const Result<std::optional<std::string>> read = read_own_file(path.value());
     if (!read) {
         log_desktop_action_failure("read the desktop settings file", read.error());
         return {};
@@ -79,7 +79,7 @@ Result<> persist_desktop_state(DesktopApp& app) {
     if (error) return Failure{system_text(error)};
 
     const PersistedDesktopState state{settings.value(), *layout, mode};
-    return replace_file(file, persisted_desktop_state_json(state));
+    return write_own_file(file, persisted_desktop_state_json(state));
 }
 
 }  // namespace kavo::desktop

@@ -16,7 +16,8 @@ Result<std::filesystem::path> desktop_settings_path(DesktopApp& app);
 PersistedDesktopState load_desktop_settings(DesktopApp& app);
 
 // Writes the settings, the live full-window layout and the mode. The file is replaced whole
-// through its links, keeping its mode (kept_file.h), so a failed write never leaves a broken file.
+// through its links, keeping its mode (base/own_file.h), so a failed write never leaves a broken
+// file.
 Result<> persist_desktop_state(DesktopApp& app);
 
 }  // namespace kavo::desktop

@@ -64,7 +64,10 @@ Result<> apply_full_layout(DesktopApp& app, Window& window) {
     const std::optional<WindowMode> last_mode = load_desktop_settings(app).lastWindowMode;
     if (last_mode == WindowMode::quick) return apply_default_window_size(window, WindowMode::full);
     KAVO_TRY(window.set_min_size(kFullMinSize));
-    if (!app.restore_window_state()) return apply_default_window_size(window, WindowMode::full);
+    const Result<bool> restored = app.restore_window_state();
+    // A file that cannot be read is the user's to mend: it is left as it is, and said.
+    if (!restored) log_desktop_action_failure("restore the window state", restored.error());
+    if (!restored || !restored.value()) return apply_default_window_size(window, WindowMode::full);
     const auto layout = read_full_window_layout(window);
     if (!layout) return Failure{layout.error()};
     const auto& read = layout.value();
@@ -141,12 +144,8 @@ Result<> apply_full_window_layout(Window& window, const FullWindowLayoutSnapshot
     const auto maximized = window.is_maximized();
     if (!maximized) return Failure{maximized.error()};
     if (maximized.value()) KAVO_TRY(window.unmaximize());
-    KAVO_TRY(window.set_size(PhysicalSize{snapshot.width, snapshot.height}));
-    // A position remembered on a screen that is gone would put the window out of reach.
-    const PhysicalPosition position{snapshot.x, snapshot.y};
-    const auto on_screen = window.is_on_screen(position);
-    if (!on_screen) return Failure{on_screen.error()};
-    KAVO_TRY(on_screen.value() ? window.set_position(position) : window.center());
+    KAVO_TRY(windowing::place_window(window, PhysicalPosition{snapshot.x, snapshot.y},
+                                     PhysicalSize{snapshot.width, snapshot.height}));
     if (snapshot.maximized) KAVO_TRY(window.maximize());
     return {};
 }

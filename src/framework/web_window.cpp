@@ -244,13 +244,26 @@ Result<> WebWindow::set_size(windowing::WindowSize size) {
     });
 }
 
-Result<bool> WebWindow::is_on_screen(windowing::PhysicalPosition position) {
-    return on_view<bool>([&](QWebEngineView* v) {
-        const QPoint corner(int(std::lround(position.x / ratio(v))),
-                            int(std::lround(position.y / ratio(v))));
+Result<windowing::ScreenArea> WebWindow::screen_area(windowing::PhysicalPosition position) {
+    return on_view<windowing::ScreenArea>([&](QWebEngineView* v) {
+        const double r = ratio(v);
+        const QPoint corner(int(std::lround(position.x / r)), int(std::lround(position.y / r)));
+        QScreen* holder = nullptr;
         for (QScreen* screen : QGuiApplication::screens())
-            if (screen->availableGeometry().contains(corner)) return true;
-        return false;
+            if (screen->availableGeometry().contains(corner)) holder = screen;
+        QScreen* screen = holder ? holder : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        // The frame's edges (zero before the window manager has framed the window).
+        const QRect frame = v->frameGeometry(), inner = v->geometry();
+        const int edges_w = std::max(0, frame.width() - inner.width());
+        const int edges_h = std::max(0, frame.height() - inner.height());
+        const auto physical = [r](int logical) {
+            return uint32_t(std::lround(std::max(0, logical) * r));
+        };
+        return windowing::ScreenArea{
+            {int32_t(std::lround(area.x() * r)), int32_t(std::lround(area.y() * r))},
+            {physical(area.width() - edges_w), physical(area.height() - edges_h)},
+            holder != nullptr};
     });
 }
 

@@ -37,7 +37,7 @@ public:
     Result<windowing::PhysicalPosition> outer_position() override;
     Result<windowing::PhysicalSize> inner_size() override;
     Result<double> scale_factor() override;
-    Result<bool> is_on_screen(windowing::PhysicalPosition position) override;
+    Result<windowing::ScreenArea> screen_area(windowing::PhysicalPosition position) override;
     Result<> set_min_size(windowing::LogicalSize size) override;
     Result<> set_size(windowing::WindowSize size) override;
     Result<> set_position(windowing::PhysicalPosition position) override;

@@ -1,11 +1,8 @@
 #include "framework/window_state.h"
 
-#include <QSaveFile>
-
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "base/own_file.h"
 #include "json/record_reader.h"
 
 namespace kavo {
@@ -40,11 +37,10 @@ void WindowStateService::window_created(windowing::Window& window) {
 
 Result<std::map<std::string, SavedWindowState>> WindowStateService::read() const {
     std::map<std::string, SavedWindowState> states;
-    std::ifstream in(file_);
-    if (!in) return states;
-    std::stringstream text;
-    text << in.rdbuf();
-    const Result<JsonDocument> document = JsonDocument::parse(text.str());
+    const Result<std::optional<std::string>> text = read_own_file(file_);
+    if (!text) return Failure{"Cannot read " + file_.string() + ": " + text.error()};
+    if (!text.value()) return states;
+    const Result<JsonDocument> document = JsonDocument::parse(*text.value());
     if (!document || document.value().root().kind != JsonValue::Kind::object)
         return Failure{"The window-state file is not a JSON object"};
     const ReadPolicy strict;
@@ -88,34 +84,33 @@ Result<> WindowStateService::save() {
                        {"height", s.height},
                        {"maximized", s.maximized}};
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(file_.parent_path(), ignored);
-    QSaveFile out(QString::fromStdString(file_.string()));
-    std::string text = root.dump(2);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) < 0 ||
-        !out.commit()) {
-        return Failure{"Failed to write " + file_.string() + ": " +
-                       out.errorString().toStdString()};
-    }
-    return {};
+    std::error_code error;
+    std::filesystem::create_directories(file_.parent_path(), error);
+    if (error) return Failure{"Cannot write " + file_.string() + ": " + error.message()};
+    return write_own_file(file_, root.dump(2));
 }
 
-Result<> WindowStateService::restore(windowing::Window& window) {
+Result<bool> WindowStateService::restore(windowing::Window& window) {
     auto states = read();
     if (!states) return Failure{states.error()};
     auto it = states.value().find(window.label());
-    if (it == states.value().end()) return Failure{"No saved state for window " + window.label()};
+    if (it == states.value().end()) return false;
     const SavedWindowState& s = it->second;
     if (auto maximized = window.is_maximized(); maximized && maximized.value()) {
-        if (auto done = window.unmaximize(); !done) return done;
+        if (auto done = window.unmaximize(); !done) return Failure{done.error()};
     }
-    if (s.width > 0 && s.height > 0) {
-        if (auto done = window.set_size(windowing::PhysicalSize{s.width, s.height}); !done)
-            return done;
+    windowing::PhysicalSize size{s.width, s.height};
+    if (size.width == 0 || size.height == 0) {
+        auto current = window.inner_size();
+        if (!current) return Failure{current.error()};
+        size = current.value();
     }
-    if (auto done = window.set_position(windowing::PhysicalPosition{s.x, s.y}); !done) return done;
-    if (s.maximized) return window.maximize();
-    return {};
+    if (auto done = windowing::place_window(window, {s.x, s.y}, size); !done)
+        return Failure{done.error()};
+    if (s.maximized) {
+        if (auto done = window.maximize(); !done) return Failure{done.error()};
+    }
+    return true;
 }
 
 }  // namespace kavo::framework

@@ -39,8 +39,9 @@ public:
 
     // Writes the state of every tracked window that is open (the file's other entries stay).
     Result<> save();
-    // Puts the saved state back on the window; an error when none is saved for it.
-    Result<> restore(windowing::Window& window);
+    // Puts the saved state back on the window, its size and position fitted to the screen;
+    // false when none is saved for it, an error when the file cannot be read.
+    Result<bool> restore(windowing::Window& window);
 
 private:
     Result<std::map<std::string, SavedWindowState>> read() const;

@@ -4,6 +4,7 @@
 // waits for its answer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,14 @@ struct LogicalSize {
     double height = 0;
 };
 using WindowSize = std::variant<LogicalSize, PhysicalSize>;
+
+// The room a window has on a screen: where its frame may start, and the largest inner size that
+// fits the screen's available area with the frame around it.
+struct ScreenArea {
+    PhysicalPosition origin;
+    PhysicalSize room;
+    bool holds_position = false;  // the screen is the one that holds the asked position
+};
 
 struct Rgba {
     uint8_t red = 0, green = 0, blue = 0, alpha = 255;
@@ -52,8 +61,9 @@ public:
     virtual Result<PhysicalPosition> outer_position() = 0;  // the frame's top-left corner
     virtual Result<PhysicalSize> inner_size() = 0;          // the client area
     virtual Result<double> scale_factor() = 0;
-    // Whether a frame placed at this position would lie on one of the present screens.
-    virtual Result<bool> is_on_screen(PhysicalPosition position) = 0;
+    // The area of the screen that holds a frame placed at this position, else of the primary
+    // screen.
+    virtual Result<ScreenArea> screen_area(PhysicalPosition position) = 0;
 
     virtual Result<> set_min_size(LogicalSize size) = 0;
     virtual Result<> set_size(WindowSize size) = 0;  // the inner size
@@ -85,5 +95,26 @@ struct WindowEvent {
     // For close_requested: set by a handler to keep the window open.
     bool prevent_close = false;
 };
+
+// Puts a remembered size and position back on the window, fitted to the screen that holds the
+// position: a size remembered on a larger screen, or a damaged one, would open a window larger
+// than any screen (and a huge one exhausts memory before it shows); a position off every screen
+// (a screen since gone) is centred on the primary one.
+inline Result<> place_window(Window& window, PhysicalPosition position, PhysicalSize size) {
+    const Result<ScreenArea> found = window.screen_area(position);
+    if (!found) return Failure{found.error()};
+    const ScreenArea& area = found.value();
+    const PhysicalSize fitted{std::min(size.width, area.room.width),
+                              std::min(size.height, area.room.height)};
+    if (Result<> done = window.set_size(fitted); !done) return done;
+    if (!area.holds_position) return window.center();
+    // Moved in so that the whole window lies on that screen.
+    const auto fit = [](int32_t at, int32_t origin, uint32_t room, uint32_t extent) {
+        const int64_t last = int64_t{origin} + room - extent;
+        return static_cast<int32_t>(std::max<int64_t>(origin, std::min<int64_t>(at, last)));
+    };
+    return window.set_position({fit(position.x, area.origin.x, area.room.width, fitted.width),
+                                fit(position.y, area.origin.y, area.room.height, fitted.height)});
+}
 
 }  // namespace kavo::windowing

@@ -52,8 +52,14 @@ public:
                    [&] { position = p; });
     }
     Result<> center() override { return act("center"); }
-    Result<bool> is_on_screen(PhysicalPosition p) override {
-        return p.x >= -100 && p.y >= -100 && p.x < 4000 && p.y < 3000;  // one large screen
+    // One screen, large unless a test gives it another size.
+    PhysicalPosition screen_origin{-100, -100};
+    PhysicalSize screen_room{4100, 3100};
+    Result<windowing::ScreenArea> screen_area(PhysicalPosition p) override {
+        const bool holds = p.x >= screen_origin.x && p.y >= screen_origin.y &&
+                           p.x < screen_origin.x + int64_t{screen_room.width} &&
+                           p.y < screen_origin.y + int64_t{screen_room.height};
+        return windowing::ScreenArea{screen_origin, screen_room, holds};
     }
     Result<> maximize() override {
         return act("maximize", [&] { maximized = true; });
@@ -180,12 +186,13 @@ public:
         if (save_error) return Failure{*save_error};
         return {};
     }
-    Result<> restore_window_state() override {
+    Result<bool> restore_window_state() override {
         log.push_back("restore_window_state");
         if (restore_error) return Failure{*restore_error};
+        if (!has_saved_state) return false;
         window.position = restored_position;
         window.size = restored_size;
-        return {};
+        return true;
     }
     GlobalHotkeys& global_hotkeys() override { return hotkeys; }
     bool has_system_tray() override { return tray; }
@@ -193,6 +200,7 @@ public:
     void request_exit(int code) override { exit_code = code; }
     void trim_working_set() override { ++trims; }
 
+    bool has_saved_state = true;
     PhysicalPosition restored_position{10, 20};
     PhysicalSize restored_size{1300, 900};
 

@@ -94,6 +94,69 @@ TEST(WindowModes, SavedMaximizedSnapshotIsUnmaximizedSizedPlacedAndMaximized) {
                              "set_position 5,6", "maximize"}));
 }
 
+// A size remembered on a larger screen, or damaged, opens fitted to the screen that holds the
+// window: at most its room, moved in so that the whole window is on it.
+TEST(WindowModes, ARememberedLayoutIsFittedToItsScreen) {
+    struct Case {
+        const char* name;
+        FullWindowLayoutSnapshot snapshot;
+        test::CallLog placed;
+    };
+    const Case cases[] = {
+        {"fits as it is",
+         {100, 50, 1200, 800, false},
+         {"set_size_physical 1200x800", "set_position 100,50"}},
+        {"from a larger monitor",
+         {0, 40, 3840, 2160, false},
+         {"set_size_physical 1600x1160", "set_position 0,40"}},
+        {"damaged",
+         {200, 100, 4294967295u, 4294967295u, false},
+         {"set_size_physical 1600x1160", "set_position 0,40"}},
+        {"wide, near the right edge",
+         {1500, 300, 1000, 500, true},
+         {"set_size_physical 1000x500", "set_position 600,300", "maximize"}},
+        {"off every screen",
+         {-4000, 100, 8000, 8000, false},
+         {"set_size_physical 1600x1160", "center"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeApp app;
+        app.window.screen_origin = {0, 40};  // a panel above
+        app.window.screen_room = {1600, 1160};
+        ASSERT_TRUE(apply_full_window_layout(app.window, c.snapshot).ok());
+        test::CallLog expected{"set_min_size 600x400"};
+        expected.insert(expected.end(), c.placed.begin(), c.placed.end());
+        EXPECT_EQ(app.log, expected);
+    }
+}
+
+TEST(WindowModes, AWindowStateFileThatCannotBeReadIsLoggedAndGivesTheDefaultSize) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> restore_error;
+        bool saved;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"unreadable", "Cannot read /x/.window-state.json: Not a regular file", true,
+         "KavoSearch desktop action failed while trying to restore the window state: Cannot read "
+         "/x/.window-state.json: Not a regular file\n"},
+        {"nothing saved yet", std::nullopt, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeApp app;
+        app.restore_error = c.restore_error;
+        app.has_saved_state = c.saved;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(apply_window_layout(app, app.window, WindowMode::full).ok());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.log);
+        EXPECT_TRUE(contains(app.log, "set_size 800x700"));
+        EXPECT_FALSE(live_layout(app));
+    }
+}
+
 TEST(WindowModes, ASnapshotOffEveryScreenIsCentred) {
     FakeApp app;
     ASSERT_TRUE(apply_full_window_layout(app.window, {9000, 20, 900, 600, false}).ok());

@@ -1,11 +1,19 @@
 #include "framework/window_state.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace kavo::framework {
 namespace {
@@ -27,7 +35,15 @@ public:
     Result<windowing::PhysicalPosition> outer_position() override { return position; }
     Result<windowing::PhysicalSize> inner_size() override { return size; }
     Result<double> scale_factor() override { return 1.0; }
-    Result<bool> is_on_screen(windowing::PhysicalPosition) override { return true; }
+    // One screen with room for 2000 x 1400 from (-100, -100).
+    Result<windowing::ScreenArea> screen_area(windowing::PhysicalPosition p) override {
+        const bool holds = p.x >= -100 && p.y >= -100 && p.x < 1900 && p.y < 1300;
+        return windowing::ScreenArea{{-100, -100}, {2000, 1400}, holds};
+    }
+    Result<> center() override {
+        centred = true;
+        return {};
+    }
     Result<> set_min_size(windowing::LogicalSize) override { return {}; }
     Result<> set_size(windowing::WindowSize s) override {
         size = std::get<windowing::PhysicalSize>(s);
@@ -37,7 +53,6 @@ public:
         position = p;
         return {};
     }
-    Result<> center() override { return {}; }
     Result<> maximize() override {
         maximized = true;
         return {};
@@ -64,6 +79,7 @@ public:
     windowing::PhysicalSize size{800, 700};
     bool maximized = false;
     bool failing = false;
+    bool centred = false;
 
 private:
     std::string label_;
@@ -147,7 +163,8 @@ TEST_F(WindowStateTest, FailuresAreReportedAndLeaveTheFileAlone) {
     auto states = service({{"main"}, nullptr});
     states.window_created(main);
     FakeWindow fresh("main");
-    EXPECT_FALSE(states.restore(fresh));  // nothing saved yet
+    ASSERT_TRUE(states.restore(fresh));
+    EXPECT_FALSE(states.restore(fresh).value());  // nothing saved yet
 
     ASSERT_TRUE(states.save());
     const std::string saved = file_text();
@@ -159,6 +176,110 @@ TEST_F(WindowStateTest, FailuresAreReportedAndLeaveTheFileAlone) {
 
     std::ofstream(folder / kWindowStateFileName) << "not json";
     EXPECT_FALSE(states.restore(fresh));
+}
+
+// A saved state from a larger screen, a damaged one or one off every screen comes back fitted
+// to the screen (room for 2000 x 1400 from (-100, -100)).
+TEST_F(WindowStateTest, ARestoredStateIsFittedToTheScreen) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        windowing::PhysicalPosition position;
+        windowing::PhysicalSize size;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"fits",
+         R"({"x":40,"y":30,"width":1024,"height":640,"maximized":false})",
+         {40, 30},
+         {1024, 640},
+         false},
+        {"larger than the screen",
+         R"({"x":0,"y":0,"width":8000,"height":8000,"maximized":false})",
+         {-100, -100},
+         {2000, 1400},
+         false},
+        {"damaged",
+         R"({"x":1800,"y":0,"width":4294967295,"height":3000,"maximized":false})",
+         {-100, -100},
+         {2000, 1400},
+         false},
+        {"off every screen",
+         R"({"x":-9000,"y":0,"width":3840,"height":2160,"maximized":false})",
+         {10, 20},
+         {2000, 1400},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / kWindowStateFileName) << "{\"main\":" << c.entry << "}";
+        FakeWindow window("main");
+        auto states = service({{"main"}, nullptr});
+        const Result<bool> restored = states.restore(window);
+        ASSERT_TRUE(restored.ok()) << restored.error();
+        EXPECT_TRUE(restored.value());
+        EXPECT_EQ(window.position.x, c.position.x);
+        EXPECT_EQ(window.position.y, c.position.y);
+        EXPECT_EQ(window.size.width, c.size.width);
+        EXPECT_EQ(window.size.height, c.size.height);
+        EXPECT_EQ(window.centred, c.centred);
+    }
+}
+
+// A file that is not the program's own is neither read nor replaced: a restore and a save fail
+// naming it, and it stays what it was.
+TEST_F(WindowStateTest, AFifoInTheFilesPlaceIsNeitherReadNorReplaced) {
+    const fs::path file = folder / kWindowStateFileName;
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    auto states = service({{"main"}, nullptr});
+    states.window_created(main);
+    const Result<bool> restored = states.restore(main);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_EQ(restored.error(), "Cannot read " + file.string() + ": Not a regular file");
+    const Result<> saved = states.save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), "Cannot write " + file.string() + ": Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(file));
+}
+
+// On a full filesystem (a small tmpfs in a mount namespace of the test's own) a save fails with
+// the reason and the saved state stays as it was, with no temporary file beside it.
+TEST_F(WindowStateTest, ASaveOnAFullFilesystemFailsAndKeepsTheSavedState) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small filesystem: " << std::strerror(errno);
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    auto states = service({{}, nullptr});
+    states.window_created(main);
+    ASSERT_TRUE(states.save());
+    const std::string saved = file_text();
+    {
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    while (fd >= 0 && ::write(fd, "x", 1) == 1) {
+    }
+    if (fd >= 0) ::close(fd);
+
+    main.position = {300, 200};
+    main.size = {1234, 777};
+    const Result<> failed = states.save();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "Cannot write " + (folder / kWindowStateFileName).string() +
+                                  ": No space left on device");
+    EXPECT_EQ(file_text(), saved);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kWindowStateFileName, "filler"}));
 }
 
 }  // namespace

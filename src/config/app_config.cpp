@@ -1,4 +1,4 @@
-#include "app_config.h"
+#include "config/app_config.h"
 
 namespace kavo::config {
 
