@@ -91,14 +91,12 @@ export const SearchView = forwardRef(function SearchView(
         showSelection={quick || props.rows.quickLookOpen}
         appIcons={search.appIcons}
         handlers={props.rows.handlers}
-        footer={
-          search.showsLoadMore && (
-            <button type="button" className="load-more" onClick={search.loadMore}>
-              Load more (+{formatCount(search.defaultLimit)})
-            </button>
-          )
-        }
       />
+      {search.showsLoadMore && (
+        <button type="button" className="load-more" onClick={search.loadMore}>
+          Load more (+{formatCount(search.defaultLimit)})
+        </button>
+      )}
     </div>
   );
 

@@ -722,56 +722,59 @@ const overlaps = (a: Box, b: Box) =>
 describe('"Load more"', () => {
   const FULL = Array.from({ length: 200 }, (_, i) => hit(`Quarterly report ${i}.pdf`, LONG_FOLDER));
 
-  /** The list's box, the button's, and the rows in view, with the index of each from its offset. */
+  /** The results area's box, the button's, and the rows in view, with the index of each. */
   const boxes = (page: Page) =>
-    page.locator('.results-list').evaluate((list) => {
+    page.locator('.results-column').evaluate((column) => {
       const plain = (element: Element) => {
         const { left, top, right, bottom } = element.getBoundingClientRect();
         return { left, top, right, bottom };
       };
+      const list = column.querySelector('.results-list')!;
       const frame = plain(list);
-      const button = document.querySelector('.load-more');
+      const button = column.querySelector('.load-more');
       const rows = Array.from(list.querySelectorAll<HTMLElement>('.result-row'), (row) => ({
         offset: new DOMMatrix(getComputedStyle(row).transform).m42,
         ...plain(row),
       }))
         .filter((row) => row.bottom > frame.top && row.top < frame.bottom)
         .sort((a, b) => a.offset - b.offset);
-      return { frame, button: button && plain(button), rows };
+      return { area: plain(column), frame, button: button && plain(button), rows };
     });
 
   it.each([
     ['full', 600, 400],
     ['full', 800, 700],
     ['full', 1280, 880],
-    ['quick', 1140, 730],
-    ['quick', 960, 620],
+    ['quick', 600, 400],
+    ['quick', 800, 700],
+    ['quick', 1280, 880],
   ])(
-    'in the %s window at %i x %i it covers no row, and the last row scrolls into view whole above it',
+    'in the %s window at %i x %i it shows without scrolling, centred 8 px above the bottom of the results, and no row stays under it at the end',
     async (mode, width, height) => {
       const { page, emit } = await openSearch({ viewport: { width, height } }, FULL);
       if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
       await search(page);
-      await page.getByRole('button', { name: 'Load more (+200)' }).waitFor();
-      const list = page.locator('.results-list');
-      const top = await boxes(page);
-      expect(top.rows.length).toBeGreaterThan(0);
-      if (top.button) expect(top.rows.filter((row) => overlaps(row, top.button!))).toEqual([]);
+      const more = page.getByRole('button', { name: 'Load more (+200)' });
+      await more.waitFor();
+      expect(await coveredPoints(more)).toEqual([]);
+      const start = await boxes(page);
+      const button = start.button!;
+      expect(
+        Math.abs((button.left + button.right) / 2 - (start.area.left + start.area.right) / 2),
+      ).toBeLessThanOrEqual(1);
+      expect(Math.abs(start.area.bottom - button.bottom - 8)).toBeLessThanOrEqual(1);
 
+      const list = page.locator('.results-list');
       await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
-      const pitch = top.rows[1].offset - top.rows[0].offset;
+      const pitch = start.rows[1].offset - start.rows[0].offset;
       await expect
         .poll(async () => (await boxes(page)).rows.at(-1)?.offset)
         .toBe((FULL.length - 1) * pitch);
       const end = await boxes(page);
-      const last = end.rows.at(-1)!;
-      expect(last.top).toBeGreaterThanOrEqual(end.frame.top);
-      expect(last.bottom).toBeLessThanOrEqual(end.frame.bottom);
-      expect(end.button).not.toBeNull();
-      const button = end.button!;
-      expect(button.top).toBeGreaterThanOrEqual(last.bottom);
-      expect(button.bottom).toBeLessThanOrEqual(end.frame.bottom);
+      expect(end.button).toEqual(button);
       expect(end.rows.filter((row) => overlaps(row, button))).toEqual([]);
+      expect(end.rows.at(-1)!.bottom).toBeLessThanOrEqual(button.top);
+      expect(await coveredPoints(more)).toEqual([]);
     },
   );
 });
