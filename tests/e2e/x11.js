@@ -8,10 +8,16 @@ const run = promisify(execFile);
 
 // The server picks a free display and tells it once it accepts clients. `tray: false` leaves the
 // tray host out, as on a desktop without a system tray.
+//
+// -noreset: by default the server resets whenever its last client disconnects, closing every
+// connection still being set up. The probes below come and go while openbox connects, so one
+// leaving at that moment would take openbox's connection with it, and openbox would exit.
 export async function startDisplay({ tray = true, deadlineMs = 60000 } = {}) {
-  const server = spawnTied('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1600x1200x24'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
+  const server = spawnTied(
+    'Xvfb',
+    ['-displayfd', '3', '-nolisten', 'tcp', '-noreset', '-screen', '0', '1600x1200x24'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] },
+  );
   let timer;
   let number;
   try {
@@ -33,16 +39,25 @@ export async function startDisplay({ tray = true, deadlineMs = 60000 } = {}) {
   }
   const display = `:${number}`;
   const env = { ...process.env, DISPLAY: display };
-  const helpers = [spawnTied('openbox', [], { env, stdio: 'ignore' })];
+  const manager = spawnTied('openbox', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let managerSaid = '';
+  manager.stderr.on('data', (chunk) => (managerSaid = (managerSaid + chunk).slice(-2000)));
+  const helpers = [manager];
   const xdotool = async (...args) => (await run('xdotool', args, { env })).stdout;
   // A client that maps its window while the window manager is still starting can be left
-  // unexposed: wait until the manager has taken the screen (it then tells its desktops).
+  // unexposed: wait until the manager has taken the screen (it then tells its desktops). A
+  // manager that has ended will never take it: that fails at once, with what it said.
   const managedBy = Date.now() + deadlineMs;
   while (!(await xdotool('get_num_desktops').then(() => true, () => false))) {
-    if (Date.now() > managedBy) {
+    const ended = manager.exitCode !== null || manager.signalCode !== null;
+    if (ended || Date.now() > managedBy) {
       await stopAll(helpers);
       await stopAll([server]);
-      throw new Error('the window manager did not start in time');
+      throw new Error(
+        ended
+          ? `the window manager ended (${manager.exitCode ?? manager.signalCode}) before it took the screen: ${managerSaid.trim()}`
+          : 'the window manager did not start in time',
+      );
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }

@@ -1,9 +1,10 @@
-import type { ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { readableText } from '../common/text';
 import { type ResultItem, canReveal, isAppRow } from '../common/types';
 import { detailCards, locationCard } from './details';
 import { DetailCards } from './DetailCards';
 import { PreviewStage } from './PreviewStage';
+import { useCutMark } from './useCutMark';
 import type { SelectedPreview } from './useSelectedPreview';
 
 interface Props {
@@ -38,9 +39,16 @@ export function PreviewPane({
   onOpen,
   onReveal,
 }: Props) {
+  const pane = useRef<HTMLElement>(null);
+  useCutMark(pane);
   if (!row) {
     return (
-      <aside className="preview-pane empty" aria-label="Selected file preview" data-scroll-panel="">
+      <aside
+        ref={pane}
+        className="preview-pane empty"
+        aria-label="Selected file preview"
+        data-scroll-panel=""
+      >
         <p className="preview-empty-title">{empty.title}</p>
         {empty.line && <p className="preview-empty-line">{empty.line}</p>}
       </aside>
@@ -49,7 +57,12 @@ export function PreviewPane({
   const cards = detailCards(row);
   if (isAppRow(row)) cards.push(locationCard(row));
   return (
-    <aside className="preview-pane" aria-label="Selected file preview" data-scroll-panel="">
+    <aside
+      ref={pane}
+      className="preview-pane"
+      aria-label="Selected file preview"
+      data-scroll-panel=""
+    >
       <PreviewStage
         place="pane"
         preview={preview}

@@ -1,6 +1,7 @@
 import { useRef, type ReactNode } from 'react';
 import { safeIconUrl } from './kind';
 import { PreviewMedia } from './PreviewMedia';
+import { useStageShown } from './useStageShown';
 import { useTallEnough } from './useTallEnough';
 import type { PreviewPlace, SelectedPreview } from './useSelectedPreview';
 
@@ -16,6 +17,8 @@ interface Props {
 
 /** Below this height the stage, squeezed by what stands beside it, is hidden. */
 const LEAST_SHOWN_HEIGHT = 96;
+/** Under the placeholder: its margin and the stage's border. */
+const PLACEHOLDER_FRAME = 18;
 /** A picture still reads in less room than the glyph over its placeholder needs. */
 const LEAST_PICTURE_HEIGHT = 64;
 /** Below this the glyph, shrunk to the room the placeholder leaves it, would be a speck. */
@@ -28,11 +31,12 @@ export function PreviewStage({ place, preview, showMedia, icon, glyph, placehold
   const iconUrl = safeIconUrl(icon);
   const { kind, source } = preview;
   const mediaKind = !iconUrl && showMedia && source !== undefined && kind !== 'none' ? kind : null;
-  // The boxes stay in the layout, so that what they hold is seen again once it has room.
-  const shown = useTallEnough(
-    stage,
-    mediaKind === 'image' ? LEAST_PICTURE_HEIGHT : LEAST_SHOWN_HEIGHT,
-  );
+  const least = mediaKind === 'image' ? LEAST_PICTURE_HEIGHT : LEAST_SHOWN_HEIGHT;
+  // The placeholder is shown whole or not at all.
+  const shown = useStageShown(stage, (element) => {
+    const text = element.querySelector<HTMLElement>('.preview-placeholder');
+    return Math.max(least, text ? text.offsetHeight + PLACEHOLDER_FRAME : 0);
+  });
   const glyphShown = useTallEnough(glyphBox, LEAST_GLYPH_HEIGHT);
   return (
     <div ref={stage} className={shown ? 'preview-stage' : 'preview-stage cramped'}>

@@ -5,7 +5,6 @@ import {
   useLayoutEffect,
   useRef,
   useState,
-  type ReactNode,
 } from 'react';
 import { flushSync } from 'react-dom';
 import { ResultRow, type RowHandlers } from './ResultRow';
@@ -18,10 +17,10 @@ const ROW_GAP = 4;
 /** Row height until the first row is measured. */
 const FIRST_GUESS_HEIGHT = 58;
 /**
- * Room after the last row for the footer, kept whether or not a footer shows, so that nothing
- * in the list moves or changes its scroll height as it comes and goes.
+ * Free room after the last row, where "Load more" floats over the list: scrolled to the end, no
+ * row lies under it. Kept whether or not the button shows, so the scroll height never jumps.
  */
-const FOOTER_HEIGHT = 48;
+const END_ROOM = 80;
 
 /**
  * What a row shows beside its name, by the list's width: everything on one line when wide;
@@ -45,8 +44,6 @@ interface ResultListProps {
   showSelection: boolean;
   appIcons: ReadonlyMap<string, string>;
   handlers: RowHandlers;
-  /** What follows the last row ("Load more"), in a room of its own at the end of the list. */
-  footer?: ReactNode;
 }
 
 /**
@@ -54,7 +51,7 @@ interface ResultListProps {
  * of results stay cheap. A row that holds the focus stays mounted wherever it scrolls.
  */
 export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function ResultList(
-  { rows, rowKeys, query, selectedKey, showSelection, appIcons, handlers, footer },
+  { rows, rowKeys, query, selectedKey, showSelection, appIcons, handlers },
   ref,
 ) {
   const scroller = useRef<HTMLDivElement>(null);
@@ -122,7 +119,7 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     >
       <div
         className="results-spacer"
-        style={{ height: rows.length > 0 ? rows.length * pitch + FOOTER_HEIGHT : 0 }}
+        style={{ height: rows.length > 0 ? rows.length * pitch + END_ROOM : 0 }}
       >
         {indexes.map((index) => {
           const row = rows[index];
@@ -145,14 +142,6 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
             />
           );
         })}
-        {rows.length > 0 && (
-          <div
-            className="results-footer"
-            style={{ top: rows.length * pitch, height: FOOTER_HEIGHT }}
-          >
-            {footer}
-          </div>
-        )}
       </div>
     </div>
   );

@@ -2,6 +2,7 @@ import {
   forwardRef,
   useImperativeHandle,
   useRef,
+  type CSSProperties,
   type ReactNode,
   type Ref,
   type RefObject,
@@ -81,7 +82,11 @@ export const SearchView = forwardRef(function SearchView(
   const lines = Boolean(search.searchError || actionError || info || noMatches);
 
   const column = (
-    <div className="results-column">
+    // The quick window's stacked layout keeps room for up to five rows by this count.
+    <div
+      className="results-column"
+      style={{ '--shown-rows': search.shownRows.length } as CSSProperties}
+    >
       <ResultList
         ref={list}
         rows={search.shownRows}
@@ -91,14 +96,12 @@ export const SearchView = forwardRef(function SearchView(
         showSelection={quick || props.rows.quickLookOpen}
         appIcons={search.appIcons}
         handlers={props.rows.handlers}
-        footer={
-          search.showsLoadMore && (
-            <button type="button" className="load-more" onClick={search.loadMore}>
-              Load more (+{formatCount(search.defaultLimit)})
-            </button>
-          )
-        }
       />
+      {search.showsLoadMore && (
+        <button type="button" className="load-more" onClick={search.loadMore}>
+          Load more (+{formatCount(search.defaultLimit)})
+        </button>
+      )}
     </div>
   );
 

@@ -45,7 +45,7 @@ describe('theme presets', () => {
       'linear-gradient(180deg, rgba(34, 40, 49, 0.92), rgba(25, 30, 38, 0.8))',
     ],
     ['metro', 'light', '--panel-shadow', '0 22px 46px rgba(60, 83, 121, 0.12)'],
-    ['solar', 'light', '--highlight-text', '#46340a'],
+    ['solar', 'light', '--highlight-bg', 'rgba(184, 143, 31, 0.18)'],
     ['ember', 'dark', '--text-muted', '#d2a894'],
     ['modern', 'light', '--surface-strong', 'rgba(255, 255, 255, 0.99)'],
     ['slate-glass', 'light', '--surface-strong', '#ffffff'],

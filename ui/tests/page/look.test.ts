@@ -722,56 +722,59 @@ const overlaps = (a: Box, b: Box) =>
 describe('"Load more"', () => {
   const FULL = Array.from({ length: 200 }, (_, i) => hit(`Quarterly report ${i}.pdf`, LONG_FOLDER));
 
-  /** The list's box, the button's, and the rows in view, with the index of each from its offset. */
+  /** The results area's box, the button's, and the rows in view, with the index of each. */
   const boxes = (page: Page) =>
-    page.locator('.results-list').evaluate((list) => {
+    page.locator('.results-column').evaluate((column) => {
       const plain = (element: Element) => {
         const { left, top, right, bottom } = element.getBoundingClientRect();
         return { left, top, right, bottom };
       };
+      const list = column.querySelector('.results-list')!;
       const frame = plain(list);
-      const button = document.querySelector('.load-more');
+      const button = column.querySelector('.load-more');
       const rows = Array.from(list.querySelectorAll<HTMLElement>('.result-row'), (row) => ({
         offset: new DOMMatrix(getComputedStyle(row).transform).m42,
         ...plain(row),
       }))
         .filter((row) => row.bottom > frame.top && row.top < frame.bottom)
         .sort((a, b) => a.offset - b.offset);
-      return { frame, button: button && plain(button), rows };
+      return { area: plain(column), frame, button: button && plain(button), rows };
     });
 
   it.each([
     ['full', 600, 400],
     ['full', 800, 700],
     ['full', 1280, 880],
-    ['quick', 1140, 730],
-    ['quick', 960, 620],
+    ['quick', 600, 400],
+    ['quick', 800, 700],
+    ['quick', 1280, 880],
   ])(
-    'in the %s window at %i x %i it covers no row, and the last row scrolls into view whole above it',
+    'in the %s window at %i x %i it shows without scrolling, centred 8 px above the bottom of the results, and no row stays under it at the end',
     async (mode, width, height) => {
       const { page, emit } = await openSearch({ viewport: { width, height } }, FULL);
       if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
       await search(page);
-      await page.getByRole('button', { name: 'Load more (+200)' }).waitFor();
-      const list = page.locator('.results-list');
-      const top = await boxes(page);
-      expect(top.rows.length).toBeGreaterThan(0);
-      if (top.button) expect(top.rows.filter((row) => overlaps(row, top.button!))).toEqual([]);
+      const more = page.getByRole('button', { name: 'Load more (+200)' });
+      await more.waitFor();
+      expect(await coveredPoints(more)).toEqual([]);
+      const start = await boxes(page);
+      const button = start.button!;
+      expect(
+        Math.abs((button.left + button.right) / 2 - (start.area.left + start.area.right) / 2),
+      ).toBeLessThanOrEqual(1);
+      expect(Math.abs(start.area.bottom - button.bottom - 8)).toBeLessThanOrEqual(1);
 
+      const list = page.locator('.results-list');
       await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
-      const pitch = top.rows[1].offset - top.rows[0].offset;
+      const pitch = start.rows[1].offset - start.rows[0].offset;
       await expect
         .poll(async () => (await boxes(page)).rows.at(-1)?.offset)
         .toBe((FULL.length - 1) * pitch);
       const end = await boxes(page);
-      const last = end.rows.at(-1)!;
-      expect(last.top).toBeGreaterThanOrEqual(end.frame.top);
-      expect(last.bottom).toBeLessThanOrEqual(end.frame.bottom);
-      expect(end.button).not.toBeNull();
-      const button = end.button!;
-      expect(button.top).toBeGreaterThanOrEqual(last.bottom);
-      expect(button.bottom).toBeLessThanOrEqual(end.frame.bottom);
+      expect(end.button).toEqual(button);
       expect(end.rows.filter((row) => overlaps(row, button))).toEqual([]);
+      expect(end.rows.at(-1)!.bottom).toBeLessThanOrEqual(button.top);
+      expect(await coveredPoints(more)).toEqual([]);
     },
   );
 });
@@ -966,4 +969,146 @@ describe('matches marked in right-to-left names', () => {
       expect(failures).toEqual([]);
     },
   );
+});
+
+describe('contrast', () => {
+  /**
+   * Every text in view that reads below its least contrast (4.5:1, or 3:1 for large text: 24 px,
+   * or 18.66 px bold), and every match band that neither stands out from its row by 3:1 nor has
+   * letters that differ from the rest of their line by 1.5:1. Colours are composited as painted:
+   * each box's background colour and the colours of its gradients (either end of each, the
+   * window's glows present or not) over what lies under it, from the root down; the text itself
+   * over each face so found, the worst counting.
+   */
+  const unreadable = (page: Page) =>
+    page.evaluate(() => {
+      type Rgb = [number, number, number];
+      type Rgba = [number, number, number, number];
+      const colours = (text: string): Rgba[] =>
+        Array.from(text.matchAll(/rgba?\(([^)]*)\)/g), (match) => {
+          const parts = match[1].split(',').map(Number);
+          return [parts[0], parts[1], parts[2], parts[3] ?? 1];
+        });
+      const over = ([r, g, b, a]: Rgba, under: Rgb): Rgb =>
+        [r, g, b].map((c, i) => c * a + under[i] * (1 - a)) as Rgb;
+      const luminance = (rgb: Rgb) => {
+        const [r, g, b] = rgb.map((value) => {
+          const c = value / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const ratio = (a: Rgb, b: Rgb) => {
+        const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+        return (light + 0.05) / (dark + 0.05);
+      };
+      const key = (rgb: Rgb) => rgb.map(Math.round).join(',');
+      const faceCache = new Map<Element, Rgb[]>();
+      /** The colours an element's box may show under its text. */
+      const faces = (element: Element): Rgb[] => {
+        const known = faceCache.get(element);
+        if (known) return known;
+        const under = element.parentElement
+          ? faces(element.parentElement)
+          : [[255, 255, 255] as Rgb];
+        const style = getComputedStyle(element);
+        let found = under;
+        const layers = colours(style.backgroundImage);
+        if (layers.length > 0) {
+          const next = new Map<string, Rgb>();
+          for (const face of found) {
+            next.set(key(face), face);
+            for (const layer of layers) {
+              const seen = over(layer, face);
+              next.set(key(seen), seen);
+            }
+          }
+          found = [...next.values()];
+        }
+        const [fill] = colours(style.backgroundColor);
+        if (fill && fill[3] > 0) found = found.map((face) => over(fill, face));
+        faceCache.set(element, found);
+        return found;
+      };
+      const worst = (text: Rgba, element: Element) =>
+        Math.min(...faces(element).map((face) => ratio(over(text, face), face)));
+      const failures: string[] = [];
+      const texts = Array.from(document.querySelectorAll('body *')).filter((element) =>
+        Array.from(element.childNodes).some(
+          (node) => node.nodeType === 3 && node.textContent?.trim(),
+        ),
+      );
+      for (const element of texts) {
+        const box = element.getBoundingClientRect();
+        if (!box.width || !box.height || box.bottom < 0 || box.top > innerHeight) continue;
+        if (!element.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+        if (element.closest('button:disabled, option, [aria-hidden="true"]')) continue;
+        const style = getComputedStyle(element);
+        const size = parseFloat(style.fontSize);
+        const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+        const least = large ? 3 : 4.5;
+        const value = worst(colours(style.color)[0], element);
+        const name = `${element.tagName.toLowerCase()}.${element.className || '-'} "${element.textContent?.trim().slice(0, 24)}"`;
+        if (value < least) failures.push(`${name}: ${value.toFixed(2)}:1`);
+        if (element.classList.contains('match-highlight')) {
+          const row = element.parentElement!;
+          const band = colours(style.textDecorationColor)[0];
+          const stand = Math.min(...faces(row).map((face) => ratio(over(band, face), face)));
+          const rest = colours(getComputedStyle(row).color)[0];
+          const differ = Math.min(
+            ...faces(row).map((face) =>
+              ratio(over(colours(style.color)[0], face), over(rest, face)),
+            ),
+          );
+          const onBand = Math.min(
+            ...faces(row).map((face) =>
+              ratio(over(colours(style.color)[0], over(band, face)), over(band, face)),
+            ),
+          );
+          if (stand < 3 && differ < 1.5)
+            failures.push(`${name}: band ${stand.toFixed(2)}:1, letters ${differ.toFixed(2)}:1`);
+          if (onBand < least) failures.push(`${name} on its band: ${onBand.toFixed(2)}:1`);
+        }
+      }
+      return [...new Set(failures)];
+    });
+
+  const openTab = (name: string) => async (page: Page) => {
+    await page.getByRole('button', { name, exact: true }).click();
+  };
+
+  it.each([
+    ['the Search view', 'full', undefined],
+    ['the quick window with a row selected', 'quick', undefined],
+    ['the Duplicates view', 'full', openTab('Duplicates')],
+    ['the Settings view', 'full', openTab('Settings')],
+    ['the Themes view', 'full', openTab('Themes')],
+    ['the Syntax view', 'full', openTab('Syntax')],
+    ['the About view', 'full', openTab('About')],
+    [
+      'Quick Look',
+      'full',
+      async (page: Page) => {
+        await page.locator('.result-row').first().press(' ');
+        await page.getByRole('dialog', { name: /^Quick Look/ }).waitFor();
+      },
+    ],
+  ] as const)('%s reads in every palette', async (_scene, mode, show) => {
+    const { page, emit } = await openSearch({
+      viewport: { width: 1280, height: 880 },
+      replies: { ...DUPLICATES, load_preview_data_url: { error: 'Preview skipped.' } },
+    });
+    if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+    await search(page);
+    if (mode === 'quick') await page.locator('.result-row').first().click();
+    await page.locator('.match-highlight').first().waitFor();
+    await show?.(page);
+    await page.mouse.move(0, 0);
+    const failures: string[] = [];
+    for (const { name, mode, palette } of PALETTES) {
+      await applyPalette(page, mode, palette);
+      for (const failure of await unreadable(page)) failures.push(`${name}: ${failure}`);
+    }
+    expect(failures).toEqual([]);
+  });
 });

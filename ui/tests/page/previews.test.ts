@@ -252,17 +252,24 @@ describe('the stacked pane', () => {
     'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
   /**
-   * What the room above the file name holds for the user: nothing when the stage takes none
-   * there, else the stage's painted picture, its drawn glyph or its visible text; 'empty' when
-   * the room shows none of them.
+   * What the pane's stage holds for the user: 'none' when it takes no room, else its painted
+   * picture, its drawn glyph or its text shown whole; 'empty' when its box shows none of them.
+   * Room the pane leaves blank below its last part counts as empty too.
    */
-  const roomAboveName = (pane: Locator) =>
+  const stageShows = (pane: Locator) =>
     pane.evaluate((pane) => {
       const stage = pane.querySelector('.preview-stage');
       const room = stage?.getBoundingClientRect();
-      const name = pane.querySelector('.preview-name')!.getBoundingClientRect();
-      if (!stage || !room || !room.width || !room.height || room.top >= name.top) return 'none';
-      const seen = (element: Element | null) => {
+      const inner = pane.getBoundingClientRect();
+      const parts = Array.from(pane.children).filter(
+        (part) => part !== stage || getComputedStyle(part).position !== 'absolute',
+      );
+      const end = Math.max(...parts.map((part) => part.getBoundingClientRect().bottom));
+      const tail = inner.bottom - parseFloat(getComputedStyle(pane).paddingBottom) - end;
+      if (tail > 1) return `empty room of ${tail} px at the end`;
+      if (!stage || !room || !room.width || !room.height) return 'none';
+      if (!stage.checkVisibility({ visibilityProperty: true })) return `empty (${room.height} px)`;
+      const whole = (element: Element | null) => {
         const box = element?.getBoundingClientRect();
         return Boolean(
           element &&
@@ -270,35 +277,109 @@ describe('the stacked pane', () => {
           box.width >= 1 &&
           box.height >= 1 &&
           element.checkVisibility({ visibilityProperty: true, opacityProperty: true }) &&
-          box.bottom > room.top &&
-          box.top < room.bottom,
+          box.top >= room.top &&
+          box.bottom <= room.bottom,
         );
       };
       const picture = stage.querySelector('img');
-      if (seen(picture) && (picture as HTMLImageElement).naturalWidth > 0) return 'picture';
-      if (seen(stage.querySelector('svg'))) return 'glyph';
-      if (Array.from(stage.querySelectorAll('p')).some((line) => seen(line) && line.textContent)) {
-        return 'text';
-      }
+      if (whole(picture) && (picture as HTMLImageElement).naturalWidth > 0) return 'picture';
+      if (whole(stage.querySelector('svg'))) return 'glyph';
+      const lines = Array.from(stage.querySelectorAll('p'));
+      if (lines.length > 0 && lines.every((line) => whole(line) && line.textContent)) return 'text';
       return `empty (${room.height} px)`;
     });
 
-  const HEIGHTS = Array.from({ length: 8 }, (_, step) => 620 + 20 * step);
+  const HEIGHTS = Array.from({ length: 10 }, (_, step) => 600 + 20 * step);
+  const CASES = HEIGHTS.flatMap((height) => [
+    ['an image', height, IMAGES] as const,
+    ['a text file', height, [file('notes.txt', 'txt')]] as const,
+  ]);
 
-  it.each(HEIGHTS)(
-    'at 960 x %i shows the picture, the glyph or text above the name, or no room',
-    async (height) => {
-      const open = await openQuick(IMAGES, {
+  it.each(CASES)(
+    'for %s at 960 x %i shows the picture, the glyph or text whole, or takes no room',
+    async (_kind, height, rows) => {
+      const open = await openQuick([...rows], {
         viewport: { width: 960, height },
         replies: { load_preview_data_url: { value: PNG } },
       });
-      // The picture has loaded and faded in, whether or not it has the room to be shown.
+      await pane(open).locator('.preview-name').waitFor();
       const picture = pane(open).locator('.preview-stage img');
-      await picture.waitFor({ state: 'attached' });
-      await expect
-        .poll(() => picture.evaluate((image) => getComputedStyle(image).opacity))
-        .toBe('1');
-      expect(await roomAboveName(pane(open))).not.toMatch(/^empty/);
+      if (rows === IMAGES) {
+        // The picture has loaded and faded in, whether or not it has the room to be shown.
+        await picture.waitFor({ state: 'attached' });
+        await expect
+          .poll(() => picture.evaluate((image) => getComputedStyle(image).opacity))
+          .toBe('1');
+      }
+      expect(await stageShows(pane(open))).not.toMatch(/^empty/);
+    },
+  );
+});
+
+describe('the detail cards', () => {
+  const APP = {
+    id: 'recorder',
+    name: 'Shot clip recorder',
+    launchTarget: 'C:\\Program Files\\Recorder\\recorder.lnk',
+    isFileSystem: true,
+    revealPath: 'C:\\Program Files\\Screen tools\\Recorder for shots and clips\\bin\\recorder.exe',
+    displayPath: 'C:\\Program Files\\Screen tools\\Recorder for shots and clips\\bin\\recorder.exe',
+    size: 100,
+    createdUnix: 1,
+    modifiedUnix: 1,
+  };
+
+  /**
+   * Each card whose value cannot be read: cut across, or lying outside what the pane shows
+   * while the pane does not show that it scrolls.
+   */
+  const unreachable = (pane: Locator) =>
+    pane.evaluate((pane) => {
+      const frame = pane.getBoundingClientRect();
+      const scrolls = pane.hasAttribute('data-cut') && pane.scrollHeight > pane.clientHeight;
+      return Array.from(pane.querySelectorAll('.detail-card')).flatMap((card) => {
+        const title = card.querySelector('dt')?.textContent ?? '';
+        const value = card.querySelector('dd')!;
+        const box = value.getBoundingClientRect();
+        if (value.scrollWidth > value.clientWidth + 1) return [`${title}: cut across`];
+        const inside =
+          box.top >= frame.top &&
+          box.bottom <= frame.bottom &&
+          box.bottom <= innerHeight &&
+          box.right <= frame.right;
+        return inside || scrolls ? [] : [`${title}: out of sight at ${box.top}-${box.bottom}`];
+      });
+    });
+
+  it.each([
+    ['a file', 960, 620, 0, 'notes.txt'],
+    ['an app', 960, 620, 0, 'Shot clip recorder'],
+    ['a file', 1140, 730, 200, 'notes.txt'],
+    ['an app', 1140, 730, 200, 'Shot clip recorder'],
+  ])(
+    'for %s at %i x %i with the splitter dragged %i px right, every value can be read',
+    async (_kind, width, height, drag, name) => {
+      const open = await openQuick([file('notes.txt', 'txt'), ...IMAGES], {
+        viewport: { width, height },
+        storage: { kavosearch_include_installed_apps: '1' },
+        replies: {
+          list_installed_apps: { value: [APP] },
+          load_installed_app_icon_data_url: { error: 'no icon' },
+        },
+      });
+      const { page } = open;
+      await page.locator('.result-row', { hasText: name }).first().click();
+      await pane(open).locator('.preview-name', { hasText: name }).waitFor();
+      if (drag) {
+        const splitter = (await page.getByRole('separator').boundingBox())!;
+        const x = splitter.x + splitter.width / 2;
+        const y = splitter.y + splitter.height / 2;
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+        await page.mouse.move(x + drag, y, { steps: 4 });
+        await page.mouse.up();
+      }
+      await expect.poll(() => unreachable(pane(open))).toEqual([]);
     },
   );
 });
