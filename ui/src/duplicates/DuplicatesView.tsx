@@ -25,7 +25,7 @@ function ProgressBox({ duplicates }: { duplicates: Duplicates }) {
   const { status, scanning } = duplicates;
   const active = scanning || status.running;
   if (!active && !status.cancelRequested && !(status.totalFiles > 0)) return null;
-  const percent = progressPercent(status);
+  const percent = progressPercent(status, active);
   const title = status.cancelRequested
     ? 'Cancelling duplicate scan...'
     : active
