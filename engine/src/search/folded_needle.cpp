@@ -9,6 +9,7 @@
 #define KAVO_NEEDLE_AVX2 1
 #endif
 
+#include <array>
 #include <bit>
 #include <string_view>
 
@@ -28,6 +29,18 @@ int commonness(char16_t unit) {
     if (c == ' ' || c == '\\' || c == '/' || c == '.' || c == '_' || c == '\n') return 40;
     if (c >= '0' && c <= '9') return 20;
     return 5;
+}
+
+// The ASCII units that some unit above 0x7F folds to (KELVIN SIGN to k, and the like).
+const std::array<bool, 0x80>& folded_from_above_ascii() {
+    static const std::array<bool, 0x80> targets = [] {
+        std::array<bool, 0x80> out{};
+        const char16_t* fold = os::lower_case_table();
+        for (unsigned unit = 0x80; unit < 0x10000; ++unit)
+            if (fold[unit] < 0x80) out[fold[unit]] = true;
+        return out;
+    }();
+    return targets;
 }
 
 #ifdef KAVO_NEEDLE_AVX2
@@ -99,7 +112,10 @@ FoldedNeedle::FoldedNeedle(std::u16string_view lowered)
     }
     variants_a_ = variants_of(needle_[anchor_a_]);
     variants_b_ = variants_of(needle_[anchor_b_]);
-    for (const char16_t unit : needle_) ascii_ = ascii_ && variants_of(unit, 0x80).count > 0;
+    for (const char16_t unit : needle_) {
+        ascii_ = ascii_ && variants_of(unit, 0x80).count > 0;
+        only_ascii_folds_ = only_ascii_folds_ && unit < 0x80 && !folded_from_above_ascii()[unit];
+    }
     ascii_a_ = variants_of(needle_[anchor_a_], 0x80);
     ascii_b_ = variants_of(needle_[anchor_b_], 0x80);
 }
