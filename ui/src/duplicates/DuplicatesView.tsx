@@ -47,7 +47,7 @@ function ProgressBox({ duplicates }: { duplicates: Duplicates }) {
         role="progressbar"
         aria-valuemin={0}
         aria-valuemax={100}
-        aria-valuenow={Math.round(percent)}
+        aria-valuenow={Math.floor(percent)}
       >
         <div className="progress-fill" style={{ width: `${percent}%` }} />
       </div>

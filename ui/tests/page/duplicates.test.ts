@@ -105,7 +105,12 @@ describe('a scan', () => {
       page.locator('.dup-progress').evaluate((box) => {
         const track = box.querySelector('.progress-track')!.getBoundingClientRect().width;
         const fill = box.querySelector('.progress-fill')!.getBoundingClientRect().width;
-        return { text: box.querySelector('.dup-progress-percent')!.textContent, bar: fill / track };
+        const value = box.querySelector('[role="progressbar"]')!.getAttribute('aria-valuenow');
+        return {
+          text: box.querySelector('.dup-progress-percent')!.textContent,
+          bar: fill / track,
+          value,
+        };
       });
     const { page, answer, find } = await openDuplicates(
       {
@@ -124,13 +129,18 @@ describe('a scan', () => {
     const first = await shown(page);
     expect(first.text).toBe('99.9%');
     expect(first.bar).toBeCloseTo(0.999, 2);
+    expect(first.value).toBe('99');
     await page.clock.runFor(220);
     await page.getByText('12 / 12 files scanned').waitFor();
-    expect(await shown(page)).toEqual({ text: '99.9%', bar: expect.closeTo(0.999, 2) });
+    expect(await shown(page)).toEqual({
+      text: '99.9%',
+      bar: expect.closeTo(0.999, 2),
+      value: '99',
+    });
 
     await answer('find_duplicate_groups', 0, { value: [] });
     await page.getByText('Last duplicate scan').waitFor();
-    expect(await shown(page)).toEqual({ text: '100.0%', bar: 1 });
+    expect(await shown(page)).toEqual({ text: '100.0%', bar: 1, value: '100' });
   });
 
   it('a cancelled scan never shows 100.0% above its notice', async () => {
