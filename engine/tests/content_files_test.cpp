@@ -75,6 +75,13 @@ TEST(ContentMatches, DecodingsAndDetection) {
         {"few_controls", few_controls},
         {"utf8_cut_end", "abc\xE2\x82"},
         {"upper", "SOME NEEDLE TEXT"},
+        {"kelvin",
+         "\xE2\x84\xAA"
+         "elvin caf\xC3\xA9"},
+        {"between",
+         "a\xC3\xA9"
+         "b \xC3"
+         "after"},
     };
     for (const File& f : files) drive.write(f.name, f.bytes);
     struct Case {
@@ -120,6 +127,15 @@ TEST(ContentMatches, DecodingsAndDetection) {
         {"few_controls", "needle", M::Detect, true},
         {"utf8_cut_end", "c\xEF\xBF\xBD", M::Utf8, true},  // the cut sequence decodes to U+FFFD
         {"upper", "Needle", M::Detect, true},
+        // Needles that only ASCII letters fold to, and one that the KELVIN SIGN folds to, in
+        // text that is not all ASCII.
+        {"utf8", "llo w", M::Utf8, true},
+        {"kelvin", "kelvin", M::Utf8, true},
+        {"kelvin", "kelvin", M::Detect, true},
+        {"kelvin", "Elvin", M::Ansi, true},
+        {"between", "ab", M::Utf8, false},
+        {"between", "ab", M::Detect, false},
+        {"between", "after", M::Utf8, true},  // an ill-formed byte before it is its own
         {"missing", "x", M::Detect, false},
         {"utf8", "llo", M::None, false},
     };

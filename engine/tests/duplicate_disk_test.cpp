@@ -104,9 +104,10 @@ TEST_F(DuplicateDiskTest, FilesThatDifferInTheFirstMiddleOrLastByteAreNotDuplica
     EXPECT_EQ(count_of(json, "\"groupId\""), 1u) << json;
     EXPECT_NE(json.find("\"fileCount\":2,\"files\":[{\"name\":\"base\""), std::string::npos);
     EXPECT_NE(json.find("{\"name\":\"copy\""), std::string::npos);
-    // 5 records, 5 partial hashes, and full hashes only for the three whose edges agree.
+    // 5 records, the scan's end, 5 partial hashes, full hashes only for the three whose edges
+    // agree, and the 2 of them with one full hash placed into their cluster.
     EXPECT_NE(take(kavo_duplicate_scan_status_json())
-                  .find("\"scannedFiles\":13,\"totalFiles\":13,\"groupsFound\":1,"
+                  .find("\"scannedFiles\":16,\"totalFiles\":16,\"groupsFound\":1,"
                         "\"progressPercent\":100.00}"),
               std::string::npos);
 }
@@ -128,7 +129,7 @@ TEST_F(DuplicateDiskTest, FoldersFifosSmallAndVanishedFilesAreNeverMembers) {
     EXPECT_EQ(count_of(json, "\"groupId\""), 1u) << json;
     EXPECT_EQ(count_of(json, "\"name\""), 2u);
     EXPECT_NE(json.find("\"name\":\"big1\""), std::string::npos);
-    EXPECT_NE(take(kavo_duplicate_scan_status_json()).find("\"scannedFiles\":11,\"totalFiles\":11"),
+    EXPECT_NE(take(kavo_duplicate_scan_status_json()).find("\"scannedFiles\":14,\"totalFiles\":14"),
               std::string::npos);
 }
 

@@ -73,9 +73,10 @@ TEST_F(DuplicateGroupsTest, SameEdgesDifferentMiddleIsNoGroup) {
     add_files({{u"C:\\one", one}, {u"C:\\two", two}, {u"C:\\first", first}, {u"C:\\last", last}});
 
     EXPECT_TRUE(build_duplicate_groups(1, 100, 10, kMemoryAccess).empty());
-    // metadata 4, partial 4, full hashing only for the pair whose edges agree.
-    EXPECT_EQ(dup_total.load(), 4u + 4u + 2u);
-    EXPECT_EQ(dup_scanned.load(), dup_total.load());
+    // metadata 4, the scan's end, partial 4, full hashing only for the pair whose edges agree;
+    // all done but the end.
+    EXPECT_EQ(dup_total.load(), 4u + 1u + 4u + 2u);
+    EXPECT_EQ(dup_scanned.load(), dup_total.load() - 1);
     EXPECT_TRUE(test::comparisons.empty());
 }
 
@@ -116,9 +117,10 @@ TEST_F(DuplicateGroupsTest, SmallFilesFoldersAndVanishedFilesAreNeverMembers) {
 
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(member_paths(groups[0]), (std::vector<std::u16string>{u"C:\\big1", u"C:\\big2"}));
-    // All six records count once in the metadata stage; then 2 partial and 2 full hashes.
-    EXPECT_EQ(dup_total.load(), 6u + 2u + 2u);
-    EXPECT_EQ(dup_scanned.load(), 10u);
+    // All six records count once in the metadata stage; then the scan's end, 2 partial and 2
+    // full hashes, and the 2 members placed into their cluster.
+    EXPECT_EQ(dup_total.load(), 6u + 1u + 2u + 2u + 2u);
+    EXPECT_EQ(dup_scanned.load(), 12u);
 }
 
 TEST_F(DuplicateGroupsTest, StopsAtMaxGroups) {
@@ -132,7 +134,7 @@ TEST_F(DuplicateGroupsTest, StopsAtMaxGroups) {
 
     EXPECT_EQ(build_duplicate_groups(1, 1, 10, kMemoryAccess).size(), 1u);
     EXPECT_EQ(dup_groups.load(), 1u);
-    EXPECT_EQ(dup_scanned.load(), dup_total.load());
+    EXPECT_LT(dup_scanned.load(), dup_total.load());
 }
 
 TEST_F(DuplicateGroupsTest, EmptyIndexFindsNothing) {
@@ -164,9 +166,8 @@ TEST_F(DuplicateGroupsTest, CancelEndsTheScanAndLeavesTheCountsWhereTheyStood) {
                                test::each_file<test::memory_full_hash>, test::memory_files_equal};
 
     EXPECT_TRUE(build_duplicate_groups(1, 10, 10, access).empty());
-    // The metadata of every file and the partial hashes of the bucket the scan had reached; of
-    // these, what was done.
-    EXPECT_EQ(dup_total.load(), files + files);
+    // The metadata of every file, the scan's end and the partial hashes; of these, what was done.
+    EXPECT_EQ(dup_total.load(), files + 1 + files);
     EXPECT_LT(hashed_before_cancel.load(), files);
     EXPECT_EQ(dup_scanned.load(), files + hashed_before_cancel.load());
     EXPECT_TRUE(test::comparisons.empty());
@@ -205,10 +206,13 @@ TEST_F(DuplicateGroupsTest, ReadingAheadKeepsTheVisitingOrderAndTheProgressTotal
         size_t groups;
         uint64_t total;  // beyond the metadata stage
     };
+    // The scan's end and the 152 partial hashes always; then per group reached, its full hashes
+    // and the members of its same-hash groups placed: the large one 32 and 30, a small pair 2 and
+    // 2.
     const Case cases[] = {
-        {1000, 31, 32 + 32 + 60 * 2 + 30 * 2},
-        {5, 5, 32 + 32 + 8 * 2 + 4 * 2},  // large, then sizes 159 to 152
-        {1, 1, 32 + 32},
+        {1000, 31, 1 + 152 + 32 + 30 + 30 * (2 + 2)},
+        {5, 5, 1 + 152 + 32 + 30 + 4 * (2 + 2)},  // large, then sizes 159 to 152
+        {1, 1, 1 + 152 + 32 + 30},
     };
     for (const Case& c : cases) {
         dup_scanned.store(0);
@@ -217,7 +221,11 @@ TEST_F(DuplicateGroupsTest, ReadingAheadKeepsTheVisitingOrderAndTheProgressTotal
 
         ASSERT_EQ(groups.size(), c.groups) << c.maxGroups;
         EXPECT_EQ(dup_total.load(), records + c.total) << c.maxGroups;
-        EXPECT_EQ(dup_scanned.load(), dup_total.load()) << c.maxGroups;
+        // All but the end once every run was done; less when the scan stopped early.
+        if (c.maxGroups == 1000)
+            EXPECT_EQ(dup_scanned.load(), dup_total.load() - 1);
+        else
+            EXPECT_LT(dup_scanned.load(), dup_total.load()) << c.maxGroups;
         for (const DuplicateGroupRecord& group : groups) {
             if (group.size == kLarge) {
                 EXPECT_EQ(group.groupId,
@@ -235,6 +243,58 @@ TEST_F(DuplicateGroupsTest, ReadingAheadKeepsTheVisitingOrderAndTheProgressTotal
             EXPECT_LE(sequence, c.maxGroups - 1) << size;
         }
     }
+}
+
+// Every file read checks that the total holds more than is done, so that the scan, still
+// running, never reads as complete.
+std::atomic<int> short_totals{0};
+
+void check_total() {
+    const uint64_t scanned = dup_scanned.load(std::memory_order_acquire);
+    if (scanned >= dup_total.load()) short_totals.fetch_add(1);
+}
+
+template <void (*Hash)(const DuplicateFileRecord* const*, size_t, uint64_t*, uint8_t*)>
+void checked_hash(const DuplicateFileRecord* const* files, size_t count, uint64_t* hashes,
+                  uint8_t* succeeded) {
+    check_total();
+    Hash(files, count, hashes, succeeded);
+}
+
+bool checked_equal(const std::u16string& a, const std::u16string& b) {
+    check_total();
+    return test::memory_files_equal(a, b);
+}
+
+// Size runs one after another; every full hash collides, so that the largest run's three files
+// are told apart by their bytes alone.
+TEST_F(DuplicateGroupsTest, ProgressTotalsAlwaysHoldTheWorkInHand) {
+    const std::string triple = content(200 * 1024, 61);
+    std::string differs = triple;
+    differs[100 * 1024] ^= 1;  // the same first and last 64 KiB
+    const std::string pair = content(2000, 62);
+    add_files({{u"C:\\p1", pair},
+               {u"C:\\t1", triple},
+               {u"C:\\u1", content(1000, 63)},
+               {u"C:\\t2", differs},
+               {u"C:\\p2", pair},
+               {u"C:\\u2", content(1000, 64)},
+               {u"C:\\t3", triple}});
+    short_totals.store(0);
+    const ContentAccess access{test::memory_metadata,
+                               checked_hash<test::each_file<test::memory_partial_hash>>,
+                               checked_hash<test::each_file<test::colliding_hash>>, checked_equal};
+
+    const auto groups = build_duplicate_groups(1, 100, 10, access);
+
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(member_paths(groups[0]), (std::vector<std::u16string>{u"C:\\t1", u"C:\\t3"}));
+    EXPECT_FALSE(test::comparisons.empty());
+    EXPECT_EQ(short_totals.load(), 0);
+    // 7 records, the end, 7 partial hashes, full hashes of the 3 + 2 whose edges agree, and their
+    // members placed into clusters.
+    EXPECT_EQ(dup_total.load(), 7u + 1u + 7u + 5u + 5u);
+    EXPECT_EQ(dup_scanned.load(), dup_total.load() - 1);
 }
 
 TEST(DuplicateWorkerCount, LeavesHardwareThreadsFree) {

@@ -101,9 +101,10 @@ TEST_F(DuplicateScanTest, SecondScanIsRefusedAndCancelEndsTheFirst) {
     ASSERT_TRUE(eventually([&] { return hash_entered.load() == hashers; }));
 
     EXPECT_EQ(scan(1, 10, 10), "<null>: Duplicate scan is already running.");
+    // The records, the scan's end and every partial hash.
     EXPECT_EQ(status(),
-              "{\"running\":true,\"cancelRequested\":false,\"scannedFiles\":4,\"totalFiles\":6,"
-              "\"groupsFound\":0,\"progressPercent\":66.67}");
+              "{\"running\":true,\"cancelRequested\":false,\"scannedFiles\":4,\"totalFiles\":9,"
+              "\"groupsFound\":0,\"progressPercent\":44.44}");
 
     EXPECT_TRUE(kavo_cancel_duplicate_scan());
     EXPECT_NE(status().find("\"running\":true,\"cancelRequested\":true"), std::string::npos);
@@ -112,9 +113,10 @@ TEST_F(DuplicateScanTest, SecondScanIsRefusedAndCancelEndsTheFirst) {
 
     EXPECT_EQ(first, "<null>: Duplicate scan cancelled.");
     const std::string scanned = std::to_string(4 + hashers);
+    // Where it stopped, short of complete even when every file it had reached was hashed.
     EXPECT_EQ(status(), "{\"running\":false,\"cancelRequested\":false,\"scannedFiles\":" + scanned +
-                            ",\"totalFiles\":6,\"groupsFound\":0,\"progressPercent\":" +
-                            (hashers == 2 ? "100.00" : "83.33") + "}");
+                            ",\"totalFiles\":9,\"groupsFound\":0,\"progressPercent\":" +
+                            (hashers == 2 ? "66.67" : "55.56") + "}");
 }
 
 // Partial hashes of files below 1000 bytes hold their worker until the scan is cancelled and
@@ -150,8 +152,8 @@ TEST_F(DuplicateScanTest, CancelDuringReadAheadIsSeenByEveryWorker) {
     std::thread scanner([&] { answer = scan(1, 1000, 10, access); });
     const int workers = static_cast<int>(worker_count(files.size()));
     ASSERT_TRUE(eventually([&] { return hash_entered.load() == workers; }));
-    // The scan itself is at the first small bucket: the buckets read ahead are not counted.
-    EXPECT_NE(status().find("\"totalFiles\":" + std::to_string(files.size() + 2 + 2) + ","),
+    // The records, the scan's end and every partial hash, known before any of them is done.
+    EXPECT_NE(status().find("\"totalFiles\":" + std::to_string(2 * files.size() + 1) + ","),
               std::string::npos)
         << status();
 
@@ -212,12 +214,19 @@ TEST_F(DuplicateScanTest, StatusPollsAndCancelRaceTheScan) {
         } else {
             EXPECT_EQ(count_of(answer, "\"groupId\""), 100u);
         }
-        // Read-ahead work is never counted before the scan reaches it.
+        // The size runs come one after another, each adding work, yet a running scan never
+        // reads as complete: the total always holds what is still to do.
         for (const std::string& poll : polls) {
             const auto number = [&](const char* key) {
                 return std::stoull(poll.substr(poll.find(key) + std::strlen(key)));
             };
-            EXPECT_LE(number("\"scannedFiles\":"), number("\"totalFiles\":")) << poll;
+            if (poll.find("\"running\":true") == std::string::npos) continue;
+            // (Nothing counted yet before the index is copied.)
+            const uint64_t total = number("\"totalFiles\":");
+            if (total != 0) {
+                EXPECT_LT(number("\"scannedFiles\":"), total) << poll;
+            }
+            EXPECT_EQ(poll.find("\"progressPercent\":100.00"), std::string::npos) << poll;
         }
     }
     hold_smallest.store(false);
@@ -230,7 +239,7 @@ TEST_F(DuplicateScanTest, CancelBelongsToTheScanItWasAskedOf) {
     ASSERT_TRUE(begin_duplicate_scan());
     EXPECT_FALSE(begin_duplicate_scan());
     EXPECT_TRUE(request_duplicate_cancel());
-    EXPECT_TRUE(finish_duplicate_scan());
+    EXPECT_TRUE(finish_duplicate_scan(true));
     EXPECT_FALSE(request_duplicate_cancel());  // after the end, nothing is left to cancel
 
     const std::string same = content(100, 4);
@@ -324,7 +333,7 @@ TEST_F(DuplicateScanTest, NothingFoundAnswersAnEmptyArrayAndFullProgress) {
     add_files({{u"C:\\a", content(100, 9)}, {u"C:\\b", content(100, 10)}});
     EXPECT_EQ(scan(1, 10, 10), "[]");
     EXPECT_EQ(status(),
-              "{\"running\":false,\"cancelRequested\":false,\"scannedFiles\":4,\"totalFiles\":4,"
+              "{\"running\":false,\"cancelRequested\":false,\"scannedFiles\":5,\"totalFiles\":5,"
               "\"groupsFound\":0,\"progressPercent\":100.00}");
 
     test::install_ready_index({});
@@ -360,9 +369,18 @@ TEST(DuplicateJson, StatusPercentHasTwoDecimalsAndNeverExceedsAHundred) {
         uint64_t scanned, total;
         const char* percent;
     };
-    const Case cases[] = {
-        {0, 0, "0.00"},  {5, 0, "0.00"},    {3, 8, "37.50"},           {1, 3, "33.33"},
-        {2, 3, "66.67"}, {10, 3, "100.00"}, {UINT64_MAX, 1, "100.00"}, {1, 100000, "0.00"}};
+    const Case cases[] = {{0, 0, "0.00"},
+                          {5, 0, "0.00"},
+                          {3, 8, "37.50"},
+                          {1, 3, "33.33"},
+                          {2, 3, "66.67"},
+                          {10, 3, "100.00"},
+                          {UINT64_MAX, 1, "100.00"},
+                          {1, 100000, "0.00"},
+                          // Short of the total, two decimals never round up to complete.
+                          {99999, 100000, "99.99"},
+                          {199999, 200000, "99.99"},
+                          {3, 3, "100.00"}};
     for (const Case& c : cases) {
         dup_scanned.store(c.scanned);
         dup_total.store(c.total);

@@ -39,12 +39,13 @@ TEST(FoldedNeedle, FoldsTextUnitsOnly) {
     for (const Case& c : cases) EXPECT_EQ(FoldedNeedle(c.needle).found_in(c.text), c.found);
 }
 
-// Every length of text and needle around the eight-unit blocks, against a plain search.
+// Every length of text and needle around the blocks of 8 to 32 units, against a plain search;
+// text without the KELVIN SIGN also as ASCII bytes.
 TEST(FoldedNeedle, AgreesWithAPlainSearchAtEveryPosition) {
     std::mt19937 random(7);
     const char16_t alphabet[] = u"aAbB\u212Ak.\\";
     for (size_t needle_length = 1; needle_length <= 12; ++needle_length) {
-        for (size_t text_length = 0; text_length <= 40; ++text_length) {
+        for (size_t text_length = 0; text_length <= 80; ++text_length) {
             for (int round = 0; round < 20; ++round) {
                 std::u16string text(text_length, u'a'), needle(needle_length, u'a');
                 for (char16_t& unit : text) unit = alphabet[random() % 8];
@@ -61,7 +62,15 @@ TEST(FoldedNeedle, AgreesWithAPlainSearchAtEveryPosition) {
                                            : unit;
                     }
                 }
-                EXPECT_EQ(FoldedNeedle(needle).found_in(text), reference_found(text, needle));
+                const FoldedNeedle folded(needle);
+                const bool found = reference_found(text, needle);
+                EXPECT_EQ(folded.found_in(text), found);
+                if (text.find(u'\u212A') != std::u16string::npos) continue;
+                const std::string bytes(text.begin(), text.end());
+                EXPECT_EQ(folded.found_in_ascii(
+                              reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                          found)
+                    << bytes;
             }
         }
     }

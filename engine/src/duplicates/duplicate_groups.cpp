@@ -29,6 +29,10 @@ public:
         for (PartialHashGroup& partial_group : bucket.groups) {
             pipeline.start(partial_group.progress, partial_group.members.size());
             if (!pipeline.wait(partial_group.hashed)) return false;
+            uint64_t members = 0;
+            for (const SameHashGroup& same_hash : partial_group.same_hash)
+                members += same_hash.members.size();
+            pipeline.start(partial_group.clustering, members);
             for (SameHashGroup& same_hash : partial_group.same_hash) {
                 if (!pipeline.wait(same_hash.clustered)) return false;
                 if (!add_clusters(bucket.size, same_hash)) return false;
@@ -83,13 +87,20 @@ std::vector<std::pair<uint64_t, const std::vector<DuplicateFileRecord>*>> visiti
 
 void scan_groups(uint64_t minSize, const ContentAccess& access, GroupScan& scan) {
     const RecordStore snapshot = snapshot_index();
-    add_scan_total(snapshot.size());
+    // One item more for the scan's own end, done only when it ends: while the scan runs, the
+    // progress never reads as complete.
+    add_scan_total(snapshot.empty() ? 0 : snapshot.size() + 1);
     WorkerPool pool(worker_count(snapshot.size()));
     const MetadataArrays arrays = run_metadata_stage(snapshot, minSize, access.read_metadata, pool);
     if (duplicate_cancel_requested()) return;
     SizeBuckets buckets;
     if (!fill_size_buckets(snapshot, arrays, buckets)) return;
-    HashPipeline pipeline(visiting_order(buckets), access, pool);
+    const auto order = visiting_order(buckets);
+    // Every partial hash is known now: the total holds them before the first is done.
+    uint64_t files = 0;
+    for (const auto& [size, bucket] : order) files += bucket->size();
+    add_scan_total(files);
+    HashPipeline pipeline(order, access, pool);
     for (size_t i = 0; i < pipeline.buckets().size(); ++i) {
         if (duplicate_cancel_requested()) return;
         if (!scan.scan_bucket(pipeline, i)) return;
@@ -107,8 +118,6 @@ std::vector<DuplicateGroupRecord> build_duplicate_groups(uint64_t minSize, uint3
                                                          const ContentAccess& access) {
     GroupScan scan(maxGroups, maxFilesPerGroup);
     scan_groups(minSize, access, scan);
-    if (!duplicate_cancel_requested())
-        dup_scanned.store(dup_total.load(std::memory_order_relaxed), std::memory_order_relaxed);
     std::vector<DuplicateGroupRecord> groups = scan.take_result();
     std::sort(groups.begin(), groups.end(), group_order);
     return groups;

@@ -13,7 +13,8 @@ namespace kavo {
 
 // Runs one whole scan on the calling thread with limits already clamped (minSize at least 1).
 // Moves dup_scanned, dup_total and dup_groups as it goes and stops early on dup_cancel or when
-// maxGroups groups are found. The groups come back sorted by group_order.
+// maxGroups groups are found. Of a non-empty index, one item of dup_total stays undone: the
+// scan's end, which finish_duplicate_scan counts. The groups come back sorted by group_order.
 std::vector<DuplicateGroupRecord> build_duplicate_groups(
     uint64_t minSize, uint32_t maxGroups, uint32_t maxFilesPerGroup,
     const ContentAccess& access = disk_content_access());

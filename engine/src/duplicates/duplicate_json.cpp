@@ -40,15 +40,18 @@ std::string write_duplicate_groups_json(const std::vector<DuplicateGroupRecord>&
 }
 
 std::string write_duplicate_status_json() {
-    const bool running = dup_running.load(std::memory_order_relaxed);
-    const bool cancel = dup_cancel.load(std::memory_order_relaxed);
-    const uint64_t scanned = dup_scanned.load(std::memory_order_relaxed);
+    // The counts first: a full count read here was stored after the scan ended (scan_gate).
+    const uint64_t scanned = dup_scanned.load(std::memory_order_acquire);
     const uint64_t total = dup_total.load(std::memory_order_relaxed);
+    const bool running = dup_running.load();
+    const bool cancel = dup_cancel.load(std::memory_order_relaxed);
     const uint64_t groups = dup_groups.load(std::memory_order_relaxed);
-    const double percent =
+    double percent =
         total == 0
             ? 0.0
             : std::min(100.0, static_cast<double>(scanned) * 100.0 / static_cast<double>(total));
+    // Two decimals would round 99.995 and above up: only a finished count reads 100.00.
+    if (scanned < total) percent = std::min(percent, 99.99);
 
     JsonWriter json;
     json.begin_object();

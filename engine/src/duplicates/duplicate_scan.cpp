@@ -38,7 +38,7 @@ char* find_duplicates_json(uint64_t minSize, uint32_t maxGroups, uint32_t maxFil
     } catch (const std::bad_alloc&) {
         built = false;
     }
-    if (finish_duplicate_scan()) {
+    if (finish_duplicate_scan(built)) {
         set_last_error("Duplicate scan cancelled.");
         return nullptr;
     }

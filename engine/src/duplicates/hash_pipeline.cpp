@@ -95,7 +95,6 @@ void HashPipeline::start(RunProgress& run, uint64_t items) {
 }
 
 void HashPipeline::start(size_t bucket) {
-    start(buckets_[bucket].progress, buckets_[bucket].end - buckets_[bucket].begin);
     std::lock_guard hold(mutex_);
     if (admitted_buckets_ > bucket) return;
     admitted_buckets_ = bucket + 1;
@@ -266,7 +265,7 @@ void HashPipeline::finish_partial(size_t begin, size_t count) {
         BucketRun& bucket = buckets_[bucket_of_[i]];
         const size_t done = std::min(begin + count, bucket.end) - i;
         i += done;
-        count_done(bucket.progress, done);
+        count_scanned(done);
         bucket.unfinished -= done;
         if (bucket.unfinished != 0) continue;
 
@@ -303,6 +302,7 @@ void HashPipeline::finish_full(const Task& task) {
                            [&](uint64_t hash, const std::vector<size_t>& positions) {
                                SameHashGroup& same = group.same_hash.emplace_back();
                                same.hash = hash;
+                               same.progress = &group.clustering;
                                for (const size_t p : positions)
                                    same.members.push_back(group.members[p]);
                                same.cluster_of.assign(positions.size(), kUnplaced);
@@ -315,7 +315,7 @@ void HashPipeline::finish_full(const Task& task) {
 
 void HashPipeline::finish_comparison(const Comparison& comparison, bool equal) {
     SameHashGroup& group = *comparison.group;
-    if (equal) group.cluster_of[comparison.member] = group.cluster_of[comparison.first];
+    if (equal) place(group, comparison.member, group.cluster_of[comparison.first]);
     if (--group.comparing == 0) start_round(group, comparison.first + 1);
 }
 
@@ -325,7 +325,7 @@ void HashPipeline::finish_comparison(const Comparison& comparison, bool equal) {
 void HashPipeline::start_round(SameHashGroup& group, size_t first) {
     for (; first < group.members.size(); ++first) {
         if (group.cluster_of[first] != kUnplaced) continue;
-        group.cluster_of[first] = static_cast<uint32_t>(group.clusters.size());
+        place(group, first, static_cast<uint32_t>(group.clusters.size()));
         group.clusters.emplace_back();
         for (size_t m = first + 1; m < group.members.size(); ++m) {
             if (group.cluster_of[m] != kUnplaced) continue;
@@ -341,6 +341,11 @@ void HashPipeline::start_round(SameHashGroup& group, size_t first) {
         group.clusters[group.cluster_of[m]].push_back(group.members[m]);
     group.clustered = true;
     progressed_.notify_all();
+}
+
+void HashPipeline::place(SameHashGroup& group, size_t member, uint32_t cluster) {
+    group.cluster_of[member] = cluster;
+    count_done(*group.progress, 1);
 }
 
 }  // namespace kavo

@@ -2,9 +2,10 @@
 // scan's workers. The scan visits the buckets, the partial-hash groups and the full-hash groups
 // one by one, as if each stage ran alone; meanwhile the workers are already reading ahead: the
 // partial hashes of the buckets that follow, the full hashes of every partial-hash group found
-// so far and the comparisons of every full-hash group. Progress counts only what the scan has
-// reached: a run's items enter dup_total when the scan starts the run, and dup_scanned as they
-// are done but never before their run has started.
+// so far and the comparisons of every full-hash group. Every partial hash is in dup_total before
+// the pipeline starts; a partial-hash group's full hashes, and the placing of its members into
+// clusters, enter dup_total when the scan reaches that stage of the group, and dup_scanned as
+// they are done but never before their run has started.
 #pragma once
 
 #include <atomic>
@@ -32,7 +33,8 @@ struct RunProgress {
 struct SameHashGroup {
     uint64_t hash = 0;
     FileList members;
-    std::vector<FileList> clusters;  // in the order they were made; valid once clustered
+    RunProgress* progress = nullptr;  // its partial-hash group's clustering; one item a member
+    std::vector<FileList> clusters;   // in the order they were made; valid once clustered
     bool clustered = false;
 
     // The clustering: each round compares the members left over with the earliest of them, which
@@ -44,7 +46,8 @@ struct SameHashGroup {
 // Files of one partial hash (at least 2): one full-hash run.
 struct PartialHashGroup {
     FileList members;
-    RunProgress progress;
+    RunProgress progress;    // the full hashes
+    RunProgress clustering;  // the members of its same-hash groups, placed into clusters
     std::vector<SameHashGroup> same_hash;  // at least 2 members each; valid once hashed
     bool hashed = false;
 
@@ -56,8 +59,7 @@ struct PartialHashGroup {
 // The files of one size (at least 2): one partial-hash run.
 struct BucketRun {
     uint64_t size = 0;
-    size_t begin = 0, end = 0;  // of its files in the pipeline's list
-    RunProgress progress;
+    size_t begin = 0, end = 0;             // of its files in the pipeline's list
     std::vector<PartialHashGroup> groups;  // at least 2 members each; valid once hashed
     bool hashed = false;
 
@@ -80,8 +82,7 @@ public:
 
     // The scan reaching a run: adds its items to dup_total and counts those done already.
     void start(RunProgress& run, uint64_t items);
-    // The same for a bucket's partial-hash run; hands its files to the workers unless they have
-    // them already.
+    // Hands a bucket's files to the workers unless they have them already.
     void start(size_t bucket);
     // Waits until the flag (one of the runs' hashed or clustered flags) is set or the scan is
     // cancelled; false when cancelled.
@@ -106,6 +107,7 @@ private:
     };
     void finish_comparison(const Comparison& comparison, bool equal);
     void start_round(SameHashGroup& group, size_t first);
+    void place(SameHashGroup& group, size_t member, uint32_t cluster);
     void count_done(RunProgress& run, uint64_t items);
     bool has_work() const;
 

@@ -28,10 +28,14 @@ bool request_duplicate_cancel() {
     return true;
 }
 
-bool finish_duplicate_scan() {
+bool finish_duplicate_scan(bool completed) {
     std::lock_guard hold(gate_mutex);
     const bool cancelled = dup_cancel.exchange(false);
     dup_running.store(false);
+    // After dup_running: a status that reads the full count (it reads dup_scanned first) also
+    // reads the scan as ended. Under the lock, so that no next scan's counters are overwritten.
+    if (completed && !cancelled)
+        dup_scanned.store(dup_total.load(std::memory_order_relaxed), std::memory_order_release);
     return cancelled;
 }
 

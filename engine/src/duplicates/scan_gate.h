@@ -14,8 +14,9 @@ bool begin_duplicate_scan();
 // Sets dup_cancel when a scan is running; answers whether it did.
 bool request_duplicate_cancel();
 
-// Reads and clears dup_cancel in one step, then releases dup_running; answers whether the scan
-// was cancelled.
-bool finish_duplicate_scan();
+// Reads and clears dup_cancel in one step, then releases dup_running; a scan that `completed`
+// and was not cancelled then counts its last item (dup_scanned becomes dup_total). Answers
+// whether the scan was cancelled.
+bool finish_duplicate_scan(bool completed);
 
 }  // namespace kavo

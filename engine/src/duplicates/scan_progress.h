@@ -9,8 +9,10 @@ namespace kavo {
 
 inline bool duplicate_cancel_requested() { return dup_cancel.load(std::memory_order_relaxed); }
 
+// Released, so that a status that reads dup_scanned and then dup_total sees every total added
+// before the items it counts.
 inline void count_scanned(uint64_t count) {
-    dup_scanned.fetch_add(count, std::memory_order_relaxed);
+    dup_scanned.fetch_add(count, std::memory_order_release);
 }
 
 // Adds count to dup_total when it is not 0.

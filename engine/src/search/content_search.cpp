@@ -175,15 +175,18 @@ bool search_utf8_content(ContentReader& file, const FoldedNeedle& needle, const 
             return stream.match(units, !searched);
         }
         const size_t total = carried + count;
-        const size_t tail = utf8_incomplete_tail(bytes, total);
+        // Such a needle is found in the bytes themselves: every sequence that is not ASCII
+        // decodes to units it does not hold, and none takes in an ASCII byte after it.
+        const bool raw = needle.only_ascii_folds();
+        const size_t tail = raw ? 0 : utf8_incomplete_tail(bytes, total);
         const size_t complete = total - tail;
         // An incomplete sequence or carried bytes are never ASCII.
         const bool ascii_chunk = tail == 0 && carried == 0 && all_ascii(bytes, complete);
         ascii = ascii && ascii_chunk;
-        if (ascii_chunk ? stream.match_ascii(bytes, complete)
-                        : stream.match(decode_bytes(bytes, complete, os::code_page::utf8,
-                                                    stream.chunk_buffer(complete)),
-                                       !searched))
+        if (ascii_chunk || raw ? stream.match_ascii(bytes, complete)
+                               : stream.match(decode_bytes(bytes, complete, os::code_page::utf8,
+                                                           stream.chunk_buffer(complete)),
+                                              !searched))
             return true;
         searched = true;
         std::copy(bytes + complete, bytes + total, bytes);

@@ -4,7 +4,12 @@
 #include <emmintrin.h>
 #define KAVO_NEEDLE_SSE2 1
 #endif
+#if defined(KAVO_NEEDLE_SSE2) && defined(__GNUC__)
+#include <immintrin.h>
+#define KAVO_NEEDLE_AVX2 1
+#endif
 
+#include <array>
 #include <bit>
 #include <string_view>
 
@@ -26,6 +31,69 @@ int commonness(char16_t unit) {
     return 5;
 }
 
+// The ASCII units that some unit above 0x7F folds to (KELVIN SIGN to k, and the like).
+const std::array<bool, 0x80>& folded_from_above_ascii() {
+    static const std::array<bool, 0x80> targets = [] {
+        std::array<bool, 0x80> out{};
+        const char16_t* fold = os::lower_case_table();
+        for (unsigned unit = 0x80; unit < 0x10000; ++unit)
+            if (fold[unit] < 0x80) out[fold[unit]] = true;
+        return out;
+    }();
+    return targets;
+}
+
+#ifdef KAVO_NEEDLE_AVX2
+bool has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// The SSE2 block search of find_units on 32 bytes at a time, for the processors that have AVX2:
+// from `at` while whole blocks of start positions remain, it answers the first match, or npos
+// with `at` at the first start it has not looked at. Without lambdas, which would not carry the
+// target over.
+template <typename Unit, typename Matches>
+__attribute__((target("avx2"))) size_t find_blocks_avx2(const Unit* text, size_t& at, size_t starts,
+                                                        size_t anchor_a, const char16_t* units_a,
+                                                        int count_a, size_t anchor_b,
+                                                        const char16_t* units_b, int count_b,
+                                                        Matches matches_at) {
+    constexpr size_t kLanes = 32 / sizeof(Unit);
+    __m256i wide_a[4], wide_b[4];
+    for (int v = 0; v < count_a; ++v)
+        wide_a[v] = sizeof(Unit) == 1 ? _mm256_set1_epi8(static_cast<char>(units_a[v]))
+                                      : _mm256_set1_epi16(static_cast<short>(units_a[v]));
+    for (int v = 0; v < count_b; ++v)
+        wide_b[v] = sizeof(Unit) == 1 ? _mm256_set1_epi8(static_cast<char>(units_b[v]))
+                                      : _mm256_set1_epi16(static_cast<short>(units_b[v]));
+    for (; at + kLanes <= starts; at += kLanes) {
+        const __m256i loaded_a =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + anchor_a));
+        const __m256i loaded_b =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + anchor_b));
+        __m256i hit_a = _mm256_setzero_si256(), hit_b = _mm256_setzero_si256();
+        for (int v = 0; v < count_a; ++v)
+            hit_a =
+                _mm256_or_si256(hit_a, sizeof(Unit) == 1 ? _mm256_cmpeq_epi8(loaded_a, wide_a[v])
+                                                         : _mm256_cmpeq_epi16(loaded_a, wide_a[v]));
+        for (int v = 0; v < count_b; ++v)
+            hit_b =
+                _mm256_or_si256(hit_b, sizeof(Unit) == 1 ? _mm256_cmpeq_epi8(loaded_b, wide_b[v])
+                                                         : _mm256_cmpeq_epi16(loaded_b, wide_b[v]));
+        // One bit a byte: sizeof(Unit) bits a start position.
+        uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(hit_a, hit_b)));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
+            const size_t start = at + bit / sizeof(Unit);
+            if (matches_at(start)) return start;
+            mask &= ~(((uint32_t{1} << sizeof(Unit)) - 1) << bit);
+        }
+    }
+    return FoldedNeedle::npos;
+}
+#endif
+
 }  // namespace
 
 FoldedNeedle::FoldedNeedle(std::u16string_view lowered)
@@ -44,7 +112,10 @@ FoldedNeedle::FoldedNeedle(std::u16string_view lowered)
     }
     variants_a_ = variants_of(needle_[anchor_a_]);
     variants_b_ = variants_of(needle_[anchor_b_]);
-    for (const char16_t unit : needle_) ascii_ = ascii_ && variants_of(unit, 0x80).count > 0;
+    for (const char16_t unit : needle_) {
+        ascii_ = ascii_ && variants_of(unit, 0x80).count > 0;
+        only_ascii_folds_ = only_ascii_folds_ && unit < 0x80 && !folded_from_above_ascii()[unit];
+    }
     ascii_a_ = variants_of(needle_[anchor_a_], 0x80);
     ascii_b_ = variants_of(needle_[anchor_b_], 0x80);
 }
@@ -129,6 +200,14 @@ size_t FoldedNeedle::find_units(const Unit* text, size_t size, size_t from, cons
             }
             return npos;
         };
+#ifdef KAVO_NEEDLE_AVX2
+        if (has_avx2()) {
+            const size_t found =
+                find_blocks_avx2(text, i, starts, anchor_a_, at_a.units, at_a.count, anchor_b_,
+                                 at_b.units, at_b.count, matches_at);
+            if (found != npos) return found;
+        }
+#endif
         for (; i + kLanes <= starts; i += kLanes) {
             const unsigned mask = candidates(i);
             if (mask == 0) continue;

@@ -27,6 +27,9 @@ public:
     size_t find_in(std::u16string_view text, size_t from) const;
     // found_in for a text of ASCII bytes, each one unit, searched without widening it.
     bool found_in_ascii(const unsigned char* text, size_t size) const;
+    // True when every needle unit is ASCII and no other unit folds to one: found_in_ascii then
+    // also answers for bytes above 0x7F, which can only stand for units that do not match.
+    bool only_ascii_folds() const { return only_ascii_folds_; }
 
 private:
     // The units whose fold is one needle unit; more than kMaxVariants sends the search to the
@@ -53,6 +56,7 @@ private:
     Variants variants_a_, variants_b_;
     // The same among ASCII units; `ascii_` when every needle unit is the fold of one of them.
     bool ascii_ = true;
+    bool only_ascii_folds_ = true;
     Variants ascii_a_, ascii_b_;
 };
 

@@ -16,8 +16,10 @@
 namespace kavo {
 namespace {
 
-// Candidates decided ahead of the search's thread, at most.
-constexpr size_t kContentWindow = 1024;
+// Candidates decided ahead of the search's thread, at most. Verdicts are taken in index order,
+// so while one thread reads a large file the others go on only within the window: for content,
+// it holds enough files per thread that they outlast the read of a file of several megabytes.
+constexpr size_t kContentWindowPerThread = 512;
 constexpr size_t kMetadataWindow = 4096;
 // A search with fewer candidates than this for the disk decides them all on its own thread.
 constexpr size_t kMetadataEagerAfter = 32;
@@ -25,8 +27,8 @@ constexpr size_t kMetadataEagerAfter = 32;
 // In the plain order without filters, every candidate is a hit unless its metadata read drops
 // it: a window beyond the limit would only read metadata nobody asked for. A dropped candidate
 // frees its slot for the next one.
-size_t look_ahead_window(const SearchPlan& plan) {
-    if (plan.query.hasContent) return kContentWindow;
+size_t look_ahead_window(const SearchPlan& plan, unsigned workers) {
+    if (plan.query.hasContent) return kContentWindowPerThread * (workers + 1);
     if (plan.balanced || plan.filters()) return kMetadataWindow;
     return std::min<size_t>(kMetadataWindow, plan.limit);
 }
@@ -126,13 +128,13 @@ std::optional<std::vector<SearchHit>> run_search(const SearchPlan& plan) {
         CheapPass pass(index_records, plan.cheap, plan.generation);
         // Content tests are slow from the first record on; metadata reads only add up over many.
         const bool content = plan.query.hasContent;
+        const unsigned workers = CheapPass::default_workers();
         LookAhead ahead(
             pass,
             [&plan](size_t at, SearchHit& hit, const std::atomic<bool>& stop) {
                 return settle_record(index_records[at], plan, hit, stop);
             },
-            look_ahead_window(plan), CheapPass::default_workers(),
-            content ? 0 : kMetadataEagerAfter);
+            look_ahead_window(plan, workers), workers, content ? 0 : kMetadataEagerAfter);
         size_t position = 0;
         Verdict verdict = Verdict::Skip;
         SearchHit hit;

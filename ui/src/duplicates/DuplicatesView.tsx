@@ -25,7 +25,7 @@ function ProgressBox({ duplicates }: { duplicates: Duplicates }) {
   const { status, scanning } = duplicates;
   const active = scanning || status.running;
   if (!active && !status.cancelRequested && !(status.totalFiles > 0)) return null;
-  const percent = progressPercent(status);
+  const percent = progressPercent(status, active);
   const title = status.cancelRequested
     ? 'Cancelling duplicate scan...'
     : active
@@ -47,7 +47,7 @@ function ProgressBox({ duplicates }: { duplicates: Duplicates }) {
         role="progressbar"
         aria-valuemin={0}
         aria-valuemax={100}
-        aria-valuenow={Math.round(percent)}
+        aria-valuenow={Math.floor(percent)}
       >
         <div className="progress-fill" style={{ width: `${percent}%` }} />
       </div>

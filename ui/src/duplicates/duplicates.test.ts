@@ -124,13 +124,21 @@ describe('duplicateFileDisplay', () => {
 });
 
 it.each([
-  [37.5, 37.5],
-  [140, 100],
-  [-3, 0],
-  [Number.NaN, 0],
-  ['12' as unknown as number, 0],
-])('progress %s is shown as %s', (value, shown) => {
-  expect(progressPercent({ ...IDLE_STATUS, progressPercent: value })).toBe(shown);
+  [37.5, false, '37.5'],
+  [14.3, true, '14.3'],
+  [66.67, true, '66.6'],
+  [99.96, true, '99.9'],
+  [99.99, false, '99.9'],
+  [100, false, '100.0'],
+  [100, true, '99.9'],
+  [140, false, '100.0'],
+  [-3, true, '0.0'],
+  [Number.NaN, false, '0.0'],
+  ['12' as unknown as number, false, '0.0'],
+])('progress %s (scan active: %s) is shown as %s%%', (value, active, shown) => {
+  expect(progressPercent({ ...IDLE_STATUS, progressPercent: value }, active).toFixed(1)).toBe(
+    shown,
+  );
 });
 
 it.each([

@@ -51,11 +51,17 @@ export function duplicateTotals(groups: readonly DuplicateGroup[]) {
 /** Whether a scan failure is the cancel: such a failure shows the notice instead of an error. */
 export const isCancelFailure = (message: string) => message.toLowerCase().includes('cancel');
 
-/** The progress in percent held within 0 and 100; 0 when the status carries no number. */
-export function progressPercent(status: DuplicateScanStatus): number {
+/**
+ * The progress in percent as the box shows it, number and bar alike: held within 0 and 100 (0
+ * when the status carries no number) and rounded down to a tenth, so that only a full count
+ * reads 100.0%; below that while the scan is `active`, since its reply has not come.
+ */
+export function progressPercent(status: DuplicateScanStatus, active: boolean): number {
   const value = status.progressPercent;
   if (typeof value !== 'number' || !Number.isFinite(value)) return 0;
-  return Math.min(100, Math.max(0, value));
+  // The small addend keeps a tenth that binary fractions hold just below itself (14.3 * 10).
+  const tenths = Math.floor(Math.min(100, Math.max(0, value)) * 10 + 1e-6) / 10;
+  return active ? Math.min(tenths, 99.9) : tenths;
 }
 
 /**

@@ -1,3 +1,4 @@
+import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { READY, coveredPoints, setUpHarness, type Replies } from './harness';
 
@@ -96,6 +97,76 @@ describe('a scan', () => {
     await page.getByText('12 / 12 files scanned').waitFor();
     await page.getByText('2 matching files').waitFor();
     await expect.poll(() => find.isEnabled()).toBe(true);
+  });
+
+  it('reads 100.0% only once the scan has ended, with the bar at the percent from its first paint', async () => {
+    // The fill's share of its track, beside the percent written above it.
+    const shown = (page: Page) =>
+      page.locator('.dup-progress').evaluate((box) => {
+        const track = box.querySelector('.progress-track')!.getBoundingClientRect().width;
+        const fill = box.querySelector('.progress-fill')!.getBoundingClientRect().width;
+        const value = box.querySelector('[role="progressbar"]')!.getAttribute('aria-valuenow');
+        return {
+          text: box.querySelector('.dup-progress-percent')!.textContent,
+          bar: fill / track,
+          value,
+        };
+      });
+    const { page, answer, find } = await openDuplicates(
+      {
+        find_duplicate_groups: { hold: true },
+        duplicate_scan_status: [
+          // Two decimals that one would round up, then a count the engine has just completed.
+          { value: { ...RUNNING, scannedFiles: 9996, totalFiles: 10000, progressPercent: 99.96 } },
+          { value: { ...RUNNING, scannedFiles: 12, progressPercent: 100 } },
+          { value: DONE },
+        ],
+      },
+      true,
+    );
+    await find.click();
+    await page.getByText('9,996 / 10,000 files scanned').waitFor();
+    const first = await shown(page);
+    expect(first.text).toBe('99.9%');
+    expect(first.bar).toBeCloseTo(0.999, 2);
+    expect(first.value).toBe('99');
+    await page.clock.runFor(220);
+    await page.getByText('12 / 12 files scanned').waitFor();
+    expect(await shown(page)).toEqual({
+      text: '99.9%',
+      bar: expect.closeTo(0.999, 2),
+      value: '99',
+    });
+
+    await answer('find_duplicate_groups', 0, { value: [] });
+    await page.getByText('Last duplicate scan').waitFor();
+    expect(await shown(page)).toEqual({ text: '100.0%', bar: 1, value: '100' });
+  });
+
+  it('a cancelled scan never shows 100.0% above its notice', async () => {
+    const { page, answer, find } = await openDuplicates(
+      {
+        find_duplicate_groups: { hold: true },
+        duplicate_scan_status: [
+          { value: RUNNING },
+          { value: { ...RUNNING, cancelRequested: true, scannedFiles: 12, progressPercent: 100 } },
+          { value: { ...STATUS, scannedFiles: 12, totalFiles: 13, progressPercent: 92.31 } },
+        ],
+        cancel_duplicate_scan: { value: true },
+      },
+      true,
+    );
+    await find.click();
+    await page.getByRole('button', { name: 'Cancel scan' }).click();
+    await page.getByText('Cancelling duplicate scan...').waitFor();
+    await page.clock.runFor(220);
+    await page.getByText('12 / 12 files scanned').waitFor();
+    expect(await page.locator('.dup-progress-percent').textContent()).toBe('99.9%');
+
+    await answer('find_duplicate_groups', 0, { error: 'Duplicate scan cancelled.' });
+    await page.getByText('12 / 13 files scanned').waitFor();
+    await page.getByText('Duplicate scan cancelled.').waitFor();
+    expect(await page.locator('.dup-progress-percent').textContent()).toBe('92.3%');
   });
 
   it.each([
