@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 
@@ -185,12 +186,14 @@ TEST(LiveApplyChanges, AMovedFolderRecordTakesItsNewParent) {
 }
 
 // A batch applied with no time to spare, as a slow machine would: the rename of a folder of
-// 5,000 files is cut short again and again, searches between the calls see part of it done, and
-// the changes after it wait until it is whole, so they meet the paths it made.
+// 5,000 files is cut short again and again (by the clock, and for the room its text wants),
+// searches between the calls see part of it done, and the changes after it wait until it is
+// whole, so they meet the paths it made.
 TEST(LiveApplyChanges, ARenameCutShortGoesOnBeforeTheNextChange) {
     constexpr uint64_t kFiles = 5000;
     const auto file = [](uint64_t i) { return u"f" + utf8_to_wide(std::to_string(i)) + u".txt"; };
-    std::unique_lock lock(index_lock);
+    IndexWriters writers(index_lock);
+    std::optional<std::lock_guard<IndexLock::Searches>> out(std::in_place, writers.searches());
     VolumeScan scan;
     scan.rootFrn = kRoot;
     scan.rootPath = u"T:\\";
@@ -208,8 +211,12 @@ TEST(LiveApplyChanges, ARenameCutShortGoesOnBeforeTheNextChange) {
     };
     const auto past = std::chrono::steady_clock::time_point::min();
     size_t calls = 0, halfway = 0;
+    // As the live-update thread goes: the room the rename's text wants is made between calls.
     for (size_t next = 0; (next < batch.size() || rename_unfinished()) && calls < 100; ++calls) {
         next = apply_usn_changes(batch, next, past);
+        out.reset();
+        make_room_for_rename(writers);
+        out.emplace(writers.searches());
         size_t papers = 0, docs = 0;
         for (const FileRecord& record : index_records) {
             papers += record.path.starts_with(u"T:\\papers\\");

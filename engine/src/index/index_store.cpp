@@ -48,6 +48,7 @@ struct Rename {
     uint64_t frn = 0, parentFrn = 0;
     std::vector<uint32_t> positions;
     size_t next = 0;
+    size_t roomWanted = 0;  // text units the next records want and the text has no room for
 };
 Rename renaming;
 // Renamed records between two looks at the clock.
@@ -343,10 +344,22 @@ bool rename_path_prefix(const std::u16string& oldPath, const std::u16string& new
 }
 
 bool continue_rename(std::chrono::steady_clock::time_point until) {
+    const bool timed = until != std::chrono::steady_clock::time_point::max();
     std::u16string renamed;
     Rename& r = renaming;
     while (r.next < r.positions.size()) {
         const size_t end = std::min(r.positions.size(), r.next + kRenamedBetweenLooks);
+        // A timed rename stops rather than grow the text under the lock: the writer makes the
+        // room beside the searches (make_room_for_rename) and goes on.
+        if (timed) {
+            size_t units = 0;
+            for (size_t at = r.next; at < end; ++at)
+                units += index_records.path(r.positions[at]).size() + r.newPath.size();
+            if (index_records.spare_units() < units) {
+                r.roomWanted = units;
+                return false;
+            }
+        }
         for (; r.next < end; ++r.next) {
             const uint32_t i = r.positions[r.next];
             const std::u16string_view path = index_records.path(i);
@@ -362,6 +375,24 @@ bool continue_rename(std::chrono::steady_clock::time_point until) {
         if (text_due_now()) index_records.compact();
     }
     return true;
+}
+
+bool rename_wants_room() { return rename_unfinished() && renaming.roomWanted != 0; }
+
+void make_room_for_rename(IndexWriters& writers) {
+    if (!rename_wants_room()) return;
+    const Rename& r = renaming;
+    const size_t records = std::max<size_t>(1, index_records.size());
+    // What the rest of the rename adds, at the index's mean path length, and the usual room.
+    const size_t rest =
+        (r.positions.size() - r.next) * (index_records.text_units() / records + r.newPath.size());
+    RawArray<char16_t> text = index_records.grown_text(std::max(rest, r.roomWanted) +
+                                                       2 * room_for(index_records.text_units()));
+    {
+        const auto out = writers.searches_out();
+        index_records.adopt_text(text);
+    }
+    renaming.roomWanted = 0;
 }
 
 bool rename_unfinished() { return renaming.next < renaming.positions.size(); }

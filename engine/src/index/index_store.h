@@ -148,6 +148,10 @@ bool rename_path_prefix(
 bool continue_rename(
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
 bool rename_unfinished();
+// Whether an unfinished rename stopped for want of room in the path text, which
+// make_room_for_rename makes beside the searches.
+bool rename_wants_room();
+void make_room_for_rename(IndexWriters& writers);
 
 // Upkeep. Removals in order leave records to settle out of the array, rewritten paths leave
 // unused text, and growth uses up the room the arrays keep; each costs a pass over the index.

@@ -226,6 +226,15 @@ public:
         if (kept.rewritten) text_.swap(kept.text);
         unused_ = kept.unused;
     }
+    // A copy of the text with room for `roomUnits` more units, built beside the store's readers and
+    // taken in with adopt_text, which leaves the old text in `text`.
+    RawArray<char16_t> grown_text(size_t roomUnits) const {
+        RawArray<char16_t> text;
+        text.reserve(text_.size() + roomUnits);
+        text.append(text_.data(), text_.size());
+        return text;
+    }
+    void adopt_text(RawArray<char16_t>& text) { text_.swap(text); }
     // The rows and text units the store holds room for without growing.
     size_t spare_records() const { return rows_.capacity() - rows_.size(); }
     size_t spare_units() const { return text_.capacity() - text_.size(); }

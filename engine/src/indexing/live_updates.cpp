@@ -63,6 +63,7 @@ void apply_in_slices(const std::vector<UsnChange>& batch, const LiveUpdateJob& j
             next = apply_usn_changes(batch, next, std::chrono::steady_clock::now() + kSlice);
         }
         index_lock.yield_to_searches();
+        make_room_for_rename(writers);
     }
     // Rewrites sparse path text and makes room for growth as soon as the batch leaves them due.
     if (tidying_due()) tidy_beside_searches(writers);
