@@ -139,8 +139,9 @@ void erase_directory_node(uint64_t frn);
 uint64_t folder_at_path(std::u16string_view path);
 bool path_is_under(std::u16string_view path, std::u16string_view prefix);
 // Rewrites the paths of folder frn and the records beneath it, until `until` has passed; answers
-// whether it finished. An unfinished rename goes on with continue_rename before any other change:
-// between the two the searches see part of the subtree under its new path.
+// whether it finished. A timed rename also stops where the path text would have to grow under
+// the lock. An unfinished rename goes on with continue_rename before any other change: between
+// the two the searches see part of the subtree under its new path.
 bool rename_path_prefix(
     const std::u16string& oldPath, const std::u16string& newPath, uint64_t frn, uint64_t parentFrn,
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
