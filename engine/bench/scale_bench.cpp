@@ -13,6 +13,8 @@
 //    updates paused;
 // 4. the longest wait of a search that finds nothing, typed every 150 ms during those deletes,
 //    and the longest time the engine kept searches out of the index meanwhile;
+// 4a. before the deletes, the same while the folder of 375,000 files is renamed, and from the
+//    rename until no record has the old path;
 // 5. without CAP_SYS_ADMIN (so the host journal follows the drive with inotify), the same tree
 //    served again: 8 writers make 240,000 files and delete 120,000 of them, then from the end of
 //    the writing until the count is exact, and the overflows of the kernel's queue recovered
@@ -327,6 +329,51 @@ int journal_with_queue_bound(char16_t letter, int bound) {
     return lowered ? bound : saved;
 }
 
+// A folder's rename with searches typed meanwhile: from the rename until no record's path has
+// the old prefix, the longest wait of a search and of the index lock, and the longest time the
+// engine kept searches out.
+struct RenameWait {
+    Settled settled;
+    double longest = 0, longest_lock = 0, longest_hold = 0;
+};
+
+bool any_path_under(const std::u16string& prefix) {
+    const std::shared_lock lock(kavo::index_lock);
+    for (size_t i = 0; i < kavo::index_records.size(); ++i)
+        if (kavo::index_records.path(i).starts_with(prefix)) return true;
+    return false;
+}
+
+RenameWait rename_wait(const fs::path& from, const fs::path& to, const std::u16string& oldPrefix) {
+    RenameWait wait;
+    kavo::index_lock.reset_longest_hold();
+    {
+        const TypedSearches searches;
+        fs::rename(from, to);
+        const auto start = Clock::now();
+        const bool done =
+            wait_for([&] { return !any_path_under(oldPrefix) || paused(); }, g_deadline_s) &&
+            !paused();
+        wait.settled = {done ? ms_since(start) / 1000 : -1, paused()};
+        wait.longest = searches.longest();
+        wait.longest_lock = searches.longest_lock();
+    }
+    wait.longest_hold =
+        std::chrono::duration<double, std::milli>(kavo::index_lock.longest_hold()).count();
+    return wait;
+}
+
+void print_rename_wait(const RenameWait& wait) {
+    std::printf("  %-72s %s\n", "rename of the folder of 375,000 files: rename to every path new",
+                settled_text(wait.settled).c_str());
+    std::printf("  %-72s %.0f ms\n", "no-hit search every 150 ms during the rename: longest wait",
+                wait.longest);
+    std::printf("  %-72s %.0f ms\n", "  of which the longest wait for the index lock",
+                wait.longest_lock);
+    std::printf("  %-72s %.0f ms\n", "  longest hold of the index lock that kept searches out",
+                wait.longest_hold);
+}
+
 bool index_drive(const char* letter) {
     return kavo_start_indexing(letter, false, false) &&
            wait_for([] { return !kavo_is_indexing(); }, 1800) && kavo_is_index_ready();
@@ -364,12 +411,15 @@ bool run(size_t files) {
         }
     }
 
+    const RenameWait renamed =
+        rename_wait(drive.host_path("big"), drive.host_path("big-renamed"), u"T:\\big\\");
+
     Settled big, small;
     double longest = 0, longest_lock = 0;
     kavo::index_lock.reset_longest_hold();
     {
         const TypedSearches searches;
-        big = rm_rf(drive.host_path("big"), 375000);
+        big = rm_rf(drive.host_path("big-renamed"), 375000);
         small = rm_rf(drive.host_path("small"), 62500);
         longest = searches.longest();
         longest_lock = searches.longest_lock();
@@ -408,6 +458,7 @@ bool run(size_t files) {
     std::printf("  %-72s %.1f ms / %.1f ms = %.2fx\n",
                 "no-hit search, quiet index / bare 8-thread scan (medians)", median(engine),
                 median(bare), median(engine) / median(bare));
+    print_rename_wait(renamed);
     std::printf("  %-72s %s\n", "rm -rf of 375,000 files in 3,300 folders: end of delete to exact",
                 settled_text(big).c_str());
     std::printf("  %-72s %s\n", "rm -rf of 62,500 files in 595 folders: end of delete to exact",

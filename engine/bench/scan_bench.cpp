@@ -9,7 +9,8 @@
 // fstats (to stay on the filesystem) and lists every folder with getdents64 on 8 threads and
 // keeps nothing. fdfind runs as `fdfind -u -j8 --one-file-system`. One warm-up round, then the
 // median of seven. The index process also reports its resident memory per record after the
-// run, in total and above what the process held before it started, beside the path text.
+// run, in total and above what the process held before it started, and the part of the latter
+// beyond the path text.
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -214,8 +215,10 @@ void compare(const char* self, const std::string& tree) {
                 median(fd), median(fd) / bare);
     std::printf("  %-40s %8.3f s / %.3f s\n", "whole processes: index / walk", median(index_wall),
                 median(walk_wall));
-    std::printf("  per record: path text %.1f B, resident %.1f B (%.1f B above the start)\n",
-                median(text), median(resident), median(added));
+    std::printf(
+        "  per record: path text %.1f B, resident %.1f B (%.1f B above the start, %.1f B of it "
+        "beyond the path text)\n",
+        median(text), median(resident), median(added), median(added) - median(text));
 }
 
 }  // namespace

@@ -113,6 +113,24 @@ TEST_F(IndexStoreTest, RenamePathPrefixRewritesTheSubtreeOnly) {
     EXPECT_EQ(index_records[0].parentFrn, 42u);
 }
 
+// A rename cut short by the clock is finished before anything moves a record: the removal here
+// moves the last record, still under its old path, into the hole.
+TEST_F(IndexStoreTest, ARenameCutShortIsFinishedBeforeRecordsMove) {
+    set_directory_node(1, {5, u"Old", true});
+    for (uint64_t frn = 100; frn < 3100; ++frn) add(frn, u"C:\\Old\\f", false, 1);
+    add(9, u"C:\\other", false, 5);
+    add(3100, u"C:\\Old\\last", false, 1);
+    EXPECT_FALSE(rename_path_prefix(u"C:\\Old", u"C:\\New", 1, 5,
+                                    std::chrono::steady_clock::time_point::min()));
+    EXPECT_TRUE(rename_unfinished());
+    remove_record_by_frn(9);
+    EXPECT_FALSE(rename_unfinished());
+    for (const FileRecord& record : index_records)
+        EXPECT_TRUE(record.path == u"C:\\New\\f" || record.path == u"C:\\New\\last") << record.frn;
+    EXPECT_EQ(index_records[frn_index.at(3100)].path, u"C:\\New\\last");
+    expect_positions_consistent();
+}
+
 TEST_F(IndexStoreTest, RemoveDirectoryNodesTakesEveryDepth) {
     add(1, u"C:\\x");
     // A chain whose nodes the map holds in no particular order.

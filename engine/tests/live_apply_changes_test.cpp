@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 
@@ -183,6 +185,58 @@ TEST(LiveApplyChanges, AMovedFolderRecordTakesItsNewParent) {
     index_include_folders.store(false);
 }
 
+// A batch applied with no time to spare, as a slow machine would: the rename of a folder of
+// 5,000 files is cut short again and again (by the clock, and for the room its text wants),
+// searches between the calls see part of it done, and the changes after it wait until it is
+// whole, so they meet the paths it made.
+TEST(LiveApplyChanges, ARenameCutShortGoesOnBeforeTheNextChange) {
+    constexpr uint64_t kFiles = 5000;
+    const auto file = [](uint64_t i) { return u"f" + utf8_to_wide(std::to_string(i)) + u".txt"; };
+    IndexWriters writers(index_lock);
+    std::optional<std::lock_guard<IndexLock::Searches>> out(std::in_place, writers.searches());
+    VolumeScan scan;
+    scan.rootFrn = kRoot;
+    scan.rootPath = u"T:\\";
+    scan.dirMap[kRoot] = {kRoot, u"", true};
+    scan.dirMap[kDocs] = {kRoot, u"docs", true};
+    for (uint64_t i = 0; i < kFiles; ++i)
+        scan.records.push_back({100 + i, kDocs, u"T:\\docs\\" + file(i), false});
+    scan.records.push_back({kTop, kRoot, u"T:\\top.txt", false});
+    install_volume_scan(std::move(scan));
+    const std::vector<UsnChange> batch = {
+        {kDocs, kRoot, u"papers", true, kNewName},
+        {30, kDocs, u"new.txt", false, kCreate},
+        {kDocs, kRoot, u"archive", true, kNewName},
+        {100, kDocs, file(0), false, kDelete},  // the last record moves into its place
+    };
+    const auto past = std::chrono::steady_clock::time_point::min();
+    size_t calls = 0, halfway = 0;
+    // As the live-update thread goes: the room the rename's text wants is made between calls.
+    for (size_t next = 0; (next < batch.size() || rename_unfinished()) && calls < 100; ++calls) {
+        next = apply_usn_changes(batch, next, past);
+        out.reset();
+        make_room_for_rename(writers);
+        out.emplace(writers.searches());
+        size_t papers = 0, docs = 0;
+        for (const FileRecord& record : index_records) {
+            papers += record.path.starts_with(u"T:\\papers\\");
+            docs += record.path.starts_with(u"T:\\docs\\");
+        }
+        if (papers != 0 && docs != 0) ++halfway;
+    }
+    EXPECT_GT(halfway, 0u);
+    EXPECT_FALSE(rename_unfinished());
+    std::map<uint64_t, std::u16string> want{{kTop, u"T:\\top.txt"}, {30, u"T:\\archive\\new.txt"}};
+    for (uint64_t i = 1; i < kFiles; ++i) want[100 + i] = u"T:\\archive\\" + file(i);
+    ASSERT_EQ(index_records.size(), want.size());
+    for (size_t i = 0; i < index_records.size(); ++i) {
+        EXPECT_EQ(index_records[i].path, want.at(index_records[i].frn));
+        EXPECT_EQ(frn_index.at(index_records[i].frn), i);
+    }
+    EXPECT_EQ(indexed_count.load(), want.size());
+    install_volume_scan(VolumeScan{});
+}
+
 TEST(LiveApplyChanges, AnIndexWithoutARootIsNotTouched) {
     std::unique_lock lock(index_lock);
     install_volume_scan(VolumeScan{});
@@ -329,7 +383,7 @@ TEST(LiveApplyChanges, ALargeIndexSettlesBesideTheSearches) {
         // records stay until they settle.
         apply_usn_changes({{kOther, kRoot, u"renamed", true, kNewName}});
         apply_usn_changes({{kDocs, kRoot, u"docs", true, kDelete}});
-        ASSERT_TRUE(index_records.sparse());
+        ASSERT_TRUE(tidying_due());
         ASSERT_EQ(index_records.size(), 2 * kFiles);
     }
     const auto whole = [](std::u16string_view path) {
@@ -340,8 +394,8 @@ TEST(LiveApplyChanges, ALargeIndexSettlesBesideTheSearches) {
     };
     ReadersBeside readers(1, "f1", whole);
     {
-        const std::lock_guard writers(index_lock.writers());
-        tidy_beside_searches();
+        IndexWriters writers(index_lock);
+        tidy_beside_searches(writers);
     }
     EXPECT_EQ(readers.broken_paths(), 0u);
     std::unique_lock lock(index_lock);

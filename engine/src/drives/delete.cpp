@@ -55,11 +55,11 @@ size_t position_of_path(const std::u16string& path) {
 
 // Drops the deleted item's records: the first record whose path equals `path` (case ignored)
 // and, for a folder, everything beneath it, which the journal may never report (a folder moved
-// to a Recycle Bin outside the drive). The caller holds index_lock.writers(): the search for the
-// item and the removal of a folder's records change nothing searches read, so only the settling
-// and the removal of a file's record keep them out.
-void remove_records_of_path(const std::u16string& path) {
-    tidy_beside_searches();  // so that no removed record is taken for the item
+// to a Recycle Bin outside the drive). The search for the item and the removal of a folder's
+// records change nothing searches read, so only the settling and the removal of a file's record
+// keep them out.
+void remove_records_of_path(IndexWriters& writers, const std::u16string& path) {
+    tidy_beside_searches(writers);  // so that no removed record is taken for the item
     const size_t position = position_of_path(path);
     const bool found = position != index_records.size();
     // Without folder records, a folder of a followed volume is found by its node.
@@ -69,7 +69,7 @@ void remove_records_of_path(const std::u16string& path) {
     if (folder != 0 && root_frn != 0 && dir_map.contains(folder)) {
         remove_subtree_records(folder);
         remove_directory_nodes(folder);
-        tidy_beside_searches();
+        tidy_beside_searches(writers);
         return;
     }
     if (!found) return;
@@ -77,10 +77,10 @@ void remove_records_of_path(const std::u16string& path) {
     if (index_records.row(position).isDirectory) {
         // An index without folder nodes: what lies beneath is found by its path.
         remove_records_under(std::u16string(index_records.path(position)));
-        tidy_beside_searches();
+        tidy_beside_searches(writers);
         return;
     }
-    const std::lock_guard searches(index_lock.searches());
+    const auto out = writers.searches_out();
     remove_record_at(position);
 }
 
@@ -129,8 +129,8 @@ bool delete_path(const std::u16string& path, bool recycleBin) {
     }
     if (!shell_delete(path, recycleBin)) return false;
     {
-        const std::lock_guard writers(index_lock.writers());
-        remove_records_of_path(path);
+        IndexWriters writers(index_lock);
+        remove_records_of_path(writers, path);
         indexed_count.store(index_records.size());
     }
     set_last_error("");

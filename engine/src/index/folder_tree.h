@@ -56,13 +56,13 @@ private:
         uint32_t next;
     };
     // The lists a folder heads and its place in its parent's list of subfolders; 0 ends a list of
-    // folders (no item has frn 0).
+    // folders (no item has frn 0). The narrow fields last, so that they share one word.
     struct Folder {
-        uint32_t firstRecord = none;
         uint64_t firstFolder = 0;
         uint64_t parent = 0;
         uint64_t prevFolder = 0;
         uint64_t nextFolder = 0;
+        uint32_t firstRecord = none;
         bool linked = false;
     };
     using FolderMap =

@@ -1,8 +1,8 @@
 // The lock over the index, in two halves, so that a writer can do the part of a change that
 // searches never read while they go on. Searches take it shared and read only index_records.
-// A writer takes it whole (lock()), or first writers() alone, which keeps every other writer
-// out while searches go on, and searches() as well only for the moments it changes what
-// searches read.
+// A writer takes it whole (lock()), or first the writers' half alone (IndexWriters), which keeps
+// every other writer out while searches go on, and the searches' half as well only for the
+// moments it changes what searches read.
 #pragma once
 
 #include <atomic>
@@ -63,6 +63,24 @@ private:
     std::atomic<uint32_t> waiting_searches_{0};
     std::chrono::steady_clock::time_point held_since_;
     std::atomic<int64_t> longest_hold_{0};
+};
+
+// The writers' half of a lock, held for the object's life. Work done beside the searches takes
+// one, and keeps the searches out through searches_out() only while it changes what they read.
+class IndexWriters {
+public:
+    explicit IndexWriters(IndexLock& lock) : lock_(lock) { lock_.writers().lock(); }
+    ~IndexWriters() { lock_.writers().unlock(); }
+    IndexWriters(const IndexWriters&) = delete;
+    IndexWriters& operator=(const IndexWriters&) = delete;
+
+    IndexLock::Searches& searches() { return lock_.searches(); }
+    [[nodiscard]] std::lock_guard<IndexLock::Searches> searches_out() {
+        return std::lock_guard<IndexLock::Searches>(lock_.searches());
+    }
+
+private:
+    IndexLock& lock_;
 };
 
 }  // namespace kavo

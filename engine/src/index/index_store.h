@@ -1,11 +1,11 @@
 // The one in-memory index: records, the frn position map, the directory map and the volume root.
 // Searches read index_records alone, under index_lock shared; everything else is the writers'.
-// No operation here takes index_lock unless it says so: callers hold it whole to change the
-// index and shared to read it.
+// No operation here takes index_lock: callers hold it as each one says.
 #pragma once
 
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -107,10 +107,13 @@ inline IndexLock index_lock;
 // The children of every folder of index_records and dir_map.
 inline FolderTree folder_tree;
 
+// What changes the index runs under index_lock whole unless it takes an IndexWriters: then the
+// caller holds the writers' half alone, and the searches are kept out only while what they read
+// changes.
 void install_volume_scan(VolumeScan&& scan);
-// The same for a caller that holds index_lock.writers() alone: searches are kept out only while
-// the records change places, and `scan` is left with the old index, to be freed after the lock.
-void install_volume_scan_beside_searches(VolumeScan& scan);
+// Searches are kept out only while the records change places; `scan` is left with the old index,
+// to be freed after the lock.
+void install_volume_scan_beside_searches(IndexWriters& writers, VolumeScan& scan);
 // Replaces the index by the records of several drives: no directory map, no root.
 void install_drives(RecordStore&& records);
 void rebuild_frn_index();
@@ -124,24 +127,10 @@ void remove_record_at(size_t position);
 // way remove_subtree_records does.
 void remove_records_under(const std::u16string& prefix);
 // Removes the record of folder frn and every record beneath it, found through folder_tree; the
-// others keep their order. The records leave index_records only when the removals settle, which
-// costs one pass for all removals since the last: until then they stay where they were, without
-// an frn entry or a place in folder_tree, and a search that meets one finds no file at its path.
-// Removing changes nothing that searches read; settling does.
+// others keep their order. The records stay where they were, without an frn entry or a place in
+// folder_tree, until the removals settle (a search that meets one finds no file at its path):
+// removing changes nothing that searches read; settling does.
 void remove_subtree_records(uint64_t frn);
-void settle_removals();
-// For a caller that holds index_lock.writers() alone: settles the removals, rewrites the path
-// text once a quarter of it is unused, and makes room for the records and text later changes add,
-// so that the arrays seldom grow under the lock. The new arrays are built beside the searches,
-// which are kept out only while they take the old ones' place.
-void tidy_beside_searches();
-// Whether the text or the room wants tidy_beside_searches (removals alone can wait).
-bool tidying_due();
-// Settles at once in a small index, where the pass is short; larger ones are left for the
-// caller's tidy_beside_searches.
-void settle_removals_if_small();
-// The number of records less those not settled yet.
-size_t live_record_count();
 void remove_directory_nodes(uint64_t frn);
 // Every change of dir_map goes through these two, which keep folder_tree in step.
 void set_directory_node(uint64_t frn, DirectoryNode&& node);
@@ -149,7 +138,38 @@ void erase_directory_node(uint64_t frn);
 // The frn of the folder node at `path` (case ignored) through folder_tree, or 0.
 uint64_t folder_at_path(std::u16string_view path);
 bool path_is_under(std::u16string_view path, std::u16string_view prefix);
-void rename_path_prefix(const std::u16string& oldPath, const std::u16string& newPath, uint64_t frn,
-                        uint64_t parentFrn);
+// Rewrites the paths of folder frn and the records beneath it, until `until` has passed; answers
+// whether it finished. A timed rename also stops where the path text would have to grow under
+// the lock. An unfinished rename goes on with continue_rename before any other change: between
+// the two the searches see part of the subtree under its new path.
+bool rename_path_prefix(
+    const std::u16string& oldPath, const std::u16string& newPath, uint64_t frn, uint64_t parentFrn,
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+// Goes on with an unfinished rename until `until`; answers whether none is left.
+bool continue_rename(
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+bool rename_unfinished();
+// Whether an unfinished rename stopped for want of room in the path text, which
+// make_room_for_rename makes beside the searches.
+bool rename_wants_room();
+void make_room_for_rename(IndexWriters& writers);
+
+// Upkeep. Removals in order leave records to settle out of the array, rewritten paths leave
+// unused text, and growth uses up the room the arrays keep; each costs a pass over the index.
+// Under the whole lock that pass is made only where it is short (settle_if_small; the text is
+// also rewritten at once when half of it is unused). The rest waits for tidy_beside_searches.
+
+// Settles every removal now.
+void settle_removals();
+// Settles the removals of a small index at once, where the pass is short.
+void settle_if_small();
+// Settles the removals, rewrites the path text once a quarter of it is unused, and makes room for
+// the records and text later changes add, so that the arrays seldom grow under the lock. The new
+// arrays are built beside the searches, which are kept out only while they take their place.
+void tidy_beside_searches(IndexWriters& writers);
+// Whether the text or the room wants tidy_beside_searches (removals alone can wait).
+bool tidying_due();
+// The number of records less those not settled yet.
+size_t live_record_count();
 
 }  // namespace kavo

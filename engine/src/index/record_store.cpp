@@ -54,7 +54,6 @@ void RecordStore::set_path(size_t i, std::u16string_view path) {
     unused_ += rows_[i].pathSize;
     rows_[i].pathStart = start;
     rows_[i].pathSize = static_cast<uint32_t>(path.size());
-    compact_if_sparse();
 }
 
 void RecordStore::move_last_to(size_t i) {
@@ -70,13 +69,6 @@ void RecordStore::move_last_to(size_t i) {
 void RecordStore::pop_back() {
     unused_ += rows_[rows_.size() - 1].pathSize;
     rows_.shrink(rows_.size() - 1);
-    compact_if_sparse();
-}
-
-void RecordStore::compact_if_sparse() {
-    // Up to this size a rewrite is short enough for any holder of a lock.
-    constexpr size_t kCompactedAtOnce = size_t{1} << 20;
-    if (sparse() && (text_.size() <= kCompactedAtOnce || unused_ * 2 > text_.size())) compact();
 }
 
 void RecordStore::compact() {

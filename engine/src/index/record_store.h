@@ -1,8 +1,7 @@
 // The record array of an index or a scan: fixed-size rows and one UTF-16 text store that holds
 // every path back to back. A row names its path by offset and length, so a record costs no heap
-// allocation of its own. Changed and removed paths leave their text unused; once the unused
-// share passes a quarter of the store (sparse()), the text is rewritten in record order: at once
-// when it is small, or half unused; otherwise when its owner asks, beside its readers (kept()).
+// allocation of its own. Changed and removed paths leave their text unused until the owner has
+// the text rewritten in record order (compact(), or kept() beside its readers).
 //
 // Records are handed out as FileRecord values whose path views the store: a view lasts until
 // the store next changes.
@@ -186,9 +185,8 @@ public:
     void move_last_to(size_t i);
     void pop_back();
     // The records for which keep(i) is true, in order, built beside the store's readers and taken
-    // in with adopt, with room for `roomRecords` more rows and `roomUnits` more text units: the
-    // rows, and the text without unused units once the unused share would pass a quarter or the
-    // room is short (none otherwise: the store's own text stays).
+    // in with adopt, with room for `roomRecords` more rows; the text stays the store's own unless
+    // rewrite_text is called on the result.
     struct Kept {
         RawArray<Row> rows;
         RawArray<char16_t> text;
@@ -196,7 +194,7 @@ public:
         bool rewritten = false;
     };
     template <typename Keep>
-    Kept kept(Keep keep, size_t roomRecords = 0, size_t roomUnits = 0) const {
+    Kept kept(Keep keep, size_t roomRecords = 0) const {
         Kept out;
         out.rows.reserve(rows_.size() + roomRecords);
         out.unused = unused_;
@@ -207,18 +205,19 @@ public:
                 out.unused += rows_[i].pathSize;
             }
         }
-        if (out.unused * 4 > text_.size() || text_.capacity() - text_.size() < roomUnits) {
-            out.text.reserve(text_.size() - out.unused + roomUnits);
-            for (size_t i = 0; i < out.rows.size(); ++i) {
-                Row& row = out.rows[i];
-                const size_t start = out.text.size();
-                out.text.append(text_.data() + row.pathStart, row.pathSize);
-                row.pathStart = static_cast<uint32_t>(start);
-            }
-            out.unused = 0;
-            out.rewritten = true;
-        }
         return out;
+    }
+    // The text of the kept records alone, in their order, with room for `roomUnits` more units.
+    void rewrite_text(Kept& kept, size_t roomUnits) const {
+        kept.text.reserve(text_.size() - kept.unused + roomUnits);
+        for (size_t i = 0; i < kept.rows.size(); ++i) {
+            Row& row = kept.rows[i];
+            const size_t start = kept.text.size();
+            kept.text.append(text_.data() + row.pathStart, row.pathSize);
+            row.pathStart = static_cast<uint32_t>(start);
+        }
+        kept.unused = 0;
+        kept.rewritten = true;
     }
     // Takes in what kept() built from this store, unchanged since; leaves the old rows (and the
     // old text, when it was rewritten) in `kept`, to be freed outside the caller's lock.
@@ -227,6 +226,15 @@ public:
         if (kept.rewritten) text_.swap(kept.text);
         unused_ = kept.unused;
     }
+    // A copy of the text with room for `roomUnits` more units, built beside the store's readers and
+    // taken in with adopt_text, which leaves the old text in `text`.
+    RawArray<char16_t> grown_text(size_t roomUnits) const {
+        RawArray<char16_t> text;
+        text.reserve(text_.size() + roomUnits);
+        text.append(text_.data(), text_.size());
+        return text;
+    }
+    void adopt_text(RawArray<char16_t>& text) { text_.swap(text); }
     // The rows and text units the store holds room for without growing.
     size_t spare_records() const { return rows_.capacity() - rows_.size(); }
     size_t spare_units() const { return text_.capacity() - text_.size(); }
@@ -239,7 +247,6 @@ public:
     // The text units the store holds, and those no record uses any more.
     size_t text_units() const { return text_.size(); }
     size_t unused_units() const { return unused_; }
-    bool sparse() const { return unused_ * 4 > text_.size(); }
     // Rewrites the text in record order, without unused units.
     void compact();
     // Frees spare capacity of the rows and the text.
@@ -253,7 +260,6 @@ public:
 
 private:
     uint32_t append_text(std::u16string_view path);
-    void compact_if_sparse();
 
     RawArray<Row> rows_;
     RawArray<char16_t> text_;

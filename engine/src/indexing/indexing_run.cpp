@@ -63,10 +63,10 @@ void index_one_drive(const IndexingJob& job) {
     const LiveUpdateJob live{job.letter, scan.journalId, scan.nextUsn, 0};
     size_t count = 0;
     {
-        const std::lock_guard writers(index_lock.writers());
+        IndexWriters writers(index_lock);
         // Checked again under the lock, so that a run superseded while it waited installs nothing.
         if (run_superseded(job)) return;
-        install_volume_scan_beside_searches(scan);
+        install_volume_scan_beside_searches(writers, scan);
         count = index_records.size();
     }
     scan = VolumeScan();  // the old index, freed outside the lock
@@ -112,9 +112,9 @@ void index_all_drives(const IndexingJob& job) {
     scan.records = std::move(combined);
     size_t count = 0;
     {
-        const std::lock_guard writers(index_lock.writers());
+        IndexWriters writers(index_lock);
         if (run_superseded(job)) return;
-        install_volume_scan_beside_searches(scan);
+        install_volume_scan_beside_searches(writers, scan);
         count = index_records.size();
     }
     scan = VolumeScan();

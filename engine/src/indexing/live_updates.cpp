@@ -48,25 +48,25 @@ std::vector<UsnChange> changes_of(const unsigned char* block, uint32_t length) {
 
 // Settles the removals the batches left, while the journal is quiet.
 void settle_when_quiet() {
-    const std::lock_guard writers(index_lock.writers());
-    tidy_beside_searches();
+    IndexWriters writers(index_lock);
+    tidy_beside_searches(writers);
 }
 
-// Rewrites sparse path text and makes room for growth as soon as a batch leaves them due.
-void tidy_when_due() {
-    const std::lock_guard writers(index_lock.writers());
-    if (tidying_due()) tidy_beside_searches();
-}
-
+// Applies the batch in slices, with the searches that wait let in between them; other writers
+// wait for the whole batch, so that none meets a folder's rename half done.
 void apply_in_slices(const std::vector<UsnChange>& batch, const LiveUpdateJob& job) {
-    for (size_t next = 0; next < batch.size();) {
+    IndexWriters writers(index_lock);
+    for (size_t next = 0; next < batch.size() || rename_unfinished();) {
         {
-            const std::lock_guard lock(index_lock);
-            if (!current(job)) return;
+            const auto out = writers.searches_out();
+            if (!current(job) && !rename_unfinished()) return;
             next = apply_usn_changes(batch, next, std::chrono::steady_clock::now() + kSlice);
         }
         index_lock.yield_to_searches();
+        make_room_for_rename(writers);
     }
+    // Rewrites sparse path text and makes room for growth as soon as the batch leaves them due.
+    if (tidying_due()) tidy_beside_searches(writers);
 }
 
 // Follows the journal until superseded or paused; leaves the reason in the last error.
@@ -107,7 +107,6 @@ void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
         const ExitGate gate;
         if (!gate.open()) return;
         apply_in_slices(batch, job);
-        tidy_when_due();
     }
 }
 

@@ -46,13 +46,14 @@ void remove_folder_and_contents(uint64_t frn) {
 }
 
 void apply_folder(const UsnChange& c, bool knownDir, const std::u16string& oldPath,
-                  bool includeFolders, PathResolver& paths) {
+                  bool includeFolders, PathResolver& paths,
+                  std::chrono::steady_clock::time_point until) {
     set_directory_node(c.frn, DirectoryNode{c.parentFrn, c.name, true});
     paths.reset();
     std::u16string newPath = paths.resolve(c.frn);
     if (!newPath.empty()) {
         if (!oldPath.empty() && !same_path(oldPath, newPath))
-            rename_path_prefix(oldPath, newPath, c.frn, c.parentFrn);
+            rename_path_prefix(oldPath, newPath, c.frn, c.parentFrn, until);
         if (includeFolders) {
             upsert_record(c.frn, c.parentFrn, std::move(newPath), true);
         } else {
@@ -85,11 +86,13 @@ void apply_file(const UsnChange& c, bool knownDir, const std::u16string& oldPath
 size_t apply_usn_changes(const std::vector<UsnChange>& batch, size_t from,
                          std::chrono::steady_clock::time_point until) {
     namespace reason = os::usn_reason;
+    if (!continue_rename(until)) return from;
     if (root_frn == 0 || volume_root.empty() || from >= batch.size()) return batch.size();
     const bool includeFolders = index_include_folders.load();
     PathResolver paths(batch.size() - from);
     size_t next = from;
-    while (next < batch.size() && (next == from || std::chrono::steady_clock::now() < until)) {
+    while (next < batch.size() && !rename_unfinished() &&
+           (next == from || std::chrono::steady_clock::now() < until)) {
         const UsnChange& c = batch[next++];
         if (c.frn == 0 || c.name.empty()) continue;
         // The old name alone: the record of the new name that follows carries the change.
@@ -107,12 +110,12 @@ size_t apply_usn_changes(const std::vector<UsnChange>& batch, size_t from,
                 remove_record_by_frn(c.frn);
             }
         } else if (c.isDirectory) {
-            apply_folder(c, knownDir, oldPath, includeFolders, paths);
+            apply_folder(c, knownDir, oldPath, includeFolders, paths, until);
         } else {
             apply_file(c, knownDir, oldPath, paths);
         }
     }
-    settle_removals_if_small();
+    settle_if_small();
     indexed_count.store(live_record_count());
     return next;
 }

@@ -21,8 +21,11 @@ struct UsnChange {
 // every other record as "the item now exists under this parent and name". Records whose parent
 // chain does not reach the root are removed rather than kept with a wrong path.
 // The caller holds index_lock whole. Applies the changes from `from` on, until `until` has passed
-// (at least one), and answers the position of the first change left. Removed records of a large
-// index are left to settle (tidy_beside_searches) once the journal is quiet.
+// (at least one change, or part of a folder's rename), and answers the position of the first
+// change left. A rename that `until` cuts short goes on first in the next call, so the batch is
+// done once that position is the batch's end and no rename is unfinished (rename_unfinished).
+// Removed records of a large index are left to settle (tidy_beside_searches) once the journal is
+// quiet.
 size_t apply_usn_changes(
     const std::vector<UsnChange>& batch, size_t from = 0,
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
