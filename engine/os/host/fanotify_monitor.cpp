@@ -44,12 +44,12 @@ struct Named {
     std::string_view name;
 };
 
-class FanotifyMonitor final : public ChangeMonitor {
+class FanotifyMonitor final : public QueueMonitor {
 public:
     FanotifyMonitor(const Drive& drive, UsnJournalStore& store, Fd fan, Fd mount, uint64_t root,
                     bool whole_filesystem, long fs_magic, bool bounded_queue)
-        : drive_(drive),
-          store_(store),
+        : QueueMonitor(store, fan.get()),
+          drive_(drive),
           fan_(std::move(fan)),
           mount_(std::move(mount)),
           root_frn_(root),
@@ -57,17 +57,13 @@ public:
           fs_magic_(fs_magic) {
         if (bounded_queue) described_.emplace();
     }
+    ~FanotifyMonitor() override { stop_thread(); }
 
     bool start() {
         // The mark is in place: what changes from here on is queued.
         if (described_) learn_tree({}, nullptr);
-        return thread_.start(fan_.get(), [this] { drain(); });
+        return start_thread();
     }
-
-    void overflow_for_test(const std::function<void()>& changes) override {
-        thread_.overflow_for_test(changes);
-    }
-    uint64_t overflows() const override { return thread_.overflows(); }
 
 private:
     struct Described {
@@ -76,9 +72,23 @@ private:
         bool is_directory = false;
     };
 
-    void drain();
-    bool handle_events(const char* events, size_t length);
-    void recover();
+    bool handle_events(const char* events, size_t length) override;
+    bool rewalk(std::vector<char>& pending) override;
+    std::optional<uint64_t> placed_in(uint64_t frn) const override {
+        if (!described_) return std::nullopt;
+        const auto known = described_->find(frn);
+        if (known == described_->end()) return std::nullopt;
+        return known->second.parent;
+    }
+    void placed(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                std::string_view name) override {
+        if (!described_) return;
+        if (reason & usn_reason::file_delete) {
+            described_->erase(frn);  // what a folder held stays until the next walk, unreached
+        } else if (!(reason & usn_reason::rename_old_name)) {
+            (*described_)[frn] = {parent, std::string(name), is_directory};
+        }
+    }
     void learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending);
     void handle(const fanotify_event_metadata& event, const char* raw);
     void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory,
@@ -94,30 +104,7 @@ private:
     bool inside_by_walking(const Named& folder);
     void remember_folder(uint64_t frn, uint64_t parent_frn);
     void forget_folder(uint64_t frn);
-    void write(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-               std::string_view name) {
-        store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
-    }
-    void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                std::string_view name) {
-        if (described_ && !(reason & (usn_reason::file_create | usn_reason::rename_new_name))) {
-            // A recovery walk learns the volume ahead of the events read during it: a delete or
-            // write of an inode that has since been reused elsewhere would take that record away.
-            if (const auto known = described_->find(frn);
-                known != described_->end() && known->second.parent != parent)
-                return;
-        }
-        write(frn, parent, reason, is_directory, name);
-        if (!described_) return;
-        if (reason & usn_reason::file_delete) {
-            described_->erase(frn);  // what a folder held stays until the next walk, unreached
-        } else if (!(reason & usn_reason::rename_old_name)) {
-            (*described_)[frn] = {parent, std::string(name), is_directory};
-        }
-    }
-
     const Drive drive_;
-    UsnJournalStore& store_;
     Fd fan_;
     Fd mount_;
     const uint64_t root_frn_;
@@ -138,7 +125,6 @@ private:
     std::unordered_map<pid_t, Destination> last_destination_;
     // frn → where the journal last placed it; only with a bounded queue, which can overflow.
     std::optional<std::unordered_map<uint64_t, Described>> described_;
-    MonitorThread thread_;
 };
 
 std::optional<uint64_t> FanotifyMonitor::decode_frn(file_handle* handle) const {
@@ -215,19 +201,6 @@ bool FanotifyMonitor::inside_by_walking(const Named& folder) {
     return found_root;
 }
 
-void FanotifyMonitor::drain() {
-    alignas(8) char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t length = read(fan_.get(), buffer, sizeof buffer);
-        if (length <= 0) break;  // EAGAIN: drained
-        if (thread_.dropping()) continue;
-        const auto size = static_cast<size_t>(length);
-        if (handle_events(buffer, size)) recover();
-    }
-    if (thread_.take_overflow()) recover();
-}
-
-// Handles whole events; stops at an overflow, and answers whether it met one.
 bool FanotifyMonitor::handle_events(const char* events, size_t length) {
     // Events follow each other unpadded, so each one's metadata is copied out to be read.
     for (size_t offset = 0; offset + sizeof(fanotify_event_metadata) <= length;) {
@@ -244,27 +217,16 @@ bool FanotifyMonitor::handle_events(const char* events, size_t length) {
     return false;
 }
 
-// As the inotify monitor does: the events read during a walk of the volume are replayed once
-// the walk's differences are written. Without a tree (an unlimited queue, which does not
-// overflow) the journal cannot be mended.
-void FanotifyMonitor::recover() {
-    if (!described_) {
-        thread_.count_overflow();
-        store_.mark_gap();
-        return;
-    }
-    std::vector<char> pending;
-    while (!thread_.stopping()) {
-        thread_.count_overflow();
-        last_destination_.clear();
-        pending.clear();
-        std::vector<TreeEntry> before;
-        before.reserve(described_->size());
-        for (const auto& [frn, place] : *described_)
-            before.push_back({frn, place.parent, place.name, place.is_directory});
-        learn_tree(before, &pending);
-        if (!handle_events(pending.data(), pending.size())) return;
-    }
+// Without a tree (an unlimited queue, which does not overflow) the journal cannot be mended.
+bool FanotifyMonitor::rewalk(std::vector<char>& pending) {
+    if (!described_) return false;
+    last_destination_.clear();
+    std::vector<TreeEntry> before;
+    before.reserve(described_->size());
+    for (const auto& [frn, place] : *described_)
+        before.push_back({frn, place.parent, place.name, place.is_directory});
+    learn_tree(before, &pending);
+    return true;
 }
 
 // Walks the volume into the tree; when recovering (`pending` given), reads the kernel's queue on
@@ -283,10 +245,13 @@ void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vect
         });
     if (pending != nullptr) {
         drain->finish(*pending);
-        write_tree_differences(
-            before, after, root_frn_,
-            [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                   std::string_view name) { write(frn, parent, reason, is_directory, name); });
+        // Straight to the store: `before` names the tree that is learnt anew below.
+        write_tree_differences(before, after, root_frn_,
+                               [this](uint64_t frn, uint64_t parent, uint32_t reason,
+                                      bool is_directory, std::string_view name) {
+                                   store_.append({frn, parent, reason, attributes_for(is_directory),
+                                                  from_host_name(name)});
+                               });
     }
     described_->clear();
     folders_.clear();

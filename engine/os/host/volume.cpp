@@ -104,6 +104,13 @@ bool device_io_control(Handle device, uint32_t control_code, const void* in, uin
     }
 }
 
+std::string journal_notice(Handle volume) {
+    const auto* open = volume == nullptr || volume == invalid_handle()
+                           ? nullptr
+                           : dynamic_cast<const VolumeHandle*>(volume);
+    return open == nullptr ? std::string() : host::journal_notice(open->drive);
+}
+
 }  // namespace kavo::os
 
 namespace kavo::os::host {
