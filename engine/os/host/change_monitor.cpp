@@ -232,10 +232,12 @@ void QueueMonitor::recover() {
         pending.clear();
         if (!rewalk(pending)) {
             store_.mark_gap();
-            return;
+            break;
         }
-        if (!handle_events(pending.data(), pending.size())) return;
+        if (!handle_events(pending.data(), pending.size())) break;
     }
+    // A walk of the volume frees as much as the tree it learnt: the heap gives it back.
+    release_free_memory();
 }
 
 }  // namespace kavo::os::host
