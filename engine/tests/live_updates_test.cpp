@@ -47,20 +47,9 @@ protected:
     }
     bool include_folders() const { return GetParam(); }
 
-    // What the index should hold for the drive as it is on disk.
-    std::vector<std::u16string> disk_paths() const {
-        std::vector<std::u16string> paths;
-        for (const auto& entry : fs::recursive_directory_iterator(drive_.host_path())) {
-            if (entry.is_directory() && !include_folders()) continue;
-            paths.push_back(drive_.engine_path(
-                fs::relative(entry.path(), drive_.host_path()).generic_string()));
-        }
-        return paths;
-    }
-
     void expect_index_follows(const char* what) {
         SCOPED_TRACE(what);
-        const auto want = folded(disk_paths());
+        const auto want = folded(test::posix::find_paths(drive_, include_folders()));
         EXPECT_TRUE(eventually([&] { return folded(index_paths()) == want; }));
         EXPECT_EQ(folded(index_paths()), want);
         EXPECT_EQ(kavo_indexed_file_count(), want.size());
@@ -141,23 +130,6 @@ TEST(LiveUpdatesRecreated, ARecreatedJournalPausesLiveUpdates) {
     EXPECT_TRUE(eventually([] { return std::string(kavo_last_error()) == kJournalChanged; }));
 }
 
-// The drive's files and folders as `find` lists them, named as the index names them.
-std::vector<std::u16string> find_paths(const TempDrive& drive) {
-    const std::string command =
-        "find '" + drive.host_path().string() + "' -mindepth 1 -printf '%P\\n'";
-    std::vector<std::u16string> paths;
-    FILE* listing = popen(command.c_str(), "r");
-    if (listing == nullptr) return paths;
-    char line[4096];
-    while (std::fgets(line, sizeof line, listing) != nullptr) {
-        std::string relative(line);
-        if (!relative.empty() && relative.back() == '\n') relative.pop_back();
-        paths.push_back(drive.engine_path(relative));
-    }
-    pclose(listing);
-    return paths;
-}
-
 // Changes that the monitor of an unprivileged process (inotify) loses to an overflow of the
 // kernel's queue reach the index all the same: it ends equal to the disk, and live updates go on.
 class LiveUpdatesOverflow : public ::testing::Test {
@@ -207,7 +179,7 @@ TEST_F(LiveUpdatesOverflow, TheIndexEndsEqualToTheDisk) {
     ASSERT_TRUE(
         host::journal_overflow_for_test(*host::drive_for_letter(u'T'), [this] { burst(); }));
     drive_.write("after.txt", "a");
-    const auto want = folded(find_paths(drive_));
+    const auto want = folded(test::posix::find_paths(drive_, true));
     EXPECT_TRUE(eventually([&] { return folded(index_paths()) == want; }));
     EXPECT_EQ(kavo_indexed_file_count(), want.size());
     EXPECT_STREQ(kavo_last_error(), "");
@@ -286,7 +258,7 @@ int follow_changes_beyond_the_watch_limit() {
     };
     for (const Step& step : steps) {
         step.run(drive);
-        const auto want = folded(find_paths(drive));
+        const auto want = folded(test::posix::find_paths(drive, true));
         if (!eventually([&] { return folded(index_paths()) == want; })) {
             std::cerr << step.what << ": not in the index after 30 s\n";
             return 6;
