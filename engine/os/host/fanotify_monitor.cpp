@@ -234,6 +234,7 @@ bool FanotifyMonitor::rewalk(std::vector<char>& pending) {
 void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending) {
     std::deque<std::string> names;  // the walk's names, which keep their place
     std::vector<TreeEntry> after;
+    after.reserve(before.size() + before.size() / 8);
     std::optional<QueueDrain> drain;
     if (pending != nullptr) drain.emplace(fan_.get());
     // A folder of its own: a copy of the descriptor would share its place in the listing.

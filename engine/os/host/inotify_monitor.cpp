@@ -399,13 +399,18 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     unresolved_.clear();
     root_wd_ = add_watch(root.get(), root_frn_, -1, drive_.folder);
     if (root_wd_ < 0) return false;
+    size_t described = 0;
+    for (const auto& [wd, watch] : old_watches) described += watch.entries.size();
+    for (const auto& [frn, polled] : old_polled) described += polled.entries.size();
     std::vector<TreeEntry> after;
+    after.reserve(described + described / 8);
     {
         QueueDrain drain(fd_);
         add_tree(root.get(), root_frn_, false, &after);
         drain.finish(pending);
     }
     std::vector<TreeEntry> before;
+    before.reserve(described);
     for (const auto& [wd, watch] : old_watches)
         for (const auto& [name, entry] : watch.entries)
             before.push_back({entry.frn, watch.frn, name, entry.is_directory});
