@@ -221,11 +221,15 @@ bool FanotifyMonitor::handle_events(const char* events, size_t length) {
 bool FanotifyMonitor::rewalk(std::vector<char>& pending) {
     if (!described_) return false;
     last_destination_.clear();
-    std::vector<TreeEntry> before;
-    before.reserve(described_->size());
+    // Copied out, so that the tree's map is freed before the walk learns its successor.
+    size_t name_bytes = 0;
+    for (const auto& [frn, place] : *described_) name_bytes += place.name.size();
+    TreeCopy before;
+    before.reserve(described_->size(), name_bytes);
     for (const auto& [frn, place] : *described_)
-        before.push_back({frn, place.parent, place.name, place.is_directory});
-    learn_tree(before, &pending);
+        before.add(frn, place.parent, place.name, place.is_directory);
+    *described_ = {};
+    learn_tree(before.entries(), &pending);
     return true;
 }
 
@@ -246,7 +250,7 @@ void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vect
         });
     if (pending != nullptr) {
         drain->finish(*pending);
-        // Straight to the store: `before` names the tree that is learnt anew below.
+        // Straight to the store: the tree is learnt anew below.
         write_tree_differences(before, after, root_frn_,
                                [this](uint64_t frn, uint64_t parent, uint32_t reason,
                                       bool is_directory, std::string_view name) {

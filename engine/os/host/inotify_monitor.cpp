@@ -390,18 +390,35 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     const UniqueFd root(open(drive_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (!root || fstat(root.get(), &st) != 0 || st.st_ino != root_frn_) return false;
-    // The tree described so far stays until the differences are written: `before` names it.
-    const std::unordered_map<int, Watch> old_watches = std::move(watches_);
-    const std::unordered_map<uint64_t, Polled> old_polled = std::move(polled_);
-    watches_.clear();
-    polled_.clear();
-    wd_of_folder_.clear();
+    // The tree described so far, copied out so that its maps are freed before the walk builds
+    // their successors in the same memory; the watches stay until the walk has met their folders.
+    size_t described = 0, name_bytes = 0;
+    std::vector<int> old_wds;
+    old_wds.reserve(watches_.size());
+    for (const auto& [wd, watch] : watches_) {
+        old_wds.push_back(wd);
+        described += watch.entries.size();
+        for (const auto& [name, entry] : watch.entries) name_bytes += name.size();
+    }
+    for (const auto& [frn, polled] : polled_) {
+        described += polled.entries.size();
+        for (const TreeEntry& entry : polled.entries) name_bytes += entry.name.size();
+    }
+    TreeCopy before;
+    before.reserve(described, name_bytes);
+    for (const auto& [wd, watch] : watches_)
+        for (const auto& [name, entry] : watch.entries)
+            before.add(entry.frn, watch.frn, name, entry.is_directory);
+    for (const auto& [frn, polled] : polled_)
+        for (const TreeEntry& entry : polled.entries)
+            before.add(entry.frn, entry.parent, entry.name, entry.is_directory);
+    watches_ = {};
+    polled_ = {};
+    wd_of_folder_ = {};
+    holders_ = {};  // the differences place every inode anew, whatever held it before
     unresolved_.clear();
     root_wd_ = add_watch(root.get(), root_frn_, -1, drive_.folder);
     if (root_wd_ < 0) return false;
-    size_t described = 0;
-    for (const auto& [wd, watch] : old_watches) described += watch.entries.size();
-    for (const auto& [frn, polled] : old_polled) described += polled.entries.size();
     std::vector<TreeEntry> after;
     after.reserve(described + described / 8);
     {
@@ -409,20 +426,11 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
         add_tree(root.get(), root_frn_, false, &after);
         drain.finish(pending);
     }
-    std::vector<TreeEntry> before;
-    before.reserve(described);
-    for (const auto& [wd, watch] : old_watches)
-        for (const auto& [name, entry] : watch.entries)
-            before.push_back({entry.frn, watch.frn, name, entry.is_directory});
-    for (const auto& [frn, polled] : old_polled)
-        before.insert(before.end(), polled.entries.begin(), polled.entries.end());
-    // The differences place every inode anew, whatever held it before.
-    holders_.clear();
     write_tree_differences(
-        before, after, root_frn_,
+        before.entries(), after, root_frn_,
         [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                std::string_view name) { append(frn, parent, reason, is_directory, name); });
-    for (const auto& [wd, watch] : old_watches)
+    for (const int wd : old_wds)
         if (!watches_.contains(wd)) inotify_rm_watch(fd_, wd);
     return true;
 }
