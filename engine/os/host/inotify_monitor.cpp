@@ -51,7 +51,11 @@ struct MovedFrom {
 class InotifyMonitor final : public ChangeMonitor {
 public:
     InotifyMonitor(const Drive& drive, UsnJournalStore& store, UniqueFd fd)
-        : drive_(drive), store_(store), owned_fd_(std::move(fd)), fd_(owned_fd_.get()) {}
+        : drive_(drive),
+          store_(store),
+          names_(link_names(drive)),
+          owned_fd_(std::move(fd)),
+          fd_(owned_fd_.get()) {}
 
     bool start(int root_fd, uint64_t root_frn) {
         root_frn_ = root_frn;
@@ -86,9 +90,11 @@ private:
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name);
     void forget_holder(uint64_t frn, uint64_t parent);
+    void forget_name(const Entry& entry, uint64_t parent, std::string_view name);
 
     const Drive drive_;
     UsnJournalStore& store_;
+    LinkNames& names_;
     const UniqueFd owned_fd_;
     const int fd_;
     uint64_t root_frn_ = 0;
@@ -125,6 +131,11 @@ void InotifyMonitor::forget_holder(uint64_t frn, uint64_t parent) {
         holders_.erase(holder);
 }
 
+// A name gone from the folder `parent`: its reference is forgotten with it.
+void InotifyMonitor::forget_name(const Entry& entry, uint64_t parent, std::string_view name) {
+    names_.removed(names_.inode_of(entry.frn), parent, name);
+}
+
 // The watch of an open folder: a new one, or the one it has already.
 int InotifyMonitor::watch_folder(int folder_fd) {
     const std::string proc_path = "/proc/self/fd/" + std::to_string(folder_fd);
@@ -149,18 +160,20 @@ int InotifyMonitor::add_watch(int folder_fd, uint64_t frn, int parent_wd, std::s
 void InotifyMonitor::add_tree(int folder_fd, int wd, bool record) {
     std::unordered_map<uint64_t, int> wd_of;
     wd_of[watches_[wd].frn] = wd;
-    walk_subtree(folder_fd, watches_[wd].frn, drive_.device, [&](const SubtreeEntry& entry) {
-        const auto parent = wd_of.find(entry.parent_frn);
-        if (parent == wd_of.end()) return;
-        watches_[parent->second].entries[std::string(entry.name)] = {entry.frn, entry.is_directory};
-        if (record)
-            append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
-                   entry.is_directory, entry.name);
-        if (entry.is_directory && entry.fd >= 0) {
-            const int child = add_watch(entry.fd, entry.frn, parent->second, entry.name);
-            if (child >= 0) wd_of[entry.frn] = child;
-        }
-    });
+    walk_subtree(
+        folder_fd, watches_[wd].frn, drive_.device, names_, record, [&](const SubtreeEntry& entry) {
+            const auto parent = wd_of.find(entry.parent_frn);
+            if (parent == wd_of.end()) return;
+            watches_[parent->second].entries[std::string(entry.name)] = {entry.frn,
+                                                                         entry.is_directory};
+            if (record)
+                append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
+                       entry.is_directory, entry.name);
+            if (entry.is_directory && entry.fd >= 0) {
+                const int child = add_watch(entry.fd, entry.frn, parent->second, entry.name);
+                if (child >= 0) wd_of[entry.frn] = child;
+            }
+        });
 }
 
 // Unwatches the folder that was `name` in the folder of `parent_wd`, and everything beneath it;
@@ -178,7 +191,10 @@ void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view n
     for (const int wd : doomed) {
         inotify_rm_watch(fd_, wd);
         const Watch& watch = watches_[wd];
-        for (const auto& [entry_name, entry] : watch.entries) forget_holder(entry.frn, watch.frn);
+        for (const auto& [entry_name, entry] : watch.entries) {
+            forget_holder(entry.frn, watch.frn);
+            forget_name(entry, watch.frn, entry_name);
+        }
         wd_of_folder_.erase(watch.frn);
         watches_.erase(wd);
     }
@@ -279,26 +295,27 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     wd_of_folder[root_frn_] = root_wd;
     std::vector<TreeEntry> after;
     QueueDrain drain(fd_);
-    walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
-        const auto parent = wd_of_folder.find(entry.parent_frn);
-        if (parent == wd_of_folder.end()) return;
-        // Node keys keep their place, so the walk's entries name them.
-        const auto placed =
-            watches[parent->second]
-                .entries
-                .insert_or_assign(std::string(entry.name), Entry{entry.frn, entry.is_directory})
-                .first;
-        after.push_back({entry.frn, entry.parent_frn, placed->first, entry.is_directory});
-        if (!entry.is_directory || entry.fd < 0) return;
-        const int wd = watch_folder(entry.fd);
-        if (wd < 0) return;
-        // A folder met twice (it moved during the walk) keeps the entries met so far.
-        Watch& watch = watches[wd];
-        watch.frn = entry.frn;
-        watch.parent_wd = parent->second;
-        watch.name = entry.name;
-        wd_of_folder[entry.frn] = wd;
-    });
+    walk_subtree(
+        root.get(), root_frn_, drive_.device, names_, false, [&](const SubtreeEntry& entry) {
+            const auto parent = wd_of_folder.find(entry.parent_frn);
+            if (parent == wd_of_folder.end()) return;
+            // Node keys keep their place, so the walk's entries name them.
+            const auto placed =
+                watches[parent->second]
+                    .entries
+                    .insert_or_assign(std::string(entry.name), Entry{entry.frn, entry.is_directory})
+                    .first;
+            after.push_back({entry.frn, entry.parent_frn, placed->first, entry.is_directory});
+            if (!entry.is_directory || entry.fd < 0) return;
+            const int wd = watch_folder(entry.fd);
+            if (wd < 0) return;
+            // A folder met twice (it moved during the walk) keeps the entries met so far.
+            Watch& watch = watches[wd];
+            watch.frn = entry.frn;
+            watch.parent_wd = parent->second;
+            watch.name = entry.name;
+            wd_of_folder[entry.frn] = wd;
+        });
     drain.finish(pending);
 
     std::vector<TreeEntry> before;
@@ -344,6 +361,7 @@ void InotifyMonitor::handle(const inotify_event& event) {
         if (entry == watch.entries.end()) return;
         append(entry->second.frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
                name);
+        forget_name(entry->second, watch.frn, name);
         watch.entries.erase(entry);
     } else if (event.mask & IN_MOVED_FROM) {
         const auto entry = watch.entries.find(name);
@@ -376,13 +394,19 @@ void InotifyMonitor::handle_created(int wd, const std::string& name) {
     }
     if (st.st_dev != drive_.device) return;
     Watch& watch = watches_[wd];
-    const bool is_directory = S_ISDIR(st.st_mode);
+    // Kinds and references as the volume's enumeration gives them.
+    const bool is_directory = is_folder_entry(AT_FDCWD, path.c_str(), st);
+    const uint64_t frn = S_ISDIR(st.st_mode)
+                             ? st.st_ino
+                             : names_.reference(st.st_ino, st.st_nlink, watch.frn, name, true);
     if (const auto old = watch.entries.find(name);
-        old != watch.entries.end() && old->second.frn != st.st_ino)
+        old != watch.entries.end() && old->second.frn != frn) {
         append(old->second.frn, watch.frn, usn_reason::file_delete, old->second.is_directory, name);
-    watch.entries[name] = {st.st_ino, is_directory};
-    append(st.st_ino, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
-    if (!is_directory) return;
+        forget_name(old->second, watch.frn, name);
+    }
+    watch.entries[name] = {frn, is_directory};
+    append(frn, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
+    if (!S_ISDIR(st.st_mode)) return;
     const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) return;
     const int child = add_watch(folder, st.st_ino, wd, name);
@@ -399,9 +423,11 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
     struct stat st {};
     const std::string path = path_of(wd) + "/" + name;
     Entries now;
-    if ((lstat(path.c_str(), &st) != 0 || st.st_ino != from.entry.frn) && list_folder(wd, now)) {
+    if ((lstat(path.c_str(), &st) != 0 || st.st_ino != names_.inode_of(from.entry.frn)) &&
+        list_folder(wd, now)) {
         append(from.entry.frn, from_parent, usn_reason::file_delete, from.entry.is_directory,
                from.name);
+        forget_name(from.entry, from_parent, from.name);
         if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
         resync(wd, now);
         if (Entries there; from.wd != wd && list_folder(from.wd, there)) resync(from.wd, there);
@@ -412,8 +438,10 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
         replaced != target.entries.end() && replaced->second.frn != from.entry.frn) {
         append(replaced->second.frn, target.frn, usn_reason::file_delete,
                replaced->second.is_directory, name);
+        forget_name(replaced->second, target.frn, name);
         if (replaced->second.is_directory) remove_tree(replaced->second.frn, wd, name);
     }
+    names_.moved(names_.inode_of(from.entry.frn), from_parent, from.name, target.frn, name);
     append(from.entry.frn, from_parent, usn_reason::rename_old_name, from.entry.is_directory,
            from.name);
     append(from.entry.frn, target.frn, usn_reason::rename_new_name, from.entry.is_directory, name);
@@ -443,7 +471,10 @@ bool InotifyMonitor::list_folder(int wd, Entries& out) const {
         if (name == "." || name == ".." ||
             fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != drive_.device)
             continue;
-        out[std::string(name)] = {st.st_ino, S_ISDIR(st.st_mode)};
+        const uint64_t frn = S_ISDIR(st.st_mode) ? st.st_ino
+                                                 : names_.reference(st.st_ino, st.st_nlink,
+                                                                    watch->second.frn, name, false);
+        out[std::string(name)] = {frn, is_folder_entry(fd, entry->d_name, st)};
     }
     closedir(dir);
     return true;
@@ -467,9 +498,11 @@ void InotifyMonitor::resync(int wd, const Entries& now) {
             const auto kept = watch.entries.find(held.first);
             return held.second.frn == frn && kept != watch.entries.end() && kept->second.frn == frn;
         });
-        if (!kept_elsewhere)
+        if (!kept_elsewhere) {
             append(frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
                    entry->first);
+            forget_name(entry->second, watch.frn, entry->first);
+        }
         entry = watch.entries.erase(entry);
     }
     for (const auto& [name, entry] : now)
@@ -484,6 +517,7 @@ void InotifyMonitor::flush_moved_out() {
     if (source == watches_.end()) return;
     append(from.entry.frn, source->second.frn, usn_reason::file_delete, from.entry.is_directory,
            from.name);
+    forget_name(from.entry, source->second.frn, from.name);
     if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
 }
 
