@@ -446,6 +446,9 @@ void FanotifyMonitor::handle_self(uint64_t mask, const Named& object, bool is_di
         struct stat st {};
         gone = !fd || (fstat(fd.get(), &st) == 0 && st.st_nlink == 0);
     }
+    // A file with other names keeps its links: the destination was one of its names.
+    if (!gone && !is_directory)
+        gone = names_.has_name(object.frn, found->second.parent, found->second.name);
     if (!gone) return;
     const Destination destination = std::move(found->second);
     last_destination_.erase(found);

@@ -105,6 +105,16 @@ uint64_t LinkNames::moved(uint64_t inode, uint64_t from_parent, std::string_view
     return reference;
 }
 
+bool LinkNames::has_name(uint64_t inode, uint64_t parent, std::string_view name) {
+    Shard& shard = shard_of(inode);
+    if (shard.size.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard lock(shard.mutex);
+    const auto found = shard.linked.find(inode);
+    return found != shard.linked.end() &&
+           std::any_of(found->second.names.begin(), found->second.names.end(),
+                       [&](const Name& n) { return n.parent == parent && n.name == name; });
+}
+
 uint64_t LinkNames::inode_of(uint64_t reference) {
     if ((reference & kOwnReference) == 0) return reference;
     Shard& shard = shard_of(reference);

@@ -32,6 +32,8 @@ public:
     // The reference of a name that moved; it keeps it under its new name.
     uint64_t moved(uint64_t inode, uint64_t from_parent, std::string_view from, uint64_t to_parent,
                    std::string_view to);
+    // Whether `name` in `parent` is a listed name of `inode`, which has or had more links.
+    bool has_name(uint64_t inode, uint64_t parent, std::string_view name);
     // The inode that a reference names.
     uint64_t inode_of(uint64_t reference);
 
