@@ -35,7 +35,8 @@ uint32_t attributes_for(bool is_directory) {
     return is_directory ? attr::directory : attr::archive;
 }
 
-void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisitor& visit) {
+void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, LinkNames& names, bool created,
+                  const SubtreeVisitor& visit) {
     struct Pending {
         int fd;
         uint64_t frn;
@@ -56,20 +57,21 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisit
         while (const dirent* entry = readdir(listing)) {
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            // The listing's inode and type, as the volume's enumeration reads them; a stat only
-            // where the filesystem gives no type.
+            // Kinds and references as the volume's enumeration reads them: a folder's from the
+            // listing, the other entries' from a stat (their link counts decide).
             bool is_directory = entry->d_type == DT_DIR;
             uint64_t frn = entry->d_ino;
-            if (entry->d_type == DT_UNKNOWN) {
+            if (!is_directory) {
                 struct stat st {};
                 if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
                 if (st.st_dev != device) continue;
                 is_directory = S_ISDIR(st.st_mode);
-                frn = st.st_ino;
-            }
-            if (!is_directory) {
-                visit({-1, frn, folder.frn, name, false});
-                continue;
+                if (!is_directory) {
+                    // A link to a folder counts as a folder, which is not entered.
+                    frn = names.reference(st.st_ino, st.st_nlink, folder.frn, name, created);
+                    visit({-1, frn, folder.frn, name, is_folder_entry(fd, entry->d_name, st)});
+                    continue;
+                }
             }
             int child = openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             // Gone or replaced since it was listed: what took its place has events of its own.

@@ -1,5 +1,5 @@
 // Kernel change monitors: each follows one volume (a drive's folder on its device) and appends
-// what changes inside it to the volume's journal store, with inodes as file reference numbers.
+// what changes inside it to the volume's journal store, with the references of LinkNames.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "drive_table.h"
+#include "link_names.h"
 #include "usn_journal_store.h"
 
 namespace kavo::os::host {
@@ -77,8 +78,10 @@ using SubtreeVisitor = std::function<void(const SubtreeEntry&)>;
 
 // Visits every entry beneath the open folder `dir_fd` (inode `dir_frn`), depth first, staying
 // on `device` and never following links. A folder is visited before its own entries are read,
-// so that a watch added then misses nothing.
-void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisitor& visit);
+// so that a watch added then misses nothing. Entries carry their references in `names`;
+// `created`: the entries were just made (LinkNames::reference).
+void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, LinkNames& names, bool created,
+                  const SubtreeVisitor& visit);
 
 // While it lives, a thread of its own reads what the non-blocking kernel descriptor `fd` queues,
 // so that the queue stays drained while a monitor recovering from an overflow walks the volume;

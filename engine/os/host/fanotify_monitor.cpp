@@ -50,6 +50,7 @@ public:
                     bool whole_filesystem, long fs_magic, bool bounded_queue)
         : QueueMonitor(store, fan.get()),
           drive_(drive),
+          names_(link_names(drive)),
           fan_(std::move(fan)),
           mount_(std::move(mount)),
           root_frn_(root),
@@ -95,6 +96,12 @@ private:
                        pid_t thread);
     void handle_entry(uint64_t mask, const Named& parent, const Named& object, bool is_directory);
     void handle_self(uint64_t mask, const Named& object, bool is_directory, pid_t thread);
+    struct Held {
+        nlink_t links = 0;  // 0: the name no longer holds the object
+        bool is_directory = false;
+    };
+    Held held_at(const Named& folder, std::string_view name, uint64_t inode,
+                 bool is_directory) const;
 
     std::optional<uint64_t> decode_frn(file_handle* handle) const;
     Fd open_handle(file_handle* handle, int flags) const {
@@ -105,6 +112,7 @@ private:
     void remember_folder(uint64_t frn, uint64_t parent_frn);
     void forget_folder(uint64_t frn);
     const Drive drive_;
+    LinkNames& names_;
     Fd fan_;
     Fd mount_;
     const uint64_t root_frn_;
@@ -244,10 +252,11 @@ void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vect
     // A folder of its own: a copy of the descriptor would share its place in the listing.
     const Fd root(openat(mount_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root)
-        walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
-            names.emplace_back(entry.name);
-            after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
-        });
+        walk_subtree(
+            root.get(), root_frn_, drive_.device, names_, false, [&](const SubtreeEntry& entry) {
+                names.emplace_back(entry.name);
+                after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
+            });
     if (pending != nullptr) {
         drain->finish(*pending);
         // Straight to the store: the tree is learnt anew below.
@@ -320,12 +329,17 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
         last_destination_[thread] = Destination{to.frn, std::string(to.name), object.frn};
     }
     if (from_inside && to_inside) {
-        append(object.frn, from.frn, usn_reason::rename_old_name, is_directory, from.name);
-        append(object.frn, to.frn, usn_reason::rename_new_name, is_directory, to.name);
+        const uint64_t frn = names_.moved(object.frn, from.frn, from.name, to.frn, to.name);
+        const bool kind = held_at(to, to.name, object.frn, is_directory).is_directory;
+        append(frn, from.frn, usn_reason::rename_old_name, kind, from.name);
+        append(frn, to.frn, usn_reason::rename_new_name, kind, to.name);
     } else if (from_inside) {
-        append(object.frn, from.frn, usn_reason::file_delete, is_directory, from.name);
+        append(names_.removed(object.frn, from.frn, from.name), from.frn, usn_reason::file_delete,
+               is_directory, from.name);
     } else if (to_inside) {
-        append(object.frn, to.frn, usn_reason::file_create, is_directory, to.name);
+        const Held held = held_at(to, to.name, object.frn, is_directory);
+        append(names_.reference(object.frn, held.links, to.frn, to.name, true), to.frn,
+               usn_reason::file_create, held.is_directory, to.name);
     }
     if (!is_directory) return;
     if (to_inside) {
@@ -337,11 +351,13 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
         // A folder moved in from elsewhere on the filesystem brings its whole content along.
         const Fd folder = open_handle(object.handle, O_RDONLY | O_DIRECTORY);
         if (!folder) return;
-        walk_subtree(folder.get(), object.frn, drive_.device, [this](const SubtreeEntry& entry) {
-            append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
-                   entry.is_directory, entry.name);
-            if (entry.is_directory) remember_folder(entry.frn, entry.parent_frn);
-        });
+        walk_subtree(folder.get(), object.frn, drive_.device, names_, true,
+                     [this](const SubtreeEntry& entry) {
+                         append(entry.frn, entry.parent_frn,
+                                usn_reason::file_create | usn_reason::close, entry.is_directory,
+                                entry.name);
+                         if (entry.is_directory) remember_folder(entry.frn, entry.parent_frn);
+                     });
     }
 }
 
@@ -359,16 +375,33 @@ void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Nam
                      st.st_ino == object.frn;
         }
         if (exists) {
-            append(object.frn, parent.frn, usn_reason::file_create, is_directory, parent.name);
+            const Held held = held_at(parent, parent.name, object.frn, is_directory);
+            append(names_.reference(object.frn, held.links, parent.frn, parent.name, true),
+                   parent.frn, usn_reason::file_create, held.is_directory, parent.name);
             if (is_directory) remember_folder(object.frn, parent.frn);
         } else {
-            append(object.frn, parent.frn, usn_reason::file_delete, is_directory, parent.name);
+            append(names_.removed(object.frn, parent.frn, parent.name), parent.frn,
+                   usn_reason::file_delete, is_directory, parent.name);
             if (is_directory) forget_folder(object.frn);
         }
         return;
     }
-    append(object.frn, parent.frn, usn_reason::data_extend | usn_reason::close, is_directory,
-           parent.name);
+    append(names_.reference(object.frn, 0, parent.frn, parent.name, false), parent.frn,
+           usn_reason::data_extend | usn_reason::close, is_directory, parent.name);
+}
+
+// What the volume's enumeration would read of `name` in `folder` while it holds the object
+// `inode`: its link count, which decides its reference, and its kind (a link to a folder is one).
+FanotifyMonitor::Held FanotifyMonitor::held_at(const Named& folder, std::string_view name,
+                                               uint64_t inode, bool is_directory) const {
+    if (is_directory) return {1, true};
+    const Fd dir = open_handle(folder.handle, O_PATH | O_DIRECTORY);
+    const std::string held(name);
+    struct stat st {};
+    if (!dir || fstatat(dir.get(), held.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_ino != inode)
+        return {};
+    return {st.st_nlink, is_folder_entry(dir.get(), held.c_str(), st)};
 }
 
 // A nameless link-count change or removal by a thread whose last event was a rename into the
@@ -383,10 +416,14 @@ void FanotifyMonitor::handle_self(uint64_t mask, const Named& object, bool is_di
         struct stat st {};
         gone = !fd || (fstat(fd.get(), &st) == 0 && st.st_nlink == 0);
     }
+    // A file with other names keeps its links: the destination was one of its names.
+    if (!gone && !is_directory)
+        gone = names_.has_name(object.frn, found->second.parent, found->second.name);
     if (!gone) return;
     const Destination destination = std::move(found->second);
     last_destination_.erase(found);
-    append(object.frn, destination.parent, usn_reason::file_delete, is_directory, destination.name);
+    append(names_.removed(object.frn, destination.parent, destination.name), destination.parent,
+           usn_reason::file_delete, is_directory, destination.name);
     if (is_directory) forget_folder(object.frn);
 }
 

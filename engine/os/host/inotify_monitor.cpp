@@ -76,6 +76,7 @@ public:
     InotifyMonitor(const Drive& drive, UsnJournalStore& store, UniqueFd fd)
         : QueueMonitor(store, fd.get()),
           drive_(drive),
+          names_(link_names(drive)),
           owned_fd_(std::move(fd)),
           fd_(owned_fd_.get()) {}
     ~InotifyMonitor() override { stop_thread(); }
@@ -116,8 +117,10 @@ private:
     void flush_moved_out();
     void resync_unresolved();
     void forget_holder(uint64_t frn, uint64_t parent);
+    void forget_name(const Entry& entry, uint64_t parent, std::string_view name);
 
     const Drive drive_;
+    LinkNames& names_;
     const UniqueFd owned_fd_;
     const int fd_;
     uint64_t root_frn_ = 0;
@@ -154,6 +157,11 @@ void InotifyMonitor::forget_holder(uint64_t frn, uint64_t parent) {
     if (const auto holder = holders_.find(frn);
         holder != holders_.end() && holder->second == parent)
         holders_.erase(holder);
+}
+
+// A name gone from the folder `parent`: its reference is forgotten with it.
+void InotifyMonitor::forget_name(const Entry& entry, uint64_t parent, std::string_view name) {
+    names_.removed(names_.inode_of(entry.frn), parent, name);
 }
 
 std::string InotifyMonitor::notice() const {
@@ -216,7 +224,7 @@ void InotifyMonitor::add_tree(int folder_fd, uint64_t frn, bool record,
         wd_of[frn] = watched->second;
     else if (const auto polled = polled_.find(frn); polled != polled_.end())
         polled_of[frn] = &polled->second;
-    walk_subtree(folder_fd, frn, drive_.device, [&](const SubtreeEntry& entry) {
+    walk_subtree(folder_fd, frn, drive_.device, names_, record, [&](const SubtreeEntry& entry) {
         std::string_view name;  // kept where the entry is learnt
         if (const auto parent = wd_of.find(entry.parent_frn); parent != wd_of.end()) {
             name =
@@ -265,7 +273,10 @@ void InotifyMonitor::take_folder(uint64_t frn, int parent_wd, std::string_view n
     if (polled == polled_.end() || polled->second.parent_wd != parent_wd ||
         polled->second.name != name)
         return;
-    for (const TreeEntry& entry : polled->second.entries) forget_holder(entry.frn, entry.parent);
+    for (const TreeEntry& entry : polled->second.entries) {
+        forget_holder(entry.frn, entry.parent);
+        forget_name({entry.frn, entry.is_directory}, entry.parent, entry.name);
+    }
     polled_.erase(polled);
 }
 
@@ -280,7 +291,10 @@ void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view n
     for (const int wd : doomed) {
         inotify_rm_watch(fd_, wd);
         const Watch& watch = watches_.at(wd);
-        for (const auto& [entry_name, entry] : watch.entries) forget_holder(entry.frn, watch.frn);
+        for (const auto& [entry_name, entry] : watch.entries) {
+            forget_holder(entry.frn, watch.frn);
+            forget_name(entry, watch.frn, entry_name);
+        }
         wd_of_folder_.erase(watch.frn);
         watches_.erase(wd);
     }
@@ -364,7 +378,7 @@ void InotifyMonitor::refresh(uint64_t frn, Polled& polled) {
     std::deque<std::string> names;
     std::vector<TreeEntry> after;
     size_t folders = 1;
-    walk_subtree(folder.get(), frn, drive_.device, [&](const SubtreeEntry& entry) {
+    walk_subtree(folder.get(), frn, drive_.device, names_, false, [&](const SubtreeEntry& entry) {
         after.push_back(
             {entry.frn, entry.parent_frn, names.emplace_back(entry.name), entry.is_directory});
         if (entry.is_directory) ++folders;
@@ -459,6 +473,7 @@ void InotifyMonitor::handle(const inotify_event& event, const std::string& name)
         if (entry == watch.entries.end()) return;
         const Entry gone = entry->second;
         append(gone.frn, watch.frn, usn_reason::file_delete, gone.is_directory, name);
+        forget_name(gone, watch.frn, name);
         watch.entries.erase(entry);
         if (gone.is_directory) remove_tree(gone.frn, event.wd, name);
     } else if (event.mask & IN_MOVED_FROM) {
@@ -492,13 +507,19 @@ void InotifyMonitor::handle_created(int wd, const std::string& name) {
     }
     if (st.st_dev != drive_.device) return;
     Watch& watch = watches_[wd];
-    const bool is_directory = S_ISDIR(st.st_mode);
+    // Kinds and references as the volume's enumeration gives them.
+    const bool is_directory = is_folder_entry(AT_FDCWD, path.c_str(), st);
+    const uint64_t frn = S_ISDIR(st.st_mode)
+                             ? st.st_ino
+                             : names_.reference(st.st_ino, st.st_nlink, watch.frn, name, true);
     if (const auto old = watch.entries.find(name);
-        old != watch.entries.end() && old->second.frn != st.st_ino)
+        old != watch.entries.end() && old->second.frn != frn) {
         append(old->second.frn, watch.frn, usn_reason::file_delete, old->second.is_directory, name);
-    watch.entries[name] = {st.st_ino, is_directory};
-    append(st.st_ino, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
-    if (!is_directory) return;
+        forget_name(old->second, watch.frn, name);
+    }
+    watch.entries[name] = {frn, is_directory};
+    append(frn, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
+    if (!S_ISDIR(st.st_mode)) return;
     const UniqueFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) return;
     if (add_watch(folder.get(), st.st_ino, wd, name) < 0) add_polled(st.st_ino, wd, name);
@@ -514,9 +535,11 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
     struct stat st {};
     const std::string path = path_of(wd) + "/" + name;
     Entries now;
-    if ((lstat(path.c_str(), &st) != 0 || st.st_ino != from.entry.frn) && list_folder(wd, now)) {
+    if ((lstat(path.c_str(), &st) != 0 || st.st_ino != names_.inode_of(from.entry.frn)) &&
+        list_folder(wd, now)) {
         append(from.entry.frn, from_parent, usn_reason::file_delete, from.entry.is_directory,
                from.name);
+        forget_name(from.entry, from_parent, from.name);
         if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
         resync(wd, now);
         if (Entries there; from.wd != wd && list_folder(from.wd, there)) resync(from.wd, there);
@@ -527,8 +550,10 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
         replaced != target.entries.end() && replaced->second.frn != from.entry.frn) {
         append(replaced->second.frn, target.frn, usn_reason::file_delete,
                replaced->second.is_directory, name);
+        forget_name(replaced->second, target.frn, name);
         if (replaced->second.is_directory) remove_tree(replaced->second.frn, wd, name);
     }
+    names_.moved(names_.inode_of(from.entry.frn), from_parent, from.name, target.frn, name);
     append(from.entry.frn, from_parent, usn_reason::rename_old_name, from.entry.is_directory,
            from.name);
     append(from.entry.frn, target.frn, usn_reason::rename_new_name, from.entry.is_directory, name);
@@ -561,7 +586,10 @@ bool InotifyMonitor::list_folder(int wd, Entries& out) const {
         if (name == "." || name == ".." ||
             fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != drive_.device)
             continue;
-        out[std::string(name)] = {st.st_ino, S_ISDIR(st.st_mode)};
+        const uint64_t frn = S_ISDIR(st.st_mode) ? st.st_ino
+                                                 : names_.reference(st.st_ino, st.st_nlink,
+                                                                    watch->second.frn, name, false);
+        out[std::string(name)] = {frn, is_folder_entry(fd, entry->d_name, st)};
     }
     closedir(dir);
     return true;
@@ -585,9 +613,11 @@ void InotifyMonitor::resync(int wd, const Entries& now) {
             const auto kept = watch.entries.find(held.first);
             return held.second.frn == frn && kept != watch.entries.end() && kept->second.frn == frn;
         });
-        if (!kept_elsewhere)
+        if (!kept_elsewhere) {
             append(frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
                    entry->first);
+            forget_name(entry->second, watch.frn, entry->first);
+        }
         entry = watch.entries.erase(entry);
     }
     for (const auto& [name, entry] : now)
@@ -602,6 +632,7 @@ void InotifyMonitor::flush_moved_out() {
     if (source == watches_.end()) return;
     append(from.entry.frn, source->second.frn, usn_reason::file_delete, from.entry.is_directory,
            from.name);
+    forget_name(from.entry, source->second.frn, from.name);
     if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
 }
 

@@ -47,8 +47,9 @@ bool enumerate(VolumeHandle& volume, const void* in, uint32_t in_size, void* out
     std::memcpy(&request, in, sizeof request);
     if (request.start_file_reference_number == 0) {
         volume.walk.reset();
-        volume.walk = std::make_unique<host::VolumeWalk>(resolved_folder(volume.drive.folder),
-                                                         volume.drive.device);
+        volume.walk =
+            std::make_unique<host::VolumeWalk>(resolved_folder(volume.drive.folder),
+                                               volume.drive.device, host::link_names(volume.drive));
         volume.cursor = 0;
     } else if (!volume.walk || request.start_file_reference_number != volume.cursor) {
         return host::fail(error::invalid_parameter);
