@@ -16,10 +16,13 @@
 // 4a. before the deletes, the same while the folder of 375,000 files is renamed, and from the
 //    rename until no record has the old path;
 // 5. without CAP_SYS_ADMIN (so the host journal follows the drive with inotify), the same tree
-//    served again: 8 writers make 240,000 files and delete 120,000 of them, then from the end of
-//    the writing until the count is exact, and the overflows of the kernel's queue recovered
-//    from meanwhile. Run as root, the queue of that journal holds 1,024 events, so that it
-//    overflows as a slower reader's 16,384 would.
+//    served again: the resident size added once it is ready, as for the first (fanotify, with
+//    CAP_SYS_ADMIN); three overflows of the kernel's queue in a row, each while 40,000 files are
+//    made, with the time from the end of the making until the count is exact and the resident
+//    size before and after each; then 8 writers make 240,000 files and delete 120,000 of them,
+//    from the end of the writing until the count is exact, and the overflows recovered from
+//    meanwhile. Run as root, the queue of that journal holds 1,024 events, so that it overflows
+//    as a slower reader's 16,384 would.
 // The 4,000,000-file tree needs about 5 GB of memory, 4.5 M free inodes and some minutes.
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -48,6 +51,7 @@
 #include "../os/host/drive_table.h"
 #include "../os/host/journal.h"
 #include "../src/index/index_store.h"
+#include "../tests/queue_bound.h"
 #include "../tests/temp_drive.h"
 
 extern char** environ;
@@ -319,14 +323,34 @@ double writers_burst(const fs::path& root, size_t creates) {
 // Creates the journal of a served drive with its kernel queue bounded to `bound` events, where
 // the bound can be set (as root); indexing keeps the journal it finds. Answers the bound.
 int journal_with_queue_bound(char16_t letter, int bound) {
-    constexpr const char* kSetting = "/proc/sys/fs/inotify/max_queued_events";
-    int saved = 0;
-    std::ifstream(kSetting) >> saved;
-    const bool lowered = saved > 0 && static_cast<bool>(std::ofstream(kSetting) << bound);
+    const kavo::test::LoweredQueueBound lowered("/proc/sys/fs/inotify/max_queued_events", bound);
     kavo::os::host::journal_create(*kavo::os::host::drive_for_letter(letter),
                                    {32u << 20, 8u << 20});
-    if (lowered) std::ofstream(kSetting) << saved;
-    return lowered ? bound : saved;
+    return lowered ? bound : lowered.found();
+}
+
+double mib(size_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
+
+// One overflow of the drive's kernel queue while `files` files are made in new folders of
+// 1,000: from the end of the making until the count is exact, and the resident size after.
+struct Recovery {
+    Settled settled;
+    size_t resident = 0;
+};
+
+Recovery overflow_while_making(char16_t letter, const fs::path& folder, size_t files) {
+    const uint64_t want = kavo_indexed_file_count() + files;
+    kavo::os::host::journal_overflow_for_test(*kavo::os::host::drive_for_letter(letter), [&] {
+        for (size_t made = 0; made < files; made += 1000) {
+            const fs::path dir = folder / numbered("d%zu", made / 1000);
+            fs::create_directories(dir);
+            make_files(dir, std::min<size_t>(1000, files - made), "o");
+        }
+    });
+    Recovery recovery;
+    recovery.settled = until_exact(want);
+    recovery.resident = resident_bytes();
+    return recovery;
 }
 
 // A folder's rename with searches typed meanwhile: from the rename until no record's path has
@@ -397,7 +421,8 @@ bool run(size_t files) {
         return false;
     }
     const uint64_t records = kavo_indexed_file_count();
-    const double per_record = static_cast<double>(resident_bytes() - resident) / records;
+    const size_t ready_resident = resident_bytes();
+    const double per_record = static_cast<double>(ready_resident - resident) / records;
     std::printf("indexed %llu records in %.1f s\n", static_cast<unsigned long long>(records),
                 ms_since(start) / 1000);
 
@@ -432,6 +457,9 @@ bool run(size_t files) {
     double written_ms = 0;
     int queue_bound = 0;
     uint64_t overflows = 0;
+    size_t unprivileged_ready = 0, before_overflows = 0;
+    uint64_t unprivileged_records = 0;
+    std::vector<Recovery> recoveries;
     // Under a name of its own, so that the drive has a journal of its own and not the one that
     // follows the tree's first drive.
     const fs::path alias = drive.host_path().string() + "-U";
@@ -443,6 +471,14 @@ bool run(size_t files) {
         if (!index_drive("U")) {
             std::printf("unprivileged indexing failed: %s\n", kavo_last_error());
             return;
+        }
+        // The first drive's index and monitor stay: its journal lives for the process.
+        unprivileged_records = kavo_indexed_file_count();
+        unprivileged_ready = resident_bytes();
+        for (int i = 0; i < 3; ++i) {
+            if (i == 0) before_overflows = resident_bytes();
+            recoveries.push_back(
+                overflow_while_making(u'U', drive.host_path(numbered("overflow%zu", i)), 40000));
         }
         const uint64_t want = kavo_indexed_file_count() + 120000;
         written_ms = writers_burst(drive.host_path(), 240000);
@@ -469,7 +505,24 @@ bool run(size_t files) {
                 longest_lock);
     std::printf("  %-72s %.0f ms\n", "  longest hold of the index lock that kept searches out",
                 longest_hold);
+    std::printf("  %-72s %.0f MiB, %.0f B a record\n",
+                "ready resident size added, with CAP_SYS_ADMIN (fanotify)",
+                mib(ready_resident - resident), per_record);
+    // The same tree's index takes the first one's place, so what it adds is the inotify monitor.
+    const double added =
+        static_cast<double>(unprivileged_ready) - static_cast<double>(ready_resident);
+    std::printf("  %-72s %.0f MiB, %.0f B a record\n",
+                "  without it (inotify): resident size above the first drive's at ready",
+                added / (1 << 20), unprivileged_records == 0 ? 0.0 : added / unprivileged_records);
     char label[128];
+    for (size_t i = 0; i < recoveries.size(); ++i) {
+        std::snprintf(label, sizeof label,
+                      "inotify overflow %zu while 40,000 files are made: end to exact", i + 1);
+        std::printf("  %-72s %s\n", label, settled_text(recoveries[i].settled).c_str());
+        std::printf("  %-72s %.0f -> %.0f MiB\n", "  resident size before -> after",
+                    mib(i == 0 ? before_overflows : recoveries[i - 1].resident),
+                    mib(recoveries[i].resident));
+    }
     std::snprintf(label, sizeof label,
                   "inotify, 8 writers, 240k creates + 120k deletes in %.1f s: end to exact",
                   written_ms / 1000);

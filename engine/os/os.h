@@ -181,6 +181,9 @@ inline constexpr uint32_t data_overwrite = 0x1, data_extend = 0x2, data_truncati
 
 bool device_io_control(Handle device, uint32_t control_code, const void* in, uint32_t in_size,
                        void* out, uint32_t out_size, uint32_t* bytes_returned);
+// What the user should know of how the open volume's change journal follows its changes, in
+// UTF-8: empty while it follows every change as it happens (on Windows, always).
+std::string journal_notice(Handle volume);
 
 // ---- Drives ----------------------------------------------------------------------------------
 

@@ -42,16 +42,8 @@ protected:
             make_folder(relative + "/s" + std::to_string(s), files / 2, subfolders / 2);
     }
 
-    // What `find` lists under the drive, as engine paths, sorted.
     std::vector<std::u16string> disk_paths() const {
-        std::vector<std::string> lines;
-        const std::string root = drive_.host_path().string();
-        EXPECT_TRUE(run_lines(
-            "cd '" + root + "' && find . -mindepth 1" + (include_folders() ? "" : " -type f"),
-            lines));
-        std::vector<std::u16string> paths;
-        for (const std::string& line : lines) paths.push_back(drive_.engine_path(line.substr(2)));
-        return sorted(std::move(paths));
+        return sorted(test::posix::find_paths(drive_, include_folders()));
     }
 
     TempDrive drive_{u'T'};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "os/host/change_monitor.h"
 #include "os/host/mapping.h"
+#include "queue_bound.h"
 #include "src/scan/usn_records.h"
 
 namespace kavo::os::host {
@@ -90,29 +90,6 @@ struct MonitorKind {
     std::unique_ptr<ChangeMonitor> (*start)(const Drive&, UsnJournalStore&);
     bool needs_admin;         // fanotify's filesystem-wide mark
     const char* queue_bound;  // the setting that bounds its kernel queue; none when unlimited
-};
-
-// The bound of the kernel queues made meanwhile, lowered for as long as it lives. Every test
-// process lowers it under one lock, so that each restores the bound it found.
-class LoweredQueueBound {
-public:
-    LoweredQueueBound(const char* setting, int bound) : setting_(setting) {
-        lock_ = open("/tmp/kavo-queue-bound.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) return;
-        std::ifstream(setting_) >> saved_;
-        lowered_ = saved_ > 0 && static_cast<bool>(std::ofstream(setting_) << bound);
-    }
-    ~LoweredQueueBound() {
-        if (lowered_) std::ofstream(setting_) << saved_;
-        if (lock_ >= 0) close(lock_);
-    }
-    explicit operator bool() const { return lowered_; }
-
-private:
-    const char* setting_;
-    int lock_ = -1;
-    int saved_ = 0;
-    bool lowered_ = false;
 };
 
 class LiveChangeMonitor : public ::testing::TestWithParam<MonitorKind> {
@@ -377,7 +354,7 @@ TEST_P(LiveChangeMonitor, ARealOverflowOfTheKernelsQueueIsRecoveredFrom) {
     if (geteuid() != 0) GTEST_SKIP() << "the kernel's queue bound is set by root";
     monitor_.reset();
     {
-        const LoweredQueueBound lowered(GetParam().queue_bound, 16);
+        const test::LoweredQueueBound lowered(GetParam().queue_bound, 16);
         if (!lowered) GTEST_SKIP() << "cannot set " << GetParam().queue_bound;
         monitor_ = GetParam().start(drive_, store_);
     }

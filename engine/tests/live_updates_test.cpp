@@ -1,17 +1,23 @@
 // Live updates on a temporary drive: real file operations reach the index through the host
 // change journal and the live-update thread.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include "indexing_helpers.h"
 #include "os/host/drive_table.h"
 #include "os/host/journal.h"
+#include "src/core/last_error.h"
 #include "src/core/state.h"
 #include "temp_drive.h"
 
@@ -41,20 +47,9 @@ protected:
     }
     bool include_folders() const { return GetParam(); }
 
-    // What the index should hold for the drive as it is on disk.
-    std::vector<std::u16string> disk_paths() const {
-        std::vector<std::u16string> paths;
-        for (const auto& entry : fs::recursive_directory_iterator(drive_.host_path())) {
-            if (entry.is_directory() && !include_folders()) continue;
-            paths.push_back(drive_.engine_path(
-                fs::relative(entry.path(), drive_.host_path()).generic_string()));
-        }
-        return paths;
-    }
-
     void expect_index_follows(const char* what) {
         SCOPED_TRACE(what);
-        const auto want = folded(disk_paths());
+        const auto want = folded(test::posix::find_paths(drive_, include_folders()));
         EXPECT_TRUE(eventually([&] { return folded(index_paths()) == want; }));
         EXPECT_EQ(folded(index_paths()), want);
         EXPECT_EQ(kavo_indexed_file_count(), want.size());
@@ -135,23 +130,6 @@ TEST(LiveUpdatesRecreated, ARecreatedJournalPausesLiveUpdates) {
     EXPECT_TRUE(eventually([] { return std::string(kavo_last_error()) == kJournalChanged; }));
 }
 
-// The drive's files and folders as `find` lists them, named as the index names them.
-std::vector<std::u16string> find_paths(const TempDrive& drive) {
-    const std::string command =
-        "find '" + drive.host_path().string() + "' -mindepth 1 -printf '%P\\n'";
-    std::vector<std::u16string> paths;
-    FILE* listing = popen(command.c_str(), "r");
-    if (listing == nullptr) return paths;
-    char line[4096];
-    while (std::fgets(line, sizeof line, listing) != nullptr) {
-        std::string relative(line);
-        if (!relative.empty() && relative.back() == '\n') relative.pop_back();
-        paths.push_back(drive.engine_path(relative));
-    }
-    pclose(listing);
-    return paths;
-}
-
 // Changes that the monitor of an unprivileged process (inotify) loses to an overflow of the
 // kernel's queue reach the index all the same: it ends equal to the disk, and live updates go on.
 class LiveUpdatesOverflow : public ::testing::Test {
@@ -201,10 +179,103 @@ TEST_F(LiveUpdatesOverflow, TheIndexEndsEqualToTheDisk) {
     ASSERT_TRUE(
         host::journal_overflow_for_test(*host::drive_for_letter(u'T'), [this] { burst(); }));
     drive_.write("after.txt", "a");
-    const auto want = folded(find_paths(drive_));
+    const auto want = folded(test::posix::find_paths(drive_, true));
     EXPECT_TRUE(eventually([&] { return folded(index_paths()) == want; }));
     EXPECT_EQ(kavo_indexed_file_count(), want.size());
     EXPECT_STREQ(kavo_last_error(), "");
+}
+
+bool can_unshare_users() {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(::unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+bool write_setting(const char* path, const std::string& value) {
+    std::ofstream file(path);
+    return static_cast<bool>(file << value << std::flush);
+}
+
+// In a process of its own and a user namespace whose limit of inotify watches is below the
+// drive's folder count: changes in the folders beyond the limit reach the index within 30 s, the
+// user is told of the limit once, and live updates go on. Answers 0, or the step that failed.
+int follow_changes_beyond_the_watch_limit() {
+    if (::unshare(CLONE_NEWUSER) != 0 || !write_setting("/proc/self/setgroups", "deny") ||
+        !write_setting("/proc/self/uid_map", "0 0 1") ||
+        !write_setting("/proc/self/gid_map", "0 0 1"))
+        return 2;
+    if (!write_setting("/proc/sys/user/max_inotify_watches", "8")) return 3;
+    ::setenv("KAVO_CHANGE_MONITOR", "inotify", 1);
+    TempDrive drive(u'T');
+    for (int folder = 0; folder < 24; ++folder)
+        drive.write("f" + std::to_string(folder) + "/inner/a.txt", "a");
+    if (!kavo_start_indexing("T", true, false) || !test::run_finished()) return 4;
+    if (!eventually([] {
+            return std::string(kavo_last_error()).find("fs.inotify.max_user_watches") !=
+                   std::string::npos;
+        })) {
+        std::cerr << "no word of the limit; last error: " << kavo_last_error() << "\n";
+        return 5;
+    }
+    set_last_error("");
+
+    struct Step {
+        const char* what;
+        std::function<void(const TempDrive&)> run;
+    };
+    const auto each = [](const std::function<void(const std::string&)>& run) {
+        for (int folder = 0; folder < 24; ++folder) run("f" + std::to_string(folder));
+    };
+    const Step steps[] = {
+        {"new files in every folder",
+         [&](const TempDrive& d) {
+             each([&](const std::string& f) { d.write(f + "/inner/new.txt", "n"); });
+         }},
+        {"files deleted in every folder",
+         [&](const TempDrive& d) {
+             each([&](const std::string& f) { fs::remove(d.host_path(f + "/inner/a.txt")); });
+         }},
+        {"files and folders moved from each folder into the next, and renamed",
+         [&](const TempDrive& d) {
+             for (int folder = 0; folder < 24; ++folder) {
+                 const std::string from = "f" + std::to_string(folder);
+                 const std::string to = "f" + std::to_string((folder + 1) % 24);
+                 fs::rename(d.host_path(from + "/inner/new.txt"),
+                            d.host_path(to + "/moved" + std::to_string(folder) + ".txt"));
+             }
+             fs::rename(d.host_path("f3/inner"), d.host_path("f7/inner3"));
+             fs::rename(d.host_path("f9"), d.host_path("f9renamed"));
+         }},
+        {"a new folder of files, and folders deleted",
+         [&](const TempDrive& d) {
+             for (int file = 0; file < 20; ++file)
+                 d.write("later/deep/" + std::to_string(file), "");
+             fs::remove_all(d.host_path("f5"));
+             fs::remove_all(d.host_path("f7/inner3"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run(drive);
+        const auto want = folded(test::posix::find_paths(drive, true));
+        if (!eventually([&] { return folded(index_paths()) == want; })) {
+            std::cerr << step.what << ": not in the index after 30 s\n";
+            return 6;
+        }
+        if (*kavo_last_error() != '\0') {
+            std::cerr << step.what << ": last error " << kavo_last_error() << "\n";
+            return 7;
+        }
+    }
+    return 0;
+}
+
+TEST(LiveUpdatesWatchLimit, ChangesBeyondTheLimitReachTheIndexAndTheUserIsToldOnce) {
+    if (!can_unshare_users()) GTEST_SKIP() << "no right to make a user namespace";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(follow_changes_beyond_the_watch_limit()), ::testing::ExitedWithCode(0),
+                "");
 }
 
 // Searches hold the index lock shared while live batches and a new index's install take it

@@ -193,3 +193,29 @@ private:
 };
 
 }  // namespace kavo::test
+
+#ifndef _WIN32
+#include <cstdio>
+#include <vector>
+
+namespace kavo::test::posix {
+
+// The drive's files (and folders) as a real `find` lists them, named as the index names them.
+inline std::vector<std::u16string> find_paths(const TempDrive& drive, bool include_folders) {
+    const std::string command = "find '" + drive.host_path().string() + "' -mindepth 1" +
+                                (include_folders ? "" : " -type f") + " -printf '%P\\n'";
+    std::vector<std::u16string> paths;
+    FILE* listing = ::popen(command.c_str(), "r");
+    if (listing == nullptr) return paths;
+    char line[4096];
+    while (std::fgets(line, sizeof line, listing) != nullptr) {
+        std::string relative(line);
+        if (!relative.empty() && relative.back() == '\n') relative.pop_back();
+        paths.push_back(drive.engine_path(relative));
+    }
+    ::pclose(listing);
+    return paths;
+}
+
+}  // namespace kavo::test::posix
+#endif

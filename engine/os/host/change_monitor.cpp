@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <vector>
 
 #include "host.h"
+#include "mapping.h"
 
 namespace kavo::os::host {
 
@@ -32,7 +35,8 @@ uint32_t attributes_for(bool is_directory) {
     return is_directory ? attr::directory : attr::archive;
 }
 
-void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisitor& visit) {
+void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, LinkNames& names, bool created,
+                  const SubtreeVisitor& visit) {
     struct Pending {
         int fd;
         uint64_t frn;
@@ -53,20 +57,21 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, const SubtreeVisit
         while (const dirent* entry = readdir(listing)) {
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            // The listing's inode and type, as the volume's enumeration reads them; a stat only
-            // where the filesystem gives no type.
+            // Kinds and references as the volume's enumeration reads them: a folder's from the
+            // listing, the other entries' from a stat (their link counts decide).
             bool is_directory = entry->d_type == DT_DIR;
             uint64_t frn = entry->d_ino;
-            if (entry->d_type == DT_UNKNOWN) {
+            if (!is_directory) {
                 struct stat st {};
                 if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
                 if (st.st_dev != device) continue;
                 is_directory = S_ISDIR(st.st_mode);
-                frn = st.st_ino;
-            }
-            if (!is_directory) {
-                visit({-1, frn, folder.frn, name, false});
-                continue;
+                if (!is_directory) {
+                    // A link to a folder counts as a folder, which is not entered.
+                    frn = names.reference(st.st_ino, st.st_nlink, folder.frn, name, created);
+                    visit({-1, frn, folder.frn, name, is_folder_entry(fd, entry->d_name, st)});
+                    continue;
+                }
             }
             int child = openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             // Gone or replaced since it was listed: what took its place has events of its own.
@@ -126,7 +131,7 @@ void QueueDrain::finish(std::vector<char>& pending) {
     read_.clear();
 }
 
-MonitorThread::~MonitorThread() {
+void MonitorThread::stop() {
     if (thread_.joinable()) {
         stopping_.store(true);
         const uint64_t one = 1;
@@ -135,18 +140,27 @@ MonitorThread::~MonitorThread() {
     }
     if (stop_fd_ >= 0) close(stop_fd_);
     if (wake_fd_ >= 0) close(wake_fd_);
+    stop_fd_ = wake_fd_ = -1;
 }
 
-bool MonitorThread::start(int kernel_fd, std::function<void()> drain) {
+bool MonitorThread::start(int kernel_fd, std::function<void()> drain, std::function<void()> tick) {
     stop_fd_ = eventfd(0, EFD_CLOEXEC);
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stop_fd_ < 0 || wake_fd_ < 0) return fail_errno();
     try {
         thread_ = std::thread([kernel_fd, stop_fd = stop_fd_, wake_fd = wake_fd_,
-                               drain = std::move(drain)] {
+                               drain = std::move(drain), tick = std::move(tick)] {
+            using Clock = std::chrono::steady_clock;
+            constexpr auto kTick = std::chrono::seconds(1);
+            auto next_tick = Clock::now() + kTick;
             pollfd fds[3] = {{kernel_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
             for (;;) {
-                if (poll(fds, 3, -1) < 0) {
+                int timeout = -1;
+                if (tick)
+                    timeout = static_cast<int>(std::max<int64_t>(
+                        0, std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now())
+                               .count()));
+                if (poll(fds, 3, timeout) < 0) {
                     if (errno == EINTR) continue;
                     return;
                 }
@@ -156,6 +170,10 @@ bool MonitorThread::start(int kernel_fd, std::function<void()> drain) {
                     [[maybe_unused]] const ssize_t got = read(wake_fd, &woken, sizeof woken);
                 }
                 if (fds[0].revents != 0 || fds[2].revents != 0) drain();
+                if (tick && Clock::now() >= next_tick) {
+                    tick();
+                    next_tick = Clock::now() + kTick;
+                }
             }
         });
     } catch (const std::system_error&) {
@@ -175,6 +193,53 @@ void MonitorThread::overflow_for_test(const std::function<void()>& changes) {
 bool MonitorThread::take_overflow() {
     int overflowed = kOverflowed;
     return test_overflow_.compare_exchange_strong(overflowed, kNoTestOverflow);
+}
+
+bool QueueMonitor::start_thread(bool ticks) {
+    std::function<void()> tick;
+    if (ticks) tick = [this] { this->tick(); };
+    return thread_.start(
+        kernel_fd_, [this] { drain(); }, std::move(tick));
+}
+
+void QueueMonitor::append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                          std::string_view name) {
+    if (!(reason & (usn_reason::file_create | usn_reason::rename_new_name)))
+        if (const auto held = placed_in(frn); held && *held != parent) return;
+    store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
+    placed(frn, parent, reason, is_directory, name);
+}
+
+void QueueMonitor::drain() {
+    alignas(8) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t length = read(kernel_fd_, buffer, sizeof buffer);
+        if (length <= 0) break;  // EAGAIN: drained
+        if (thread_.dropping()) continue;
+        if (handle_events(buffer, static_cast<size_t>(length))) recover();
+    }
+    if (thread_.take_overflow()) recover();
+    drained();
+}
+
+void QueueMonitor::replay(const std::vector<char>& pending) {
+    if (handle_events(pending.data(), pending.size())) recover();
+    drained();
+}
+
+void QueueMonitor::recover() {
+    std::vector<char> pending;
+    while (!thread_.stopping()) {
+        thread_.count_overflow();
+        pending.clear();
+        if (!rewalk(pending)) {
+            store_.mark_gap();
+            break;
+        }
+        if (!handle_events(pending.data(), pending.size())) break;
+    }
+    // A walk of the volume frees as much as the tree it learnt: the heap gives it back.
+    release_free_memory();
 }
 
 }  // namespace kavo::os::host

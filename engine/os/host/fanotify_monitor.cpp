@@ -44,12 +44,13 @@ struct Named {
     std::string_view name;
 };
 
-class FanotifyMonitor final : public ChangeMonitor {
+class FanotifyMonitor final : public QueueMonitor {
 public:
     FanotifyMonitor(const Drive& drive, UsnJournalStore& store, Fd fan, Fd mount, uint64_t root,
                     bool whole_filesystem, long fs_magic, bool bounded_queue)
-        : drive_(drive),
-          store_(store),
+        : QueueMonitor(store, fan.get()),
+          drive_(drive),
+          names_(link_names(drive)),
           fan_(std::move(fan)),
           mount_(std::move(mount)),
           root_frn_(root),
@@ -57,17 +58,13 @@ public:
           fs_magic_(fs_magic) {
         if (bounded_queue) described_.emplace();
     }
+    ~FanotifyMonitor() override { stop_thread(); }
 
     bool start() {
         // The mark is in place: what changes from here on is queued.
         if (described_) learn_tree({}, nullptr);
-        return thread_.start(fan_.get(), [this] { drain(); });
+        return start_thread();
     }
-
-    void overflow_for_test(const std::function<void()>& changes) override {
-        thread_.overflow_for_test(changes);
-    }
-    uint64_t overflows() const override { return thread_.overflows(); }
 
 private:
     struct Described {
@@ -76,15 +73,35 @@ private:
         bool is_directory = false;
     };
 
-    void drain();
-    bool handle_events(const char* events, size_t length);
-    void recover();
+    bool handle_events(const char* events, size_t length) override;
+    bool rewalk(std::vector<char>& pending) override;
+    std::optional<uint64_t> placed_in(uint64_t frn) const override {
+        if (!described_) return std::nullopt;
+        const auto known = described_->find(frn);
+        if (known == described_->end()) return std::nullopt;
+        return known->second.parent;
+    }
+    void placed(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                std::string_view name) override {
+        if (!described_) return;
+        if (reason & usn_reason::file_delete) {
+            described_->erase(frn);  // what a folder held stays until the next walk, unreached
+        } else if (!(reason & usn_reason::rename_old_name)) {
+            (*described_)[frn] = {parent, std::string(name), is_directory};
+        }
+    }
     void learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending);
     void handle(const fanotify_event_metadata& event, const char* raw);
     void handle_rename(const Named& from, const Named& to, const Named& object, bool is_directory,
                        pid_t thread);
     void handle_entry(uint64_t mask, const Named& parent, const Named& object, bool is_directory);
     void handle_self(uint64_t mask, const Named& object, bool is_directory, pid_t thread);
+    struct Held {
+        nlink_t links = 0;  // 0: the name no longer holds the object
+        bool is_directory = false;
+    };
+    Held held_at(const Named& folder, std::string_view name, uint64_t inode,
+                 bool is_directory) const;
 
     std::optional<uint64_t> decode_frn(file_handle* handle) const;
     Fd open_handle(file_handle* handle, int flags) const {
@@ -94,30 +111,8 @@ private:
     bool inside_by_walking(const Named& folder);
     void remember_folder(uint64_t frn, uint64_t parent_frn);
     void forget_folder(uint64_t frn);
-    void write(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-               std::string_view name) {
-        store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
-    }
-    void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                std::string_view name) {
-        if (described_ && !(reason & (usn_reason::file_create | usn_reason::rename_new_name))) {
-            // A recovery walk learns the volume ahead of the events read during it: a delete or
-            // write of an inode that has since been reused elsewhere would take that record away.
-            if (const auto known = described_->find(frn);
-                known != described_->end() && known->second.parent != parent)
-                return;
-        }
-        write(frn, parent, reason, is_directory, name);
-        if (!described_) return;
-        if (reason & usn_reason::file_delete) {
-            described_->erase(frn);  // what a folder held stays until the next walk, unreached
-        } else if (!(reason & usn_reason::rename_old_name)) {
-            (*described_)[frn] = {parent, std::string(name), is_directory};
-        }
-    }
-
     const Drive drive_;
-    UsnJournalStore& store_;
+    LinkNames& names_;
     Fd fan_;
     Fd mount_;
     const uint64_t root_frn_;
@@ -138,7 +133,6 @@ private:
     std::unordered_map<pid_t, Destination> last_destination_;
     // frn → where the journal last placed it; only with a bounded queue, which can overflow.
     std::optional<std::unordered_map<uint64_t, Described>> described_;
-    MonitorThread thread_;
 };
 
 std::optional<uint64_t> FanotifyMonitor::decode_frn(file_handle* handle) const {
@@ -215,19 +209,6 @@ bool FanotifyMonitor::inside_by_walking(const Named& folder) {
     return found_root;
 }
 
-void FanotifyMonitor::drain() {
-    alignas(8) char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t length = read(fan_.get(), buffer, sizeof buffer);
-        if (length <= 0) break;  // EAGAIN: drained
-        if (thread_.dropping()) continue;
-        const auto size = static_cast<size_t>(length);
-        if (handle_events(buffer, size)) recover();
-    }
-    if (thread_.take_overflow()) recover();
-}
-
-// Handles whole events; stops at an overflow, and answers whether it met one.
 bool FanotifyMonitor::handle_events(const char* events, size_t length) {
     // Events follow each other unpadded, so each one's metadata is copied out to be read.
     for (size_t offset = 0; offset + sizeof(fanotify_event_metadata) <= length;) {
@@ -244,27 +225,20 @@ bool FanotifyMonitor::handle_events(const char* events, size_t length) {
     return false;
 }
 
-// As the inotify monitor does: the events read during a walk of the volume are replayed once
-// the walk's differences are written. Without a tree (an unlimited queue, which does not
-// overflow) the journal cannot be mended.
-void FanotifyMonitor::recover() {
-    if (!described_) {
-        thread_.count_overflow();
-        store_.mark_gap();
-        return;
-    }
-    std::vector<char> pending;
-    while (!thread_.stopping()) {
-        thread_.count_overflow();
-        last_destination_.clear();
-        pending.clear();
-        std::vector<TreeEntry> before;
-        before.reserve(described_->size());
-        for (const auto& [frn, place] : *described_)
-            before.push_back({frn, place.parent, place.name, place.is_directory});
-        learn_tree(before, &pending);
-        if (!handle_events(pending.data(), pending.size())) return;
-    }
+// Without a tree (an unlimited queue, which does not overflow) the journal cannot be mended.
+bool FanotifyMonitor::rewalk(std::vector<char>& pending) {
+    if (!described_) return false;
+    last_destination_.clear();
+    // Copied out, so that the tree's map is freed before the walk learns its successor.
+    size_t name_bytes = 0;
+    for (const auto& [frn, place] : *described_) name_bytes += place.name.size();
+    TreeCopy before;
+    before.reserve(described_->size(), name_bytes);
+    for (const auto& [frn, place] : *described_)
+        before.add(frn, place.parent, place.name, place.is_directory);
+    *described_ = {};
+    learn_tree(before.entries(), &pending);
+    return true;
 }
 
 // Walks the volume into the tree; when recovering (`pending` given), reads the kernel's queue on
@@ -272,21 +246,26 @@ void FanotifyMonitor::recover() {
 void FanotifyMonitor::learn_tree(const std::vector<TreeEntry>& before, std::vector<char>* pending) {
     std::deque<std::string> names;  // the walk's names, which keep their place
     std::vector<TreeEntry> after;
+    after.reserve(before.size() + before.size() / 8);
     std::optional<QueueDrain> drain;
     if (pending != nullptr) drain.emplace(fan_.get());
     // A folder of its own: a copy of the descriptor would share its place in the listing.
     const Fd root(openat(mount_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root)
-        walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
-            names.emplace_back(entry.name);
-            after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
-        });
+        walk_subtree(
+            root.get(), root_frn_, drive_.device, names_, false, [&](const SubtreeEntry& entry) {
+                names.emplace_back(entry.name);
+                after.push_back({entry.frn, entry.parent_frn, names.back(), entry.is_directory});
+            });
     if (pending != nullptr) {
         drain->finish(*pending);
-        write_tree_differences(
-            before, after, root_frn_,
-            [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                   std::string_view name) { write(frn, parent, reason, is_directory, name); });
+        // Straight to the store: the tree is learnt anew below.
+        write_tree_differences(before, after, root_frn_,
+                               [this](uint64_t frn, uint64_t parent, uint32_t reason,
+                                      bool is_directory, std::string_view name) {
+                                   store_.append({frn, parent, reason, attributes_for(is_directory),
+                                                  from_host_name(name)});
+                               });
     }
     described_->clear();
     folders_.clear();
@@ -350,12 +329,17 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
         last_destination_[thread] = Destination{to.frn, std::string(to.name), object.frn};
     }
     if (from_inside && to_inside) {
-        append(object.frn, from.frn, usn_reason::rename_old_name, is_directory, from.name);
-        append(object.frn, to.frn, usn_reason::rename_new_name, is_directory, to.name);
+        const uint64_t frn = names_.moved(object.frn, from.frn, from.name, to.frn, to.name);
+        const bool kind = held_at(to, to.name, object.frn, is_directory).is_directory;
+        append(frn, from.frn, usn_reason::rename_old_name, kind, from.name);
+        append(frn, to.frn, usn_reason::rename_new_name, kind, to.name);
     } else if (from_inside) {
-        append(object.frn, from.frn, usn_reason::file_delete, is_directory, from.name);
+        append(names_.removed(object.frn, from.frn, from.name), from.frn, usn_reason::file_delete,
+               is_directory, from.name);
     } else if (to_inside) {
-        append(object.frn, to.frn, usn_reason::file_create, is_directory, to.name);
+        const Held held = held_at(to, to.name, object.frn, is_directory);
+        append(names_.reference(object.frn, held.links, to.frn, to.name, true), to.frn,
+               usn_reason::file_create, held.is_directory, to.name);
     }
     if (!is_directory) return;
     if (to_inside) {
@@ -367,11 +351,13 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
         // A folder moved in from elsewhere on the filesystem brings its whole content along.
         const Fd folder = open_handle(object.handle, O_RDONLY | O_DIRECTORY);
         if (!folder) return;
-        walk_subtree(folder.get(), object.frn, drive_.device, [this](const SubtreeEntry& entry) {
-            append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
-                   entry.is_directory, entry.name);
-            if (entry.is_directory) remember_folder(entry.frn, entry.parent_frn);
-        });
+        walk_subtree(folder.get(), object.frn, drive_.device, names_, true,
+                     [this](const SubtreeEntry& entry) {
+                         append(entry.frn, entry.parent_frn,
+                                usn_reason::file_create | usn_reason::close, entry.is_directory,
+                                entry.name);
+                         if (entry.is_directory) remember_folder(entry.frn, entry.parent_frn);
+                     });
     }
 }
 
@@ -389,16 +375,33 @@ void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Nam
                      st.st_ino == object.frn;
         }
         if (exists) {
-            append(object.frn, parent.frn, usn_reason::file_create, is_directory, parent.name);
+            const Held held = held_at(parent, parent.name, object.frn, is_directory);
+            append(names_.reference(object.frn, held.links, parent.frn, parent.name, true),
+                   parent.frn, usn_reason::file_create, held.is_directory, parent.name);
             if (is_directory) remember_folder(object.frn, parent.frn);
         } else {
-            append(object.frn, parent.frn, usn_reason::file_delete, is_directory, parent.name);
+            append(names_.removed(object.frn, parent.frn, parent.name), parent.frn,
+                   usn_reason::file_delete, is_directory, parent.name);
             if (is_directory) forget_folder(object.frn);
         }
         return;
     }
-    append(object.frn, parent.frn, usn_reason::data_extend | usn_reason::close, is_directory,
-           parent.name);
+    append(names_.reference(object.frn, 0, parent.frn, parent.name, false), parent.frn,
+           usn_reason::data_extend | usn_reason::close, is_directory, parent.name);
+}
+
+// What the volume's enumeration would read of `name` in `folder` while it holds the object
+// `inode`: its link count, which decides its reference, and its kind (a link to a folder is one).
+FanotifyMonitor::Held FanotifyMonitor::held_at(const Named& folder, std::string_view name,
+                                               uint64_t inode, bool is_directory) const {
+    if (is_directory) return {1, true};
+    const Fd dir = open_handle(folder.handle, O_PATH | O_DIRECTORY);
+    const std::string held(name);
+    struct stat st {};
+    if (!dir || fstatat(dir.get(), held.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_ino != inode)
+        return {};
+    return {st.st_nlink, is_folder_entry(dir.get(), held.c_str(), st)};
 }
 
 // A nameless link-count change or removal by a thread whose last event was a rename into the
@@ -413,10 +416,14 @@ void FanotifyMonitor::handle_self(uint64_t mask, const Named& object, bool is_di
         struct stat st {};
         gone = !fd || (fstat(fd.get(), &st) == 0 && st.st_nlink == 0);
     }
+    // A file with other names keeps its links: the destination was one of its names.
+    if (!gone && !is_directory)
+        gone = names_.has_name(object.frn, found->second.parent, found->second.name);
     if (!gone) return;
     const Destination destination = std::move(found->second);
     last_destination_.erase(found);
-    append(object.frn, destination.parent, usn_reason::file_delete, is_directory, destination.name);
+    append(names_.removed(object.frn, destination.parent, destination.name), destination.parent,
+           usn_reason::file_delete, is_directory, destination.name);
     if (is_directory) forget_folder(object.frn);
 }
 

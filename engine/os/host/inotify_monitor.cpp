@@ -1,7 +1,8 @@
 // The change monitor over inotify, for processes without the rights for fanotify: one watch per
 // folder of the volume, each with the names and inodes of its entries, since inotify reports
 // names only. Those entries are the tree as the journal described it: when the kernel's queue
-// overflows, a walk of the volume writes what changed meanwhile.
+// overflows, a walk of the volume writes what changed meanwhile. Folders beyond the user's limit
+// of watches are walked on a period instead, and their differences written the same way.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -9,6 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,8 +29,15 @@
 namespace kavo::os::host {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                 IN_CLOSE_WRITE | IN_ONLYDIR | IN_EXCL_UNLINK;
+// Unwatched folders are walked again after ten times their last walk took, within these bounds:
+// their changes reach the journal within half a minute, at about a tenth of one core.
+constexpr auto kShortestPeriod = std::chrono::seconds(5);
+constexpr auto kLongestPeriod = std::chrono::seconds(25);
+constexpr const char* kWatchLimit = "/proc/sys/fs/inotify/max_user_watches";
 
 struct Entry {
     uint64_t frn = 0;
@@ -40,6 +53,16 @@ struct Watch {
     Entries entries;
 };
 
+// A folder in a watched folder that could not be watched itself, with everything beneath it:
+// walked on a period.
+struct Polled {
+    int parent_wd = -1;
+    std::string name;
+    std::deque<std::string> names;   // the names `entries` point into
+    std::vector<TreeEntry> entries;  // as the journal last described them
+    size_t folders = 1;              // its own included
+};
+
 // The first half of a move, waiting for its second half.
 struct MovedFrom {
     uint32_t cookie;
@@ -48,81 +71,113 @@ struct MovedFrom {
     Entry entry;
 };
 
-class InotifyMonitor final : public ChangeMonitor {
+class InotifyMonitor final : public QueueMonitor {
 public:
     InotifyMonitor(const Drive& drive, UsnJournalStore& store, UniqueFd fd)
-        : drive_(drive), store_(store), owned_fd_(std::move(fd)), fd_(owned_fd_.get()) {}
+        : QueueMonitor(store, fd.get()),
+          drive_(drive),
+          names_(link_names(drive)),
+          owned_fd_(std::move(fd)),
+          fd_(owned_fd_.get()) {}
+    ~InotifyMonitor() override { stop_thread(); }
 
     bool start(int root_fd, uint64_t root_frn) {
         root_frn_ = root_frn;
         root_wd_ = add_watch(root_fd, root_frn, -1, drive_.folder);
         if (root_wd_ < 0) return false;
-        add_tree(root_fd, root_wd_, false);
-        return thread_.start(fd_, [this] { drain(); });
+        add_tree(root_fd, root_frn, false, nullptr);
+        return start_thread(true);
     }
 
-    void overflow_for_test(const std::function<void()>& changes) override {
-        thread_.overflow_for_test(changes);
-    }
-    uint64_t overflows() const override { return thread_.overflows(); }
+    std::string notice() const override;
 
 private:
+    bool handle_events(const char* events, size_t length) override;
+    void drained() override;
+    void tick() override;
+    bool rewalk(std::vector<char>& pending) override;
+    std::optional<uint64_t> placed_in(uint64_t frn) const override;
+    void placed(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+                std::string_view name) override;
+
     int watch_folder(int folder_fd);
     int add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name);
-    void add_tree(int folder_fd, int wd, bool record);
+    Polled& add_polled(uint64_t frn, int parent_wd, std::string_view name);
+    void add_tree(int folder_fd, uint64_t frn, bool record, std::vector<TreeEntry>* after);
     void remove_tree(uint64_t frn, int parent_wd, std::string_view name);
+    void take_folder(uint64_t frn, int parent_wd, std::string_view name, std::vector<int>& doomed);
+    void refresh(uint64_t frn, Polled& polled);
+    void count_polled();
     std::string path_of(int wd) const;
-    void drain();
-    bool handle_events(const char* events, size_t length);
-    void recover();
-    bool rewalk(std::vector<char>& pending);
-    void handle(const inotify_event& event);
+    void handle(const inotify_event& event, const std::string& name);
     void handle_created(int wd, const std::string& name);
     void handle_moved(const MovedFrom& from, int wd, const std::string& name);
     bool list_folder(int wd, Entries& out) const;
     void resync(int wd, const Entries& now);
     void flush_moved_out();
     void resync_unresolved();
-    void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                std::string_view name);
     void forget_holder(uint64_t frn, uint64_t parent);
+    void forget_name(const Entry& entry, uint64_t parent, std::string_view name);
 
     const Drive drive_;
-    UsnJournalStore& store_;
+    LinkNames& names_;
     const UniqueFd owned_fd_;
     const int fd_;
     uint64_t root_frn_ = 0;
     int root_wd_ = -1;
     std::unordered_map<int, Watch> watches_;
     std::unordered_map<uint64_t, int> wd_of_folder_;
+    // The unwatched folders whose folders are watched, by frn.
+    std::unordered_map<uint64_t, Polled> polled_;
+    std::atomic<size_t> polled_folders_{0};  // read by notice() on other threads
+    Clock::time_point next_poll_{};
     std::optional<MovedFrom> moved_from_;
     // Folders with a created entry that its path no longer led to when its event was read.
     std::unordered_set<int> unresolved_;
-    // frn → the folder the journal last created or moved it in. Entries are learnt by asking the
-    // disk, which may be ahead of the events: a delete or write read after its inode was reused
-    // and learnt elsewhere would take the new holder's record away, so it is not written.
+    // frn → the folder the journal last created or moved it in.
     std::unordered_map<uint64_t, uint64_t> holders_;
-    MonitorThread thread_;
 };
 
-void InotifyMonitor::append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
-                            std::string_view name) {
+std::optional<uint64_t> InotifyMonitor::placed_in(uint64_t frn) const {
     const auto holder = holders_.find(frn);
-    const bool reused = holder != holders_.end() && holder->second != parent;
+    if (holder == holders_.end()) return std::nullopt;
+    return holder->second;
+}
+
+void InotifyMonitor::placed(uint64_t frn, uint64_t parent, uint32_t reason, bool,
+                            std::string_view) {
     if (reason & (usn_reason::file_create | usn_reason::rename_new_name)) {
         holders_[frn] = parent;
-    } else if (reused) {
-        return;  // a change to what the inode was before
-    } else if ((reason & usn_reason::file_delete) && holder != holders_.end()) {
-        holders_.erase(holder);
+    } else if (reason & usn_reason::file_delete) {
+        holders_.erase(frn);
     }
-    store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
 }
 
 void InotifyMonitor::forget_holder(uint64_t frn, uint64_t parent) {
     if (const auto holder = holders_.find(frn);
         holder != holders_.end() && holder->second == parent)
         holders_.erase(holder);
+}
+
+// A name gone from the folder `parent`: its reference is forgotten with it.
+void InotifyMonitor::forget_name(const Entry& entry, uint64_t parent, std::string_view name) {
+    names_.removed(names_.inode_of(entry.frn), parent, name);
+}
+
+std::string InotifyMonitor::notice() const {
+    const size_t polled = polled_folders_.load();
+    if (polled == 0) return {};
+    uint64_t limit = 0;
+    std::ifstream(kWatchLimit) >> limit;
+    uint64_t suggested = 8192;
+    while (suggested < 2 * (limit + polled)) suggested *= 2;
+    return "Live updates check " + std::to_string(polled) +
+           " folders every few seconds instead of at once: the limit of inotify watches "
+           "(fs.inotify.max_user_watches" +
+           (limit > 0 ? " = " + std::to_string(limit) : std::string()) +
+           ") is reached. To follow every folder at once, raise it (sudo sysctl "
+           "fs.inotify.max_user_watches=" +
+           std::to_string(suggested) + ") and start KavoSearch again.";
 }
 
 // The watch of an open folder: a new one, or the one it has already.
@@ -133,6 +188,7 @@ int InotifyMonitor::watch_folder(int folder_fd) {
     return wd;
 }
 
+// A folder met twice (it moved during a walk) keeps the entries met so far.
 int InotifyMonitor::add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name) {
     const int wd = watch_folder(folder_fd);
     if (wd < 0) return -1;
@@ -144,44 +200,105 @@ int InotifyMonitor::add_watch(int folder_fd, uint64_t frn, int parent_wd, std::s
     return wd;
 }
 
-// Watches every folder beneath the folder of `wd` and learns every entry; with `record`, also
-// journals each entry as created (content that came before the watches could see it).
-void InotifyMonitor::add_tree(int folder_fd, int wd, bool record) {
-    std::unordered_map<uint64_t, int> wd_of;
-    wd_of[watches_[wd].frn] = wd;
-    walk_subtree(folder_fd, watches_[wd].frn, drive_.device, [&](const SubtreeEntry& entry) {
-        const auto parent = wd_of.find(entry.parent_frn);
-        if (parent == wd_of.end()) return;
-        watches_[parent->second].entries[std::string(entry.name)] = {entry.frn, entry.is_directory};
-        if (record)
-            append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
-                   entry.is_directory, entry.name);
-        if (entry.is_directory && entry.fd >= 0) {
-            const int child = add_watch(entry.fd, entry.frn, parent->second, entry.name);
-            if (child >= 0) wd_of[entry.frn] = child;
-        }
-    });
+Polled& InotifyMonitor::add_polled(uint64_t frn, int parent_wd, std::string_view name) {
+    Polled& polled = polled_[frn];
+    polled.parent_wd = parent_wd;
+    polled.name = name;
+    return polled;
 }
 
-// Unwatches the folder that was `name` in the folder of `parent_wd`, and everything beneath it;
-// not a folder that has its inode now (inodes are reused), which has a place of its own.
-void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view name) {
-    const auto top = wd_of_folder_.find(frn);
-    if (top == wd_of_folder_.end()) return;
-    if (const Watch& watch = watches_[top->second];
-        watch.parent_wd != parent_wd || watch.name != name)
+void InotifyMonitor::count_polled() {
+    size_t folders = 0;
+    for (const auto& [frn, polled] : polled_) folders += polled.folders;
+    polled_folders_.store(folders);
+}
+
+// Learns every entry beneath the folder `frn` (watched or polled already), watching each folder
+// it can and polling the others; with `record`, also journals each entry as created (content
+// that came before the watches could see it); with `after`, lists each entry as met.
+void InotifyMonitor::add_tree(int folder_fd, uint64_t frn, bool record,
+                              std::vector<TreeEntry>* after) {
+    std::unordered_map<uint64_t, int> wd_of;
+    std::unordered_map<uint64_t, Polled*> polled_of;
+    if (const auto watched = wd_of_folder_.find(frn); watched != wd_of_folder_.end())
+        wd_of[frn] = watched->second;
+    else if (const auto polled = polled_.find(frn); polled != polled_.end())
+        polled_of[frn] = &polled->second;
+    walk_subtree(folder_fd, frn, drive_.device, names_, record, [&](const SubtreeEntry& entry) {
+        std::string_view name;  // kept where the entry is learnt
+        if (const auto parent = wd_of.find(entry.parent_frn); parent != wd_of.end()) {
+            name =
+                watches_[parent->second]
+                    .entries
+                    .insert_or_assign(std::string(entry.name), Entry{entry.frn, entry.is_directory})
+                    .first->first;
+            if (entry.is_directory && entry.fd >= 0) {
+                if (const int child = add_watch(entry.fd, entry.frn, parent->second, entry.name);
+                    child >= 0)
+                    wd_of[entry.frn] = child;
+                else
+                    polled_of[entry.frn] = &add_polled(entry.frn, parent->second, entry.name);
+            }
+        } else if (const auto top = polled_of.find(entry.parent_frn); top != polled_of.end()) {
+            Polled& polled = *top->second;
+            name = polled.names.emplace_back(entry.name);
+            polled.entries.push_back({entry.frn, entry.parent_frn, name, entry.is_directory});
+            if (entry.is_directory) {
+                ++polled.folders;
+                polled_of[entry.frn] = &polled;
+            }
+        } else {
+            return;
+        }
+        if (record)
+            append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
+                   entry.is_directory, name);
+        if (after != nullptr)
+            after->push_back({entry.frn, entry.parent_frn, name, entry.is_directory});
+    });
+    count_polled();
+}
+
+// The folder that was `name` in the folder of `parent_wd`: a watched one joins `doomed`, a
+// polled one is forgotten; not a folder that has its inode now (inodes are reused), which has a
+// place of its own.
+void InotifyMonitor::take_folder(uint64_t frn, int parent_wd, std::string_view name,
+                                 std::vector<int>& doomed) {
+    if (const auto watched = wd_of_folder_.find(frn); watched != wd_of_folder_.end()) {
+        const Watch& watch = watches_.at(watched->second);
+        if (watch.parent_wd == parent_wd && watch.name == name) doomed.push_back(watched->second);
         return;
-    std::vector<int> doomed{top->second};
+    }
+    const auto polled = polled_.find(frn);
+    if (polled == polled_.end() || polled->second.parent_wd != parent_wd ||
+        polled->second.name != name)
+        return;
+    for (const TreeEntry& entry : polled->second.entries) {
+        forget_holder(entry.frn, entry.parent);
+        forget_name({entry.frn, entry.is_directory}, entry.parent, entry.name);
+    }
+    polled_.erase(polled);
+}
+
+// Unwatches (or stops polling) the folder that was `name` in the folder of `parent_wd`, and
+// everything beneath it, reached through each folder's own entries.
+void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view name) {
+    std::vector<int> doomed;
+    take_folder(frn, parent_wd, name, doomed);
     for (size_t i = 0; i < doomed.size(); ++i)
-        for (const auto& [wd, watch] : watches_)
-            if (watch.parent_wd == doomed[i]) doomed.push_back(wd);
+        for (const auto& [entry_name, entry] : watches_.at(doomed[i]).entries)
+            if (entry.is_directory) take_folder(entry.frn, doomed[i], entry_name, doomed);
     for (const int wd : doomed) {
         inotify_rm_watch(fd_, wd);
-        const Watch& watch = watches_[wd];
-        for (const auto& [entry_name, entry] : watch.entries) forget_holder(entry.frn, watch.frn);
+        const Watch& watch = watches_.at(wd);
+        for (const auto& [entry_name, entry] : watch.entries) {
+            forget_holder(entry.frn, watch.frn);
+            forget_name(entry, watch.frn, entry_name);
+        }
         wd_of_folder_.erase(watch.frn);
         watches_.erase(wd);
     }
+    count_polled();
 }
 
 std::string InotifyMonitor::path_of(int wd) const {
@@ -197,17 +314,8 @@ std::string InotifyMonitor::path_of(int wd) const {
     return path;
 }
 
-void InotifyMonitor::drain() {
-    alignas(inotify_event) char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t length = read(fd_, buffer, sizeof buffer);
-        if (length <= 0) break;
-        if (thread_.dropping()) continue;
-        const auto size = static_cast<size_t>(length);
-        if (handle_events(buffer, size)) recover();
-    }
-    if (thread_.take_overflow()) recover();
-    // Both halves of a move are queued by one call, so an unpaired half left the volume.
+// Both halves of a move are queued by one call, so an unpaired half left the volume.
+void InotifyMonitor::drained() {
     flush_moved_out();
     resync_unresolved();
 }
@@ -229,98 +337,119 @@ void InotifyMonitor::resync_unresolved() {
     }
 }
 
-// Handles whole events; stops at an overflow, and answers whether it met one.
 bool InotifyMonitor::handle_events(const char* events, size_t length) {
     for (size_t offset = 0; offset + sizeof(inotify_event) <= length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
-        offset += sizeof(inotify_event) + event->len;
-        if (event->mask & IN_Q_OVERFLOW) return true;
-        handle(*event);
+        // A replayed buffer keeps no alignment, so each event's head is copied out.
+        inotify_event event;
+        std::memcpy(&event, events + offset, sizeof event);
+        const char* name = events + offset + sizeof(inotify_event);
+        offset += sizeof(inotify_event) + event.len;
+        if (offset > length) break;
+        if (event.mask & IN_Q_OVERFLOW) return true;
+        handle(event, event.len > 0 ? std::string(name, strnlen(name, event.len)) : std::string());
     }
     return false;
 }
 
-// The events before an overflow are lost, and those read until a walk begins tell of changes
-// that it sees the outcome of. A walk of the volume finds what changed; the events read during
-// it, replayed after it, bring the journal to what the disk holds now: each handler asks the
-// disk, so one whose outcome the walk already saw writes nothing wrong. Another overflow among
-// them walks again.
-void InotifyMonitor::recover() {
+// The unwatched folders, walked again once their period has passed; the queue is drained
+// meanwhile and its events handled after the differences, as in a recovery.
+void InotifyMonitor::tick() {
+    if (polled_.empty() || Clock::now() < next_poll_) return;
+    const auto start = Clock::now();
     std::vector<char> pending;
-    while (!thread_.stopping()) {
-        thread_.count_overflow();
-        // The first half of a move goes back into its folder's entries: the tree the walk is
-        // compared with still holds it, and so does the journal.
-        if (moved_from_) {
-            if (const auto source = watches_.find(moved_from_->wd); source != watches_.end())
-                source->second.entries[moved_from_->name] = moved_from_->entry;
-            moved_from_.reset();
-        }
-        pending.clear();
-        if (!rewalk(pending)) {
-            store_.mark_gap();  // the volume's folder itself is gone
-            return;
-        }
-        if (!handle_events(pending.data(), pending.size())) return;
+    {
+        QueueDrain drain(fd_);
+        for (auto& [frn, polled] : polled_) refresh(frn, polled);
+        drain.finish(pending);
     }
+    next_poll_ = Clock::now() + std::clamp<Clock::duration>(10 * (Clock::now() - start),
+                                                            kShortestPeriod, kLongestPeriod);
+    count_polled();
+    replay(pending);
 }
 
-// Watches and learns the volume anew, writes the differences from the entries known before,
-// and keeps reading the kernel's queue into `pending` meanwhile.
+// Writes what changed beneath a polled folder since the journal last described it.
+void InotifyMonitor::refresh(uint64_t frn, Polled& polled) {
+    const std::string path = path_of(polled.parent_wd) + "/" + polled.name;
+    const UniqueFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    // Moved or gone: the events of its folder tell where, and its content goes along.
+    if (!folder || fstat(folder.get(), &st) != 0 || st.st_ino != frn) return;
+    std::deque<std::string> names;
+    std::vector<TreeEntry> after;
+    size_t folders = 1;
+    walk_subtree(folder.get(), frn, drive_.device, names_, false, [&](const SubtreeEntry& entry) {
+        after.push_back(
+            {entry.frn, entry.parent_frn, names.emplace_back(entry.name), entry.is_directory});
+        if (entry.is_directory) ++folders;
+    });
+    write_tree_differences(
+        polled.entries, after, frn,
+        [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
+               std::string_view name) { append(frn, parent, reason, is_directory, name); });
+    polled.names = std::move(names);
+    polled.entries = std::move(after);
+    polled.folders = folders;
+}
+
+// Watches and learns the volume anew and writes the differences from the entries known before.
 bool InotifyMonitor::rewalk(std::vector<char>& pending) {
+    // The first half of a move goes back into its folder's entries: the tree the walk is
+    // compared with still holds it, and so does the journal.
+    if (moved_from_) {
+        if (const auto source = watches_.find(moved_from_->wd); source != watches_.end())
+            source->second.entries[moved_from_->name] = moved_from_->entry;
+        moved_from_.reset();
+    }
     const UniqueFd root(open(drive_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (!root || fstat(root.get(), &st) != 0 || st.st_ino != root_frn_) return false;
-    const int root_wd = watch_folder(root.get());
-    if (root_wd < 0) return false;
-    std::unordered_map<int, Watch> watches;
-    std::unordered_map<uint64_t, int> wd_of_folder;
-    watches[root_wd] = Watch{root_frn_, -1, drive_.folder, {}};
-    wd_of_folder[root_frn_] = root_wd;
-    std::vector<TreeEntry> after;
-    QueueDrain drain(fd_);
-    walk_subtree(root.get(), root_frn_, drive_.device, [&](const SubtreeEntry& entry) {
-        const auto parent = wd_of_folder.find(entry.parent_frn);
-        if (parent == wd_of_folder.end()) return;
-        // Node keys keep their place, so the walk's entries name them.
-        const auto placed =
-            watches[parent->second]
-                .entries
-                .insert_or_assign(std::string(entry.name), Entry{entry.frn, entry.is_directory})
-                .first;
-        after.push_back({entry.frn, entry.parent_frn, placed->first, entry.is_directory});
-        if (!entry.is_directory || entry.fd < 0) return;
-        const int wd = watch_folder(entry.fd);
-        if (wd < 0) return;
-        // A folder met twice (it moved during the walk) keeps the entries met so far.
-        Watch& watch = watches[wd];
-        watch.frn = entry.frn;
-        watch.parent_wd = parent->second;
-        watch.name = entry.name;
-        wd_of_folder[entry.frn] = wd;
-    });
-    drain.finish(pending);
-
-    std::vector<TreeEntry> before;
+    // The tree described so far, copied out so that its maps are freed before the walk builds
+    // their successors in the same memory; the watches stay until the walk has met their folders.
+    size_t described = 0, name_bytes = 0;
+    std::vector<int> old_wds;
+    old_wds.reserve(watches_.size());
+    for (const auto& [wd, watch] : watches_) {
+        old_wds.push_back(wd);
+        described += watch.entries.size();
+        for (const auto& [name, entry] : watch.entries) name_bytes += name.size();
+    }
+    for (const auto& [frn, polled] : polled_) {
+        described += polled.entries.size();
+        for (const TreeEntry& entry : polled.entries) name_bytes += entry.name.size();
+    }
+    TreeCopy before;
+    before.reserve(described, name_bytes);
     for (const auto& [wd, watch] : watches_)
         for (const auto& [name, entry] : watch.entries)
-            before.push_back({entry.frn, watch.frn, name, entry.is_directory});
-    // The differences place every inode anew, whatever held it before.
-    holders_.clear();
+            before.add(entry.frn, watch.frn, name, entry.is_directory);
+    for (const auto& [frn, polled] : polled_)
+        for (const TreeEntry& entry : polled.entries)
+            before.add(entry.frn, entry.parent, entry.name, entry.is_directory);
+    watches_ = {};
+    polled_ = {};
+    wd_of_folder_ = {};
+    holders_ = {};  // the differences place every inode anew, whatever held it before
+    unresolved_.clear();
+    root_wd_ = add_watch(root.get(), root_frn_, -1, drive_.folder);
+    if (root_wd_ < 0) return false;
+    std::vector<TreeEntry> after;
+    after.reserve(described + described / 8);
+    {
+        QueueDrain drain(fd_);
+        add_tree(root.get(), root_frn_, false, &after);
+        drain.finish(pending);
+    }
     write_tree_differences(
-        before, after, root_frn_,
+        before.entries(), after, root_frn_,
         [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                std::string_view name) { append(frn, parent, reason, is_directory, name); });
-    for (const auto& [wd, watch] : watches_)
-        if (!watches.contains(wd)) inotify_rm_watch(fd_, wd);
-    watches_ = std::move(watches);
-    wd_of_folder_ = std::move(wd_of_folder);
-    root_wd_ = root_wd;
+    for (const int wd : old_wds)
+        if (!watches_.contains(wd)) inotify_rm_watch(fd_, wd);
     return true;
 }
 
-void InotifyMonitor::handle(const inotify_event& event) {
-    const std::string name = event.len > 0 ? std::string(event.name) : std::string();
+void InotifyMonitor::handle(const inotify_event& event, const std::string& name) {
     if (moved_from_ && !((event.mask & IN_MOVED_TO) && event.cookie == moved_from_->cookie))
         flush_moved_out();
     if (event.mask & IN_IGNORED) {
@@ -342,9 +471,11 @@ void InotifyMonitor::handle(const inotify_event& event) {
     } else if (event.mask & IN_DELETE) {
         const auto entry = watch.entries.find(name);
         if (entry == watch.entries.end()) return;
-        append(entry->second.frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
-               name);
+        const Entry gone = entry->second;
+        append(gone.frn, watch.frn, usn_reason::file_delete, gone.is_directory, name);
+        forget_name(gone, watch.frn, name);
         watch.entries.erase(entry);
+        if (gone.is_directory) remove_tree(gone.frn, event.wd, name);
     } else if (event.mask & IN_MOVED_FROM) {
         const auto entry = watch.entries.find(name);
         if (entry == watch.entries.end()) return;
@@ -376,18 +507,23 @@ void InotifyMonitor::handle_created(int wd, const std::string& name) {
     }
     if (st.st_dev != drive_.device) return;
     Watch& watch = watches_[wd];
-    const bool is_directory = S_ISDIR(st.st_mode);
+    // Kinds and references as the volume's enumeration gives them.
+    const bool is_directory = is_folder_entry(AT_FDCWD, path.c_str(), st);
+    const uint64_t frn = S_ISDIR(st.st_mode)
+                             ? st.st_ino
+                             : names_.reference(st.st_ino, st.st_nlink, watch.frn, name, true);
     if (const auto old = watch.entries.find(name);
-        old != watch.entries.end() && old->second.frn != st.st_ino)
+        old != watch.entries.end() && old->second.frn != frn) {
         append(old->second.frn, watch.frn, usn_reason::file_delete, old->second.is_directory, name);
-    watch.entries[name] = {st.st_ino, is_directory};
-    append(st.st_ino, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
-    if (!is_directory) return;
-    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return;
-    const int child = add_watch(folder, st.st_ino, wd, name);
-    if (child >= 0) add_tree(folder, child, true);
-    close(folder);
+        forget_name(old->second, watch.frn, name);
+    }
+    watch.entries[name] = {frn, is_directory};
+    append(frn, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
+    if (!S_ISDIR(st.st_mode)) return;
+    const UniqueFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return;
+    if (add_watch(folder.get(), st.st_ino, wd, name) < 0) add_polled(st.st_ino, wd, name);
+    add_tree(folder.get(), st.st_ino, true, nullptr);
 }
 
 // Entries are learnt by looking names up when their events are read, which may be after later
@@ -399,9 +535,11 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
     struct stat st {};
     const std::string path = path_of(wd) + "/" + name;
     Entries now;
-    if ((lstat(path.c_str(), &st) != 0 || st.st_ino != from.entry.frn) && list_folder(wd, now)) {
+    if ((lstat(path.c_str(), &st) != 0 || st.st_ino != names_.inode_of(from.entry.frn)) &&
+        list_folder(wd, now)) {
         append(from.entry.frn, from_parent, usn_reason::file_delete, from.entry.is_directory,
                from.name);
+        forget_name(from.entry, from_parent, from.name);
         if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
         resync(wd, now);
         if (Entries there; from.wd != wd && list_folder(from.wd, there)) resync(from.wd, there);
@@ -412,8 +550,10 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
         replaced != target.entries.end() && replaced->second.frn != from.entry.frn) {
         append(replaced->second.frn, target.frn, usn_reason::file_delete,
                replaced->second.is_directory, name);
+        forget_name(replaced->second, target.frn, name);
         if (replaced->second.is_directory) remove_tree(replaced->second.frn, wd, name);
     }
+    names_.moved(names_.inode_of(from.entry.frn), from_parent, from.name, target.frn, name);
     append(from.entry.frn, from_parent, usn_reason::rename_old_name, from.entry.is_directory,
            from.name);
     append(from.entry.frn, target.frn, usn_reason::rename_new_name, from.entry.is_directory, name);
@@ -423,6 +563,9 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
         Watch& folder = watches_[moved->second];
         folder.parent_wd = wd;
         folder.name = name;
+    } else if (const auto polled = polled_.find(from.entry.frn); polled != polled_.end()) {
+        polled->second.parent_wd = wd;
+        polled->second.name = name;
     }
 }
 
@@ -443,7 +586,10 @@ bool InotifyMonitor::list_folder(int wd, Entries& out) const {
         if (name == "." || name == ".." ||
             fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != drive_.device)
             continue;
-        out[std::string(name)] = {st.st_ino, S_ISDIR(st.st_mode)};
+        const uint64_t frn = S_ISDIR(st.st_mode) ? st.st_ino
+                                                 : names_.reference(st.st_ino, st.st_nlink,
+                                                                    watch->second.frn, name, false);
+        out[std::string(name)] = {frn, is_folder_entry(fd, entry->d_name, st)};
     }
     closedir(dir);
     return true;
@@ -467,9 +613,11 @@ void InotifyMonitor::resync(int wd, const Entries& now) {
             const auto kept = watch.entries.find(held.first);
             return held.second.frn == frn && kept != watch.entries.end() && kept->second.frn == frn;
         });
-        if (!kept_elsewhere)
+        if (!kept_elsewhere) {
             append(frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
                    entry->first);
+            forget_name(entry->second, watch.frn, entry->first);
+        }
         entry = watch.entries.erase(entry);
     }
     for (const auto& [name, entry] : now)
@@ -484,6 +632,7 @@ void InotifyMonitor::flush_moved_out() {
     if (source == watches_.end()) return;
     append(from.entry.frn, source->second.frn, usn_reason::file_delete, from.entry.is_directory,
            from.name);
+    forget_name(from.entry, source->second.frn, from.name);
     if (from.entry.is_directory) remove_tree(from.entry.frn, from.wd, from.name);
 }
 

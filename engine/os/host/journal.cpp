@@ -87,6 +87,11 @@ bool journal_read(const Drive& drive, const ReadUsnJournalData& in, void* out, u
     return code == error::success ? true : fail(code);
 }
 
+std::string journal_notice(const Drive& drive) {
+    const auto journal = find(drive);
+    return journal ? journal->monitor->notice() : std::string();
+}
+
 void journal_delete_for_test(const Drive& drive) {
     std::shared_ptr<Journal> doomed;
     {

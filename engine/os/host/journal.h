@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "../os.h"
 #include "drive_table.h"
@@ -18,6 +19,9 @@ bool journal_create(const Drive& drive, const CreateUsnJournalData& in);
 // FSCTL_READ_USN_JOURNAL: the next USN (8 bytes) and the USN_RECORD_V2 records from in.start_usn.
 bool journal_read(const Drive& drive, const ReadUsnJournalData& in, void* out, uint32_t out_size,
                   uint32_t* bytes_returned);
+
+// ChangeMonitor::notice of the drive's monitor; empty when the drive has no journal.
+std::string journal_notice(const Drive& drive);
 
 // For tests: drops the drive's journal, so that queries fail with 1179 until it is created again
 // (with a new journal id).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,26 +15,27 @@ namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-// Indices of `entries` sorted by frn, the last given of each frn alone.
-std::vector<uint32_t> last_of_each_frn(const std::vector<TreeEntry>& entries) {
-    std::vector<uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return entries[a].frn < entries[b].frn; });
-    std::vector<uint32_t> last;
+// The entries of one view by frn, the last given of each frn alone: (frn, index) in frn order.
+using ByFrn = std::vector<std::pair<uint64_t, uint32_t>>;
+
+ByFrn last_of_each_frn(const std::vector<TreeEntry>& entries) {
+    ByFrn order(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) order[i] = {entries[i].frn, i};
+    std::sort(order.begin(), order.end());
+    ByFrn last;
     last.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i)
-        if (i + 1 == order.size() || entries[order[i + 1]].frn != entries[order[i]].frn)
-            last.push_back(order[i]);
+        if (i + 1 == order.size() || order[i + 1].first != order[i].first) last.push_back(order[i]);
     return last;
 }
 
-uint32_t find_frn(const std::vector<TreeEntry>& entries, const std::vector<uint32_t>& by_frn,
-                  uint64_t frn) {
-    const auto found = std::lower_bound(
-        by_frn.begin(), by_frn.end(), frn,
-        [&](uint32_t index, uint64_t value) { return entries[index].frn < value; });
-    return found != by_frn.end() && entries[*found].frn == frn ? *found : kNone;
+// The folders of `before` (the last entry of each frn, when it is a folder): a small map, where
+// every lookup of an entry's parent goes.
+using Folders = std::unordered_map<uint64_t, uint32_t>;
+
+uint32_t find_folder(const Folders& folders, uint64_t frn) {
+    const auto found = folders.find(frn);
+    return found == folders.end() ? kNone : found->second;
 }
 
 // A place in a folder as the engine's paths tell places apart: the folder and the folded name.
@@ -52,9 +52,8 @@ std::string place_key(uint64_t parent, std::string_view name) {
 // for the whole chain up to the root (or to a folder already answered) at once.
 class ChainMemo {
 public:
-    ChainMemo(const std::vector<TreeEntry>& before, const std::vector<uint32_t>& by_frn,
-              uint64_t root)
-        : before_(before), by_frn_(by_frn), root_(root), memo_(before.size(), kUnknown) {}
+    ChainMemo(const std::vector<TreeEntry>& before, const Folders& folders, uint64_t root)
+        : before_(before), folders_(folders), root_(root), memo_(before.size(), kUnknown) {}
 
     // `own(i, from_parent)`: the entry's answer given its folder's (the root's is `at_root`; a
     // folder that is not in `before` or not a folder gives `broken`).
@@ -74,8 +73,8 @@ public:
                 answer = at_root;
                 break;
             }
-            const uint32_t up = find_frn(before_, by_frn_, parent);
-            if (up == kNone || !before_[up].is_directory || memo_[up] == kVisiting) {
+            const uint32_t up = find_folder(folders_, parent);
+            if (up == kNone || memo_[up] == kVisiting) {
                 answer = broken;
                 break;
             }
@@ -91,7 +90,7 @@ public:
 private:
     static constexpr uint8_t kUnknown = 0, kVisiting = 1, kYes = 2, kNo = 3;
     const std::vector<TreeEntry>& before_;
-    const std::vector<uint32_t>& by_frn_;
+    const Folders& folders_;
     const uint64_t root_;
     std::vector<uint8_t> memo_;
     std::vector<uint32_t> chain_;
@@ -102,12 +101,29 @@ private:
 void write_tree_differences(const std::vector<TreeEntry>& before,
                             const std::vector<TreeEntry>& after, uint64_t root,
                             const TreeRecordSink& sink) {
-    const std::vector<uint32_t> old_by_frn = last_of_each_frn(before);
-    const std::vector<uint32_t> new_by_frn = last_of_each_frn(after);
-    const auto new_of = [&](uint64_t frn) { return find_frn(after, new_by_frn, frn); };
+    // Each entry's counterpart in the other view, joined by frn in one pass over both.
+    const ByFrn old_by_frn = last_of_each_frn(before);
+    const ByFrn new_by_frn = last_of_each_frn(after);
+    std::vector<uint32_t> now_of(before.size(), kNone), was_of(after.size(), kNone);
+    std::vector<bool> last_met(after.size(), false);
+    for (const auto& [frn, k] : new_by_frn) last_met[k] = true;
+    for (size_t o = 0, n = 0; o < old_by_frn.size() && n < new_by_frn.size();) {
+        if (old_by_frn[o].first < new_by_frn[n].first) {
+            ++o;
+        } else if (new_by_frn[n].first < old_by_frn[o].first) {
+            ++n;
+        } else {
+            now_of[old_by_frn[o].second] = new_by_frn[n].second;
+            was_of[new_by_frn[n].second] = old_by_frn[o].second;
+            ++o, ++n;
+        }
+    }
+    Folders folders;
+    for (const auto& [frn, i] : old_by_frn)
+        if (before[i].is_directory) folders.emplace(frn, i);
 
     // Only entries that lead to the root were described; their parents are all folders.
-    ChainMemo placed(before, old_by_frn, root);
+    ChainMemo placed(before, folders, root);
     const auto reaches = [&](uint32_t i) {
         return placed.get(i, true, false, [](uint32_t, bool up) { return up; });
     };
@@ -116,9 +132,9 @@ void write_tree_differences(const std::vector<TreeEntry>& before,
     std::vector<bool> deleted(before.size(), false);
     std::vector<uint32_t> moved;
     std::unordered_set<uint64_t> new_parents, old_parents;
-    for (const uint32_t i : old_by_frn) {
+    for (const auto& [frn, i] : old_by_frn) {
         if (!reaches(i)) continue;
-        const uint32_t now = new_of(before[i].frn);
+        const uint32_t now = now_of[i];
         if (now == kNone || after[now].is_directory != before[i].is_directory) {
             deleted[i] = true;
         } else if (after[now].parent != before[i].parent || after[now].name != before[i].name) {
@@ -130,14 +146,14 @@ void write_tree_differences(const std::vector<TreeEntry>& before,
     // A move into a place something else held, or out of a place something else holds now.
     if (!moved.empty()) {
         std::unordered_map<std::string, uint64_t> held_before, held_now;
-        for (const uint32_t i : old_by_frn)
+        for (const auto& [frn, i] : old_by_frn)
             if (new_parents.contains(before[i].parent) && reaches(i))
                 held_before.emplace(place_key(before[i].parent, before[i].name), before[i].frn);
-        for (const uint32_t i : new_by_frn)
+        for (const auto& [frn, i] : new_by_frn)
             if (old_parents.contains(after[i].parent))
                 held_now.emplace(place_key(after[i].parent, after[i].name), after[i].frn);
         for (const uint32_t i : moved) {
-            const TreeEntry& now = after[new_of(before[i].frn)];
+            const TreeEntry& now = after[now_of[i]];
             const auto target = held_before.find(place_key(now.parent, now.name));
             const auto source = held_now.find(place_key(before[i].parent, before[i].name));
             if ((target != held_before.end() && target->second != now.frn) ||
@@ -147,15 +163,15 @@ void write_tree_differences(const std::vector<TreeEntry>& before,
     }
 
     // Deleted, or beneath a deleted folder (whose delete takes it along).
-    ChainMemo doomed_memo(before, old_by_frn, root);
+    ChainMemo doomed_memo(before, folders, root);
     const auto doomed = [&](uint32_t i) {
         return doomed_memo.get(i, false, true,
                                [&](uint32_t at, bool up) { return up || deleted[at]; });
     };
-    for (const uint32_t i : old_by_frn) {
+    for (const auto& [frn, i] : old_by_frn) {
         if (!deleted[i]) continue;
         const uint32_t up =
-            before[i].parent == root ? kNone : find_frn(before, old_by_frn, before[i].parent);
+            before[i].parent == root ? kNone : find_folder(folders, before[i].parent);
         if (up == kNone || !doomed(up))
             sink(before[i].frn, before[i].parent, usn_reason::file_delete, before[i].is_directory,
                  before[i].name);
@@ -163,8 +179,8 @@ void write_tree_differences(const std::vector<TreeEntry>& before,
 
     for (uint32_t k = 0; k < after.size(); ++k) {
         const TreeEntry& now = after[k];
-        if (now.frn == root || new_of(now.frn) != k) continue;
-        const uint32_t was = find_frn(before, old_by_frn, now.frn);
+        if (now.frn == root || !last_met[k]) continue;
+        const uint32_t was = was_of[k];
         if (was == kNone || !reaches(was) || doomed(was)) {
             sink(now.frn, now.parent, usn_reason::file_create | usn_reason::close, now.is_directory,
                  now.name);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,27 @@ struct TreeEntry {
     uint64_t parent = 0;
     std::string_view name;
     bool is_directory = false;
+};
+
+// Entries with their names in one block of their own: a tree that outlives the structures it
+// was read from, so that they can be freed before a walk builds their successors. Reserve room
+// for every entry and name first; the names stay in place.
+class TreeCopy {
+public:
+    void reserve(size_t entries, size_t name_bytes) {
+        entries_.reserve(entries);
+        names_.reserve(name_bytes);
+    }
+    void add(uint64_t frn, uint64_t parent, std::string_view name, bool is_directory) {
+        const size_t at = names_.size();
+        names_.append(name);
+        entries_.push_back({frn, parent, std::string_view(names_).substr(at), is_directory});
+    }
+    const std::vector<TreeEntry>& entries() const { return entries_; }
+
+private:
+    std::string names_;
+    std::vector<TreeEntry> entries_;
 };
 
 using TreeRecordSink = std::function<void(uint64_t frn, uint64_t parent, uint32_t reason,

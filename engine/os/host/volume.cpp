@@ -47,8 +47,9 @@ bool enumerate(VolumeHandle& volume, const void* in, uint32_t in_size, void* out
     std::memcpy(&request, in, sizeof request);
     if (request.start_file_reference_number == 0) {
         volume.walk.reset();
-        volume.walk = std::make_unique<host::VolumeWalk>(resolved_folder(volume.drive.folder),
-                                                         volume.drive.device);
+        volume.walk =
+            std::make_unique<host::VolumeWalk>(resolved_folder(volume.drive.folder),
+                                               volume.drive.device, host::link_names(volume.drive));
         volume.cursor = 0;
     } else if (!volume.walk || request.start_file_reference_number != volume.cursor) {
         return host::fail(error::invalid_parameter);
@@ -102,6 +103,13 @@ bool device_io_control(Handle device, uint32_t control_code, const void* in, uin
             return enumerate(*volume, in, in_size, out, out_size, bytes_returned);
         default: return host::fail(error::not_supported);
     }
+}
+
+std::string journal_notice(Handle volume) {
+    const auto* open = volume == nullptr || volume == invalid_handle()
+                           ? nullptr
+                           : dynamic_cast<const VolumeHandle*>(volume);
+    return open == nullptr ? std::string() : host::journal_notice(open->drive);
 }
 
 }  // namespace kavo::os

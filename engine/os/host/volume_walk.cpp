@@ -81,8 +81,8 @@ uint32_t record_length_at(const unsigned char* at) {
 
 }  // namespace
 
-VolumeWalk::VolumeWalk(std::string root, dev_t device, unsigned threads)
-    : device_(device), folders_(kListingBytes) {
+VolumeWalk::VolumeWalk(std::string root, dev_t device, LinkNames& names, unsigned threads)
+    : device_(device), names_(names), folders_(kListingBytes) {
     folders_.append(root.data(), root.size());
     put_u32(folders_.extend(4), static_cast<uint32_t>(root.size()));
     running_ = threads;
@@ -131,8 +131,8 @@ void VolumeWalk::work() {
     chunks_ready_.notify_all();
 }
 
-// One folder: one open, one fstat to stay on the volume, then its listing; the entries' types
-// come from the listing, with a stat only where the filesystem gives none or for a link's target.
+// One folder: one open, one fstat to stay on the volume, then its listing; the folders' types
+// come from the listing, the other entries' from a stat, which also gives their link counts.
 void VolumeWalk::list_folder(const std::string& path, PageBytes& chunk, PageBytes& subfolders,
                              PageBytes& listing) {
     const int fd = open_long_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -153,16 +153,21 @@ void VolumeWalk::list_folder(const std::string& path, PageBytes& chunk, PageByte
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
+            const size_t name_length = std::strlen(name);
             unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
+            uint64_t frn = entry->d_ino;
+            // Anything but a folder may have more names: its link count decides its reference.
+            if (type != DT_DIR) {
                 struct stat entry_st {};
                 if (::fstatat(fd, name, &entry_st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
                     continue;
                 type = S_ISDIR(entry_st.st_mode)   ? DT_DIR
                        : S_ISLNK(entry_st.st_mode) ? DT_LNK
                                                    : DT_REG;
+                if (type != DT_DIR)
+                    frn = names_.reference(entry_st.st_ino, entry_st.st_nlink, parent,
+                                           {name, name_length}, false);
             }
-            const size_t name_length = std::strlen(name);
             uint32_t attributes = 0;
             if (type == DT_DIR) {
                 attributes = attr::directory;
@@ -175,7 +180,7 @@ void VolumeWalk::list_folder(const std::string& path, PageBytes& chunk, PageByte
             }
             if (name[0] == '.') attributes |= attr::hidden;
             if (attributes == 0) attributes = attr::normal;
-            append_record(chunk, entry->d_ino, parent, attributes, name, name_length);
+            append_record(chunk, frn, parent, attributes, name, name_length);
         }
     }
     ::close(fd);

@@ -1,6 +1,7 @@
 // The enumeration behind FSCTL_ENUM_USN_DATA: a parallel walk of one volume's folders that
-// turns every entry into a USN_RECORD_V2 record (file reference = inode, parent = the folder's
-// inode). The walk starts at construction and runs ahead of the reader.
+// turns every entry into a USN_RECORD_V2 record (file reference = the entry's reference in the
+// volume's LinkNames, parent = the folder's inode). The walk starts at construction and runs
+// ahead of the reader.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "link_names.h"
 #include "page_bytes.h"
 
 namespace kavo::os::host {
@@ -21,7 +23,7 @@ namespace kavo::os::host {
 class VolumeWalk {
 public:
     // root: the volume's folder; only folders on `device` are entered.
-    VolumeWalk(std::string root, dev_t device, unsigned threads = 8);
+    VolumeWalk(std::string root, dev_t device, LinkNames& names, unsigned threads = 8);
     ~VolumeWalk();  // stops the walk and waits for its threads
     VolumeWalk(const VolumeWalk&) = delete;
     VolumeWalk& operator=(const VolumeWalk&) = delete;
@@ -37,6 +39,7 @@ private:
     void publish(PageBytes& chunk);
 
     const dev_t device_;
+    LinkNames& names_;
 
     std::mutex folders_mutex_;
     std::condition_variable folders_ready_;

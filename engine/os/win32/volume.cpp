@@ -1,5 +1,6 @@
 // Device control on an open volume: the change-journal requests.
 #include <cstddef>
+#include <string>
 
 #include "win32.h"
 // After windows.h, which it needs.
@@ -44,5 +45,7 @@ bool device_io_control(Handle device, uint32_t control_code, const void* in, uin
     if (bytes_returned != nullptr) *bytes_returned = returned;
     return ok;
 }
+
+std::string journal_notice(Handle) { return {}; }
 
 }  // namespace kavo::os

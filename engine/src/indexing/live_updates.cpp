@@ -69,13 +69,26 @@ void apply_in_slices(const std::vector<UsnChange>& batch, const LiveUpdateJob& j
     if (tidying_due()) tidy_beside_searches(writers);
 }
 
+// Gives the journal's notice, if it has one, once.
+void tell_notice(os::Handle volume, const LiveUpdateJob& job, bool& told) {
+    if (told) return;
+    const std::string notice = os::journal_notice(volume);
+    if (notice.empty()) return;
+    const ExitGate gate;
+    if (!gate.open() || !current(job)) return;
+    set_last_error(notice);
+    told = true;
+}
+
 // Follows the journal until superseded or paused; leaves the reason in the last error.
 void follow_journal(os::Handle volume, const LiveUpdateJob& job) {
     // Pages of its own, which come zero-filled: only what a read writes becomes resident.
     RawArray<unsigned char> buffer;
     buffer.resize(kBufferSize);
     os::ReadUsnJournalData request{job.startUsn, 0xFFFFFFFFu, 0, 0, 0, job.journalId};
+    bool told = false;
     while (current(job)) {
+        tell_notice(volume, job, told);
         uint32_t returned = 0;
         if (!os::device_io_control(volume, os::fsctl::read_usn_journal, &request, sizeof request,
                                    buffer.data(), kBufferSize, &returned)) {
