@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace kavo::os::host {
 namespace {
@@ -49,17 +50,16 @@ void UsnJournalStore::append(const JournalEntry& entry) {
     std::vector<unsigned char> bytes = encode(entry, 0);
     std::lock_guard lock(mutex_);
     put<int64_t>(bytes, usn_record::usn, next_usn_);
-    const int64_t usn = next_usn_;
+    usns_.push_back(next_usn_);
     next_usn_ += static_cast<int64_t>(bytes.size());
-    stored_bytes_ += bytes.size();
-    records_.push_back(Stored{usn, entry.reason, std::move(bytes)});
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     trim_locked();
 }
 
 void UsnJournalStore::mark_gap() {
     std::lock_guard lock(mutex_);
-    records_.clear();
-    stored_bytes_ = 0;
+    bytes_.clear();
+    usns_.clear();
     // The skipped USN keeps a reader that had caught up with the old end from reading on.
     next_usn_ += 8;
     lowest_valid_usn_ = next_usn_;
@@ -73,11 +73,14 @@ void UsnJournalStore::resize(uint64_t maximum_size, uint64_t allocation_delta) {
 }
 
 void UsnJournalStore::trim_locked() {
-    while (!records_.empty() && stored_bytes_ > maximum_size_) {
-        stored_bytes_ -= records_.front().bytes.size();
-        records_.pop_front();
+    size_t dropped = 0;
+    while (!usns_.empty() && bytes_.size() - dropped > maximum_size_) {
+        usns_.pop_front();
+        dropped =
+            usns_.empty() ? bytes_.size() : static_cast<size_t>(usns_.front() - lowest_valid_usn_);
     }
-    lowest_valid_usn_ = records_.empty() ? next_usn_ : records_.front().usn;
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    lowest_valid_usn_ = usns_.empty() ? next_usn_ : usns_.front();
 }
 
 UsnJournalData UsnJournalStore::query() const {
@@ -102,18 +105,23 @@ uint32_t UsnJournalStore::read(const ReadUsnJournalData& request, void* out, uin
     if (request.start_usn < lowest_valid_usn_) return error::journal_entry_deleted;
 
     auto* bytes = static_cast<unsigned char*>(out);
-    auto next =
-        std::lower_bound(records_.begin(), records_.end(), request.start_usn,
-                         [](const Stored& stored, int64_t usn) { return stored.usn < usn; });
+    auto next = std::lower_bound(usns_.begin(), usns_.end(), request.start_usn);
     size_t written = sizeof(int64_t);
-    for (; next != records_.end(); ++next) {
-        if ((next->reason & request.reason_mask) == 0) continue;
-        if (written + next->bytes.size() > out_size) break;
-        std::memcpy(bytes + written, next->bytes.data(), next->bytes.size());
-        written += next->bytes.size();
+    for (; next != usns_.end(); ++next) {
+        const auto at = bytes_.begin() + static_cast<std::ptrdiff_t>(*next - lowest_valid_usn_);
+        const auto end = next + 1 == usns_.end()
+                             ? bytes_.end()
+                             : at + static_cast<std::ptrdiff_t>(next[1] - *next);
+        uint32_t reason = 0;
+        std::copy(at + usn_record::reason, at + usn_record::reason + sizeof reason,
+                  reinterpret_cast<unsigned char*>(&reason));
+        if ((reason & request.reason_mask) == 0) continue;
+        const auto length = static_cast<size_t>(end - at);
+        if (written + length > out_size) break;
+        std::copy(at, end, bytes + written);
+        written += length;
     }
-    const int64_t next_usn =
-        next == records_.end() ? std::max(next_usn_, request.start_usn) : next->usn;
+    const int64_t next_usn = next == usns_.end() ? std::max(next_usn_, request.start_usn) : *next;
     std::memcpy(bytes, &next_usn, sizeof next_usn);
     if (bytes_returned != nullptr) *bytes_returned = static_cast<uint32_t>(written);
     return error::success;

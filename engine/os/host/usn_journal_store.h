@@ -6,7 +6,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "../os.h"
 
@@ -39,19 +38,16 @@ public:
                   uint32_t* bytes_returned) const;
 
 private:
-    struct Stored {
-        int64_t usn;
-        uint32_t reason;
-        std::vector<unsigned char> bytes;  // one whole USN_RECORD_V2
-    };
     void trim_locked();
 
     mutable std::mutex mutex_;
     const uint64_t journal_id_;
     uint64_t maximum_size_;
     uint64_t allocation_delta_;
-    std::deque<Stored> records_;
-    uint64_t stored_bytes_ = 0;
+    // The kept USN_RECORD_V2s back to back, so that the journal costs its own size and no more:
+    // a kept record's bytes begin at its USN less the first kept one's.
+    std::deque<unsigned char> bytes_;
+    std::deque<int64_t> usns_;  // each kept record's USN, oldest first
     int64_t next_usn_ = first_usn;
     int64_t lowest_valid_usn_ = first_usn;
 };
