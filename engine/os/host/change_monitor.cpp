@@ -72,7 +72,7 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, LinkNames& names, 
                 }
                 if (!is_directory) {
                     frn = created ? names.reference(frn, st.st_nlink, folder.frn, name, true)
-                                  : names.walked(walk, frn, folder.frn, name);
+                                  : names.walked(walk, fd, frn, folder.frn, name);
                     // A link to a folder counts as a folder, which is not entered.
                     visit({-1, frn, folder.frn, name,
                            stated && is_folder_entry(fd, entry->d_name, st)});

@@ -74,7 +74,8 @@ uint64_t LinkNames::reference(uint64_t inode, nlink_t links, uint64_t parent, st
     return list(shard, inode, linked, place_of(parent, name), created);
 }
 
-uint64_t LinkNames::walked(Walk& walk, uint64_t inode, uint64_t parent, std::string_view name) {
+uint64_t LinkNames::walked(Walk& walk, int dir_fd, uint64_t inode, uint64_t parent,
+                           std::string_view name) {
     Shard& shard = shard_of(inode);
     Walk::Met& met = walk.met_[shard_index(inode)];
     std::lock_guard lock(shard.mutex);
@@ -87,6 +88,11 @@ uint64_t LinkNames::walked(Walk& walk, uint64_t inode, uint64_t parent, std::str
                         !first && met.held_unlisted.contains(inode));
     }
     if (first) return inode;
+    // Met again: a file that moved while the walk went on, unless it has more links.
+    struct stat st {};
+    if (fstatat(dir_fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != inode ||
+        st.st_nlink <= 1)
+        return inode;
     // A second name: the first one met keeps the inode.
     Linked& linked = add_linked(shard, inode);
     linked.unlisted_holder = true;

@@ -43,9 +43,9 @@ public:
     // move into the volume), so the inode's other names were there before it.
     uint64_t reference(uint64_t inode, nlink_t links, uint64_t parent, std::string_view name,
                        bool created);
-    // The reference of `name` in the folder `parent`, a name of `inode` that is not a folder,
-    // as `walk` meets it.
-    uint64_t walked(Walk& walk, uint64_t inode, uint64_t parent, std::string_view name);
+    // The reference of `name` (NUL-terminated) in the open folder `dir_fd` whose inode is
+    // `parent`, a name of `inode` that is not a folder, as `walk` meets it.
+    uint64_t walked(Walk& walk, int dir_fd, uint64_t inode, uint64_t parent, std::string_view name);
     // The reference of a name that is gone; the table forgets it.
     uint64_t removed(uint64_t inode, uint64_t parent, std::string_view name);
     // The reference of a name that moved; it keeps it under its new name.

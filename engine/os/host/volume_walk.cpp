@@ -164,9 +164,9 @@ void VolumeWalk::list_folder(const std::string& path, PageBytes& chunk, PageByte
                                                    : DT_REG;
             }
             // Anything but a folder may have more names, each with a reference of its own.
-            const uint64_t frn =
-                type == DT_DIR ? entry->d_ino
-                               : names_.walked(walk_, entry->d_ino, parent, {name, name_length});
+            const uint64_t frn = type == DT_DIR ? entry->d_ino
+                                                : names_.walked(walk_, fd, entry->d_ino, parent,
+                                                                {name, name_length});
             uint32_t attributes = 0;
             if (type == DT_DIR) {
                 attributes = attr::directory;
