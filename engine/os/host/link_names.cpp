@@ -1,6 +1,7 @@
 #include "link_names.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <functional>
@@ -13,6 +14,8 @@ namespace {
 
 // Inodes stay far below this bit, so references of names never meet one.
 constexpr uint64_t kOwnReference = uint64_t{1} << 63;
+constexpr uint64_t kBitmapInodes = uint64_t{1} << 32;
+constexpr size_t kBitmapBytes = kBitmapInodes / 8;
 
 }  // namespace
 
@@ -74,12 +77,32 @@ uint64_t LinkNames::reference(uint64_t inode, nlink_t links, uint64_t parent, st
     return list(shard, inode, linked, place_of(parent, name), created);
 }
 
+LinkNames::Walk::Walk() {
+    void* bits = mmap(nullptr, kBitmapBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (bits != MAP_FAILED) bits_ = static_cast<uint64_t*>(bits);
+}
+
+LinkNames::Walk::~Walk() {
+    if (bits_ != nullptr) munmap(bits_, kBitmapBytes);
+}
+
+bool LinkNames::Walk::met(uint64_t inode, std::mutex& shard_mutex) {
+    if (bits_ != nullptr && inode < kBitmapInodes) {
+        const uint64_t bit = uint64_t{1} << (inode & 63);
+        return (__atomic_fetch_or(&bits_[inode >> 6], bit, __ATOMIC_RELAXED) & bit) != 0;
+    }
+    std::lock_guard lock(shard_mutex);
+    return !met_[shard_index(inode)].inodes.insert(inode).second;
+}
+
 uint64_t LinkNames::walked(Walk& walk, int dir_fd, uint64_t inode, uint64_t parent,
                            std::string_view name) {
     Shard& shard = shard_of(inode);
+    const bool first = !walk.met(inode, shard.mutex);
+    if (first && shard.size.load(std::memory_order_acquire) == 0) return inode;
     Walk::Met& met = walk.met_[shard_index(inode)];
     std::lock_guard lock(shard.mutex);
-    const bool first = met.inodes.insert(inode).second;
     if (shard.size.load(std::memory_order_relaxed) != 0) {
         if (const auto found = shard.linked.find(inode); found != shard.linked.end())
             // After the first name that this walk left holding the inode, a name not listed is

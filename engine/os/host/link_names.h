@@ -29,7 +29,19 @@ public:
     // One walk over the volume, which reads no link counts: a name of an inode that the walk
     // has met before is a further name of it.
     class Walk {
+    public:
+        Walk();
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
         friend class LinkNames;
+        // Whether the walk met the inode before (it marks it now).
+        bool met(uint64_t inode, std::mutex& shard_mutex);
+        // One bit an inode below 2^32, in memory that is only touched where inodes are, so
+        // that most names take no lock; the others in sets under their shard's lock.
+        uint64_t* bits_ = nullptr;
         struct Met {
             boost::unordered_flat_set<uint64_t> inodes;
             // Inodes whose first name met here was left unlisted as their holder.
