@@ -26,8 +26,8 @@ class LinkNames {
     static constexpr unsigned kShardBits = 8;
 
 public:
-    // One walk over the volume, which reads no link counts: a name of an inode that the walk
-    // has met before is a further name of it.
+    // One walk over the volume, which reads a link count only where it meets an inode again:
+    // then a further name of it, unless it has one link (it moved while the walk went on).
     class Walk {
     public:
         Walk();
