@@ -42,6 +42,7 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, LinkNames& names, 
         uint64_t frn;
     };
     std::vector<Pending> stack;
+    LinkNames::Walk walk;
     const int first = dup(dir_fd);
     if (first < 0) return;
     stack.push_back({first, dir_frn});
@@ -57,19 +58,27 @@ void walk_subtree(int dir_fd, uint64_t dir_frn, dev_t device, LinkNames& names, 
         while (const dirent* entry = readdir(listing)) {
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            // Kinds and references as the volume's enumeration reads them: a folder's from the
-            // listing, the other entries' from a stat (their link counts decide).
+            // Kinds and references as the volume's enumeration gives them. A stat only where the
+            // listing gives no type, for a link's target, and for names just made, whose other
+            // names the walk may not meet: their link counts tell.
             bool is_directory = entry->d_type == DT_DIR;
             uint64_t frn = entry->d_ino;
             if (!is_directory) {
                 struct stat st {};
-                if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                if (st.st_dev != device) continue;
-                is_directory = S_ISDIR(st.st_mode);
+                const bool stated =
+                    created || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK;
+                if (stated) {
+                    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                    if (st.st_dev != device) continue;
+                    is_directory = S_ISDIR(st.st_mode);
+                    frn = st.st_ino;
+                }
                 if (!is_directory) {
+                    frn = created ? names.reference(frn, st.st_nlink, folder.frn, name, true)
+                                  : names.walked(walk, fd, frn, folder.frn, name);
                     // A link to a folder counts as a folder, which is not entered.
-                    frn = names.reference(st.st_ino, st.st_nlink, folder.frn, name, created);
-                    visit({-1, frn, folder.frn, name, is_folder_entry(fd, entry->d_name, st)});
+                    visit({-1, frn, folder.frn, name,
+                           stated && is_folder_entry(fd, entry->d_name, st)});
                     continue;
                 }
             }

@@ -16,17 +16,48 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "drive_table.h"
 
 namespace kavo::os::host {
 
 class LinkNames {
+    static constexpr unsigned kShardBits = 8;
+
 public:
+    // One walk over the volume, which reads a link count only where it meets an inode again:
+    // then a further name of it, unless it has one link (it moved while the walk went on).
+    class Walk {
+    public:
+        Walk();
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        friend class LinkNames;
+        // Whether the walk met the inode before (it marks it now).
+        bool met(uint64_t inode, std::mutex& shard_mutex);
+        // One bit an inode below 2^32, in memory that is only touched where inodes are, so
+        // that most names take no lock; the others in sets under their shard's lock.
+        uint64_t* bits_ = nullptr;
+        struct Met {
+            boost::unordered_flat_set<uint64_t> inodes;
+            // Inodes whose first name met here was left unlisted as their holder.
+            boost::unordered_flat_set<uint64_t> held_unlisted;
+        };
+        Met met_[1u << kShardBits];
+    };
+
     // The reference of `name` in the folder `parent` (an inode), a name of `inode` with `links`
     // links as last read (0: not known). `created`: the name was just made (a create, a link, a
     // move into the volume), so the inode's other names were there before it.
     uint64_t reference(uint64_t inode, nlink_t links, uint64_t parent, std::string_view name,
                        bool created);
+    // The reference of `name` (NUL-terminated) in the open folder `dir_fd` whose inode is
+    // `parent`, a name of `inode` that is not a folder, as `walk` meets it.
+    uint64_t walked(Walk& walk, int dir_fd, uint64_t inode, uint64_t parent, std::string_view name);
     // The reference of a name that is gone; the table forgets it.
     uint64_t removed(uint64_t inode, uint64_t parent, std::string_view name);
     // The reference of a name that moved; it keeps it under its new name.
@@ -38,15 +69,16 @@ public:
     uint64_t inode_of(uint64_t reference);
 
 private:
+    // A name as a hash of its folder and its bytes: two names of one file that meet in it are
+    // not to be expected.
     struct Name {
-        uint64_t parent;
-        std::string name;
+        uint64_t place;
         uint64_t reference;
     };
     struct Linked {
         std::vector<Name> names;
-        // A name not listed holds the inode as its reference: the one the inode had before it
-        // was seen with more links, or one outside the volume.
+        // A name not listed holds the inode as its reference: the one the inode had before a
+        // link to it was made, or one outside the volume.
         bool unlisted_holder = false;
     };
     // Sharded by inode, so that the enumeration's threads seldom meet.
@@ -57,9 +89,14 @@ private:
         std::atomic<size_t> size{0};                      // of `linked`
         uint64_t next = 0;
     };
-    static constexpr unsigned kShardBits = 6;
-    Shard& shard_of(uint64_t inode) { return shards_[inode & ((1u << kShardBits) - 1)]; }
+    static uint64_t place_of(uint64_t parent, std::string_view name);
+    static unsigned shard_index(uint64_t inode) { return inode & ((1u << kShardBits) - 1); }
+    Shard& shard_of(uint64_t inode) { return shards_[shard_index(inode)]; }
     uint64_t new_reference(Shard& shard, uint64_t inode);
+    // The reference of a name of a listed inode that is not listed itself, which lists it.
+    uint64_t list(Shard& shard, uint64_t inode, Linked& linked, uint64_t place, bool created);
+    Linked& add_linked(Shard& shard, uint64_t inode);
+    void drop_if_unnamed(Shard& shard, std::unordered_map<uint64_t, Linked>::iterator linked);
     Shard shards_[1u << kShardBits];
 };
 

@@ -131,8 +131,8 @@ void VolumeWalk::work() {
     chunks_ready_.notify_all();
 }
 
-// One folder: one open, one fstat to stay on the volume, then its listing; the folders' types
-// come from the listing, the other entries' from a stat, which also gives their link counts.
+// One folder: one open, one fstat to stay on the volume, then its listing; the entries' types
+// come from the listing, with a stat only where the filesystem gives none or for a link's target.
 void VolumeWalk::list_folder(const std::string& path, PageBytes& chunk, PageBytes& subfolders,
                              PageBytes& listing) {
     const int fd = open_long_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -155,19 +155,18 @@ void VolumeWalk::list_folder(const std::string& path, PageBytes& chunk, PageByte
                 continue;
             const size_t name_length = std::strlen(name);
             unsigned char type = entry->d_type;
-            uint64_t frn = entry->d_ino;
-            // Anything but a folder may have more names: its link count decides its reference.
-            if (type != DT_DIR) {
+            if (type == DT_UNKNOWN) {
                 struct stat entry_st {};
                 if (::fstatat(fd, name, &entry_st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
                     continue;
                 type = S_ISDIR(entry_st.st_mode)   ? DT_DIR
                        : S_ISLNK(entry_st.st_mode) ? DT_LNK
                                                    : DT_REG;
-                if (type != DT_DIR)
-                    frn = names_.reference(entry_st.st_ino, entry_st.st_nlink, parent,
-                                           {name, name_length}, false);
             }
+            // Anything but a folder may have more names, each with a reference of its own.
+            const uint64_t frn = type == DT_DIR ? entry->d_ino
+                                                : names_.walked(walk_, fd, entry->d_ino, parent,
+                                                                {name, name_length});
             uint32_t attributes = 0;
             if (type == DT_DIR) {
                 attributes = attr::directory;

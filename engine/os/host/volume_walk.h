@@ -40,6 +40,7 @@ private:
 
     const dev_t device_;
     LinkNames& names_;
+    LinkNames::Walk walk_;
 
     std::mutex folders_mutex_;
     std::condition_variable folders_ready_;
