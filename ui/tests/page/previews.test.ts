@@ -76,6 +76,25 @@ describe('preview pane', () => {
   });
 });
 
+describe('the worker that makes the Blobs', () => {
+  const PNG =
+    'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
+
+  it('is started again after it failed, so that the next preview shows', async () => {
+    const open = await openQuick(IMAGES, { replies: { load_preview_data_url: { value: PNG } } });
+    // The first worker's script does not load.
+    let failed = 0;
+    await open.page.route('**/*.worker*.js', (route) =>
+      failed++ === 0 ? route.abort() : route.continue(),
+    );
+    await open.page.locator('.result-row').first().click();
+    await pane(open).getByText('Preview unavailable').waitFor();
+    await open.page.locator('.result-row').nth(1).click();
+    await pane(open).locator('img.preview-media.ready[src^="blob:"]').waitFor();
+    expect(failed).toBe(2);
+  });
+});
+
 describe('splitter', () => {
   it('shows and stores the ratio within the stage, by keys and double-click', async () => {
     const open = await openQuick(IMAGES, { viewport: { width: 1000, height: 760 } });
