@@ -52,8 +52,10 @@ export function sortRows(
       return order.sort((a, b) => rows[b].modifiedUnix - rows[a].modifiedUnix);
     case 'largest':
       return order.sort((a, b) => rows[b].size - rows[a].size);
-    case 'name':
-      return order.sort((a, b) => compareNames(rows[a].name, rows[b].name));
+    case 'name': {
+      const ranks = table.nameRanks();
+      return order.sort((a, b) => ranks[a] - ranks[b]);
+    }
     case 'relevance': {
       // The keys of each row read once, by table index, so that the comparisons touch numbers.
       const q = relevanceQuery(query);
@@ -62,6 +64,7 @@ export function sortRows(
       const apps = new Uint8Array(count);
       const folders = new Uint8Array(count);
       const modified = new Float64Array(count);
+      let ranks: Uint32Array | undefined;
       for (const index of order) {
         const row = rows[index];
         apps[index] = Number(row.resultKind === 'app');
@@ -81,7 +84,7 @@ export function sortRows(
           apps[b] - apps[a] ||
           folders[a] - folders[b] ||
           modified[b] - modified[a] ||
-          compareNames(rows[a].name, rows[b].name),
+          (ranks ??= table.nameRanks())[a] - ranks[b],
       );
     }
   }
