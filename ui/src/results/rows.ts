@@ -141,23 +141,16 @@ export function rowsOfTab(
   return tab === 'all' ? indexes : indexes.filter((index) => table.categories[index] === tab);
 }
 
-/** Where each key first stands in a list of keys. */
-export function keyPositions(keys: readonly string[]): ReadonlyMap<string, number> {
-  const positions = new Map<string, number>();
-  keys.forEach((key, index) => {
-    if (!positions.has(key)) positions.set(key, index);
-  });
-  return positions;
-}
-
-/** The selected key after the shown list changed: kept while its row is shown, else the first row. */
+/**
+ * The selected key after the shown list changed: kept while its row is shown, else the first
+ * row. A search over the keys, which for one key costs less than a map of them all.
+ */
 export function followSelection(
   shownKeys: readonly string[],
-  positions: ReadonlyMap<string, number>,
   selected: string | null,
 ): string | null {
   if (shownKeys.length === 0) return null;
-  if (selected !== null && positions.has(selected)) return selected;
+  if (selected !== null && shownKeys.includes(selected)) return selected;
   return shownKeys[0];
 }
 
