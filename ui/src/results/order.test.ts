@@ -108,6 +108,15 @@ describe('sortRows', () => {
     expect(byName('relevance')).toEqual(['apple', 'Zed', 'Mango', 'banana']);
   });
 
+  it('"Best match" orders rows tied on everything else by name, however many tie', () => {
+    const rows = ['delta', 'Bravo', 'echo', 'alpha', 'Échelle', 'charlie', 'bravo', 'ALPHA'].map(
+      (name) => file(name, { modifiedUnix: 7 }),
+    );
+    const expected = ['alpha', 'ALPHA', 'Bravo', 'bravo', 'charlie', 'delta', 'Échelle', 'echo'];
+    expect(names(sorted(rows, 'relevance', ''))).toEqual(expected);
+    expect(names(sorted(rows, 'name', ''))).toEqual(expected);
+  });
+
   it('leaves the given list as it was', () => {
     const rows = [file('b'), file('a')];
     const indexes = everyIndex(rows);

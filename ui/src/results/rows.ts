@@ -28,8 +28,9 @@ export interface RowTable {
   locations: readonly string[];
   /**
    * Each row's place among the table's names in `compareNames` order, equal names sharing one,
-   * worked out on first use. The collator is slow next to the other keys, and rows that tie on
-   * everything else (files written in one second) would reach it on every sort and keystroke.
+   * worked out on first use and kept. The collator is slow next to the other keys, and rows that
+   * tie on everything else (files written in one second) would reach it on every sort and
+   * keystroke.
    */
   nameRanks(): Uint32Array;
 }
