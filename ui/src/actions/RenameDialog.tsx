@@ -63,9 +63,6 @@ export function RenameDialog({ state, onNameChange, onConfirm, onClose }: Props)
             if (event.key === 'Enter') {
               event.preventDefault();
               onConfirm();
-            } else if (event.key === 'Escape' && !state.busy) {
-              event.preventDefault();
-              onClose();
             }
           }}
         />

@@ -183,6 +183,17 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
     }
   };
 
+  // Closing a dialog unfinished, unless busy; the failure of its last attempt, which the view's
+  // action line also shows, goes with it.
+  const close = <D extends { busy: boolean; error: string | null }>(
+    dialog: D | null,
+    setDialog: (dialog: D | null) => void,
+  ) => {
+    if (!dialog || dialog.busy) return;
+    setDialog(null);
+    if (dialog.error !== null) report.succeed();
+  };
+
   return {
     /** The menu and dialogs, shown only while the Search view is. */
     menu: active ? menu : null,
@@ -192,11 +203,11 @@ export function useRowActions<T extends ResultItem>(options: RowActionsOptions<T
     editRename: (nextName: string) =>
       setRename((current) => current && { ...current, nextName, error: null }),
     confirmRename: () => void confirmRename(),
-    closeRename: () => setRename((current) => (current?.busy ? current : null)),
+    closeRename: () => close(rename, setRename),
     chooseRecycleBin: (recycleBin: boolean) =>
       setRemove((current) => current && { ...current, recycleBin }),
     confirmDelete: () => void confirmDelete(),
-    closeDelete: () => setRemove((current) => (current?.busy ? current : null)),
+    closeDelete: () => close(remove, setRemove),
     openMenu,
     closeMenu,
     open,

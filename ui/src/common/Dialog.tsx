@@ -9,9 +9,23 @@ interface Props {
   className?: string;
 }
 
-/** A modal card over a dimmed backdrop; a click on the backdrop itself closes it unless busy. */
+/**
+ * A modal card over a dimmed backdrop; a click on the backdrop itself or Escape closes it unless
+ * busy. Escape is read from the whole window: a button disabled while busy drops the focus.
+ */
 export function Dialog({ title, busy, onClose, children, className }: Props) {
   const titleId = useId();
+  const latest = useRef({ busy, onClose });
+  latest.current = { busy, onClose };
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || latest.current.busy) return;
+      event.preventDefault();
+      latest.current.onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
   return (
     <div
       className="dialog-backdrop"

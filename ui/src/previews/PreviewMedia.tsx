@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'react';
 import './previews.css';
 import { pdfFrameUrl, type PreviewKind } from './kind';
 
@@ -6,6 +7,11 @@ interface Props {
   src: string;
   /** Playback controls, for the pane and Quick Look. */
   controls?: boolean;
+  /**
+   * A video's controls are left out of the Tab order. Keys pressed on them never reach the page,
+   * so a modal that closes on Escape keeps them out of the keyboard's way.
+   */
+  untabbable?: boolean;
   /** The square the media fills, in CSS pixels, when it is fixed (rows). */
   box?: number;
   ready: boolean;
@@ -13,7 +19,27 @@ interface Props {
   onError(): void;
 }
 
-export function PreviewMedia({ kind, src, controls = false, box, ready, onLoad, onError }: Props) {
+export function PreviewMedia({
+  kind,
+  src,
+  controls = false,
+  untabbable = false,
+  box,
+  ready,
+  onLoad,
+  onError,
+}: Props) {
+  const video = useRef<HTMLVideoElement>(null);
+  // A video taken out of the page keeps reading its source until it is collected; it lets go
+  // first, so that the object URL revoked after it fails no read.
+  useLayoutEffect(() => {
+    const element = video.current;
+    return () => {
+      if (!element) return;
+      element.removeAttribute('src');
+      element.load();
+    };
+  }, []);
   const className = ready ? 'preview-media ready' : 'preview-media';
   if (kind === 'image') {
     // Decoded off the main thread, at a declared size, so that a fresh photo never holds up a
@@ -36,6 +62,7 @@ export function PreviewMedia({ kind, src, controls = false, box, ready, onLoad, 
   if (kind === 'video') {
     return (
       <video
+        ref={video}
         className={className}
         src={src}
         muted
@@ -44,6 +71,7 @@ export function PreviewMedia({ kind, src, controls = false, box, ready, onLoad, 
         width={box}
         height={box}
         controls={controls}
+        tabIndex={untabbable ? -1 : undefined}
         onLoadedData={onLoad}
         onError={onError}
       />

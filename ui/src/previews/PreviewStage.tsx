@@ -53,6 +53,7 @@ export function PreviewStage({ place, preview, showMedia, icon, glyph, placehold
           kind={mediaKind}
           src={source!}
           controls
+          untabbable={place === 'quick-look'}
           ready={preview.ready(place)}
           onLoad={() => preview.loaded(place)}
           onError={preview.failed}

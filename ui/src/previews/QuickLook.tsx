@@ -146,6 +146,12 @@ export function QuickLook({
         aria-label={`Quick Look: ${readableText(row.name)}`}
         aria-describedby={titleId}
         tabIndex={-1}
+        // A click on a video's controls focuses them, and keys pressed there never reach the
+        // page: the dialog takes the focus back, which leaves the click and a drag to them.
+        onFocus={(event) => {
+          if (event.target instanceof HTMLMediaElement)
+            dialog.current?.focus({ preventScroll: true });
+        }}
       >
         {actionError && (
           <p className="quick-look-error" role="alert">

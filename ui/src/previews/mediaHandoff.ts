@@ -7,32 +7,39 @@ export type BlobMaker = (dataUrl: string) => Promise<Blob | null>;
 export const isMediaDataUrl = (url: string) =>
   url.startsWith('data:image/') || url.startsWith('data:video/');
 
-/** One worker for the page, started on first use, answering each data URL with its Blob. */
+/**
+ * One worker for the page, started on first use, answering each data URL with its Blob. A worker
+ * that fails (its script not loaded, an error thrown in it) answers nothing more: its requests
+ * get null and the next request starts a new one.
+ */
 function workerBlobMaker(): BlobMaker {
-  let worker: Worker | undefined;
+  let current: ((request: BlobRequest) => Promise<Blob | null>) | undefined;
   let nextId = 1;
-  const waiting = new Map<number, (blob: Blob | null) => void>();
-  const answerAll = () => {
-    for (const resolve of waiting.values()) resolve(null);
-    waiting.clear();
-  };
-  return (dataUrl) => {
-    if (!worker) {
-      worker = new Worker(new URL('./dataUrlBlob.worker.ts', import.meta.url), {
-        type: 'module',
-      });
-      worker.addEventListener('message', ({ data }: MessageEvent<BlobAnswer>) => {
-        waiting.get(data.id)?.(data.blob);
-        waiting.delete(data.id);
-      });
-      worker.addEventListener('error', answerAll);
-    }
-    const request: BlobRequest = { id: nextId++, dataUrl };
-    return new Promise((resolve) => {
-      waiting.set(request.id, resolve);
-      worker?.postMessage(request);
+  const start = () => {
+    const worker = new Worker(new URL('./dataUrlBlob.worker.ts', import.meta.url), {
+      type: 'module',
     });
+    const waiting = new Map<number, (blob: Blob | null) => void>();
+    const send = (request: BlobRequest) =>
+      new Promise<Blob | null>((resolve) => {
+        waiting.set(request.id, resolve);
+        worker.postMessage(request);
+      });
+    const fail = () => {
+      if (current === send) current = undefined;
+      worker.terminate();
+      for (const resolve of waiting.values()) resolve(null);
+      waiting.clear();
+    };
+    worker.addEventListener('message', ({ data }: MessageEvent<BlobAnswer>) => {
+      waiting.get(data.id)?.(data.blob);
+      waiting.delete(data.id);
+    });
+    worker.addEventListener('error', fail);
+    worker.addEventListener('messageerror', fail);
+    return send;
   };
+  return (dataUrl) => (current ??= start())({ id: nextId++, dataUrl });
 }
 
 let pageBlobMaker: BlobMaker | undefined;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
 import { file, folder, installedApp } from '../common/fixtures';
 import { relevanceScore, sortRows } from './order';
-import { rowTable } from './rows';
+import { joinRowTables, rowTable } from './rows';
 import type { ResultItem, SortChoice } from '../common/types';
 
 const app = (name: string) => installedAppToResult(installedApp(name), null);
@@ -94,6 +94,27 @@ describe('sortRows', () => {
       'eclair',
       'Zebra',
     ]);
+  });
+
+  it('orders the names of joined tables among each other, apps and files alike', () => {
+    const table = joinRowTables(
+      rowTable([app('Zed'), app('apple')]),
+      rowTable([file('Mango'), file('banana', { modifiedUnix: 1 })]),
+    );
+    const byName = (sort: SortChoice) =>
+      sortRows(table, everyIndex(table.rows), sort, '').map((index) => table.rows[index].name);
+    expect(byName('name')).toEqual(['apple', 'banana', 'Mango', 'Zed']);
+    // Ties on everything else fall back to the names.
+    expect(byName('relevance')).toEqual(['apple', 'Zed', 'Mango', 'banana']);
+  });
+
+  it('"Best match" orders rows tied on everything else by name, however many tie', () => {
+    const rows = ['delta', 'Bravo', 'echo', 'alpha', 'Échelle', 'charlie', 'bravo', 'ALPHA'].map(
+      (name) => file(name, { modifiedUnix: 7 }),
+    );
+    const expected = ['alpha', 'ALPHA', 'Bravo', 'bravo', 'charlie', 'delta', 'Échelle', 'echo'];
+    expect(names(sorted(rows, 'relevance', ''))).toEqual(expected);
+    expect(names(sorted(rows, 'name', ''))).toEqual(expected);
   });
 
   it('leaves the given list as it was', () => {

@@ -52,8 +52,10 @@ export function sortRows(
       return order.sort((a, b) => rows[b].modifiedUnix - rows[a].modifiedUnix);
     case 'largest':
       return order.sort((a, b) => rows[b].size - rows[a].size);
-    case 'name':
-      return order.sort((a, b) => compareNames(rows[a].name, rows[b].name));
+    case 'name': {
+      const ranks = table.nameRanks();
+      return order.sort((a, b) => ranks[a] - ranks[b]);
+    }
     case 'relevance': {
       // The keys of each row read once, by table index, so that the comparisons touch numbers.
       const q = relevanceQuery(query);
@@ -62,6 +64,14 @@ export function sortRows(
       const apps = new Uint8Array(count);
       const folders = new Uint8Array(count);
       const modified = new Float64Array(count);
+      // A few ties compare their names directly; once they are common, the table's name ranks
+      // are worked out, once, and serve this sort and the next ones.
+      let ranks: Uint32Array | undefined;
+      let ties = 0;
+      const byName = (a: number, b: number) => {
+        if (!ranks && ++ties > count) ranks = table.nameRanks();
+        return ranks ? ranks[a] - ranks[b] : compareNames(rows[a].name, rows[b].name);
+      };
       for (const index of order) {
         const row = rows[index];
         apps[index] = Number(row.resultKind === 'app');
@@ -81,7 +91,7 @@ export function sortRows(
           apps[b] - apps[a] ||
           folders[a] - folders[b] ||
           modified[b] - modified[a] ||
-          compareNames(rows[a].name, rows[b].name),
+          byName(a, b),
       );
     }
   }

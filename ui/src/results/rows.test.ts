@@ -3,7 +3,6 @@ import { installedAppToResult } from './apps';
 import { file, folder, installedApp } from '../common/fixtures';
 import {
   followSelection,
-  keyPositions,
   refilterRows,
   resultRowKey,
   rowsOfTab,
@@ -146,6 +145,6 @@ describe('followSelection', () => {
     ['the key is kept wherever it stands', ['b', 'a'], 'a', 'a'],
     ['a key that dropped out passes to the first row', ['b', 'c'], 'a', 'b'],
   ])('%s', (_name, keys, selected, next) => {
-    expect(followSelection(keys, keyPositions(keys), selected)).toBe(next);
+    expect(followSelection(keys, selected)).toBe(next);
   });
 });

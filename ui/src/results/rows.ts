@@ -2,6 +2,7 @@
 import { formatBytes, formatCount } from '../common/format';
 import { parseExtensionFilter, resultCategory, resultExtension } from '../common/extensions';
 import type { KindTab, ResultItem } from '../common/types';
+import { compareNames } from './order';
 
 /** The key a row is known by across renders, sorts and replies. */
 export function resultRowKey(row: ResultItem): string {
@@ -25,6 +26,30 @@ export interface RowTable {
   names: readonly string[];
   paths: readonly string[];
   locations: readonly string[];
+  /**
+   * Each row's place among the table's names in `compareNames` order, equal names sharing one,
+   * worked out on first use and kept. The collator is slow next to the other keys, and rows that
+   * tie on everything else (files written in one second) would reach it on every sort and
+   * keystroke.
+   */
+  nameRanks(): Uint32Array;
+}
+
+function lazyNameRanks(rows: readonly ResultItem[]): () => Uint32Array {
+  let ranks: Uint32Array | undefined;
+  return () => {
+    if (ranks) return ranks;
+    const byName = rows
+      .map((_, index) => index)
+      .sort((a, b) => compareNames(rows[a].name, rows[b].name));
+    ranks = new Uint32Array(rows.length);
+    let rank = 0;
+    byName.forEach((index, at) => {
+      if (at > 0 && compareNames(rows[byName[at - 1]].name, rows[index].name) !== 0) rank += 1;
+      ranks![index] = rank;
+    });
+    return ranks;
+  };
 }
 
 export function rowTable(rows: readonly ResultItem[]): RowTable {
@@ -36,6 +61,7 @@ export function rowTable(rows: readonly ResultItem[]): RowTable {
     names: rows.map((row) => row.name.toLowerCase()),
     paths: rows.map((row) => row.path.toLowerCase()),
     locations: rows.map((row) => (row.locationText ?? '').toLowerCase()),
+    nameRanks: lazyNameRanks(rows),
   };
 }
 
@@ -43,14 +69,16 @@ export function rowTable(rows: readonly ResultItem[]): RowTable {
 export function joinRowTables(first: RowTable, second: RowTable): RowTable {
   if (first.rows.length === 0) return second;
   if (second.rows.length === 0) return first;
+  const rows = [...first.rows, ...second.rows];
   return {
-    rows: [...first.rows, ...second.rows],
+    rows,
     keys: [...first.keys, ...second.keys],
     extensions: [...first.extensions, ...second.extensions],
     categories: [...first.categories, ...second.categories],
     names: [...first.names, ...second.names],
     paths: [...first.paths, ...second.paths],
     locations: [...first.locations, ...second.locations],
+    nameRanks: lazyNameRanks(rows),
   };
 }
 
@@ -114,23 +142,16 @@ export function rowsOfTab(
   return tab === 'all' ? indexes : indexes.filter((index) => table.categories[index] === tab);
 }
 
-/** Where each key first stands in a list of keys. */
-export function keyPositions(keys: readonly string[]): ReadonlyMap<string, number> {
-  const positions = new Map<string, number>();
-  keys.forEach((key, index) => {
-    if (!positions.has(key)) positions.set(key, index);
-  });
-  return positions;
-}
-
-/** The selected key after the shown list changed: kept while its row is shown, else the first row. */
+/**
+ * The selected key after the shown list changed: kept while its row is shown, else the first
+ * row. A search over the keys, which for one key costs less than a map of them all.
+ */
 export function followSelection(
   shownKeys: readonly string[],
-  positions: ReadonlyMap<string, number>,
   selected: string | null,
 ): string | null {
   if (shownKeys.length === 0) return null;
-  if (selected !== null && positions.has(selected)) return selected;
+  if (selected !== null && shownKeys.includes(selected)) return selected;
   return shownKeys[0];
 }
 

@@ -4,7 +4,6 @@ import { relevanceQuery, sortRows } from '../results/order';
 import {
   followSelection,
   joinRowTables,
-  keyPositions,
   refilterRows,
   rowsOfTab,
   rowTable,
@@ -122,11 +121,10 @@ export function useSearchState(options: SearchStateOptions) {
   );
   const shown = useMemo(() => order.map((index) => table.rows[index]), [table, order]);
   const shownKeys = useMemo(() => order.map((index) => table.keys[index]), [table, order]);
-  const positions = useMemo(() => keyPositions(shownKeys), [shownKeys]);
 
-  const selected = followSelection(shownKeys, positions, selectedKey);
+  const selected = followSelection(shownKeys, selectedKey);
   if (selected !== selectedKey) setSelectedKey(selected);
-  const selectedRow = selected === null ? null : shown[positions.get(selected)!];
+  const selectedRow = selected === null ? null : shown[shownKeys.indexOf(selected)];
 
   const candidates = useMemo(
     () => iconCandidates([...shown.slice(0, ICON_ROWS), selectedRow, ...recentItems]),

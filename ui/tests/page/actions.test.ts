@@ -262,6 +262,48 @@ describe('delete', () => {
   });
 });
 
+describe('closing a dialog unfinished', () => {
+  const FAILED_DELETE = { delete_path: { error: 'Access is denied.' } };
+  const FAILED_RENAME = { rename_path: { error: 'An item with that name already exists.' } };
+  // Each dialog, with the focus where it is left: in the name field, on Cancel, or nowhere once
+  // a failed attempt disabled the button that had it.
+  it.each([
+    ['Rename', 'Rename file', {}, false],
+    ['Delete', 'Delete file?', {}, false],
+    ['Rename', 'Rename file', FAILED_RENAME, true],
+    ['Delete', 'Delete file?', FAILED_DELETE, true],
+  ] as const)(
+    '%s ("%s") closes on Escape, after a failed attempt: %s',
+    async (action, name, replies, attempt) => {
+      const open = await openWithResults({ replies });
+      await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: action }).click();
+      const dialog = open.page.getByRole('dialog', { name });
+      await dialog.waitFor();
+      if (attempt) {
+        await dialog.getByRole('button', { name: action, exact: true }).click();
+        await dialog.getByRole('alert').waitFor();
+      }
+      await open.page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      expect(await open.page.locator('.message-error').count()).toBe(0);
+    },
+  );
+
+  it.each([
+    ['Rename', FAILED_RENAME, 'Failed to rename item: An item with that name already exists.'],
+    ['Delete', FAILED_DELETE, 'Failed to delete item: Access is denied.'],
+  ])("%s: Cancel takes the failure off the view's line", async (action, replies, text) => {
+    const open = await openWithResults({ replies });
+    await (await menuOn(open, 'report.TXT')).getByRole('menuitem', { name: action }).click();
+    const dialog = open.page.getByRole('dialog');
+    await dialog.getByRole('button', { name: action, exact: true }).click();
+    await open.page.locator('.message-error', { hasText: text }).waitFor();
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await open.page.locator('.message-error').count()).toBe(0);
+  });
+});
+
 describe('a failure under an open dialog', () => {
   const FAILURES: {
     action: string;

@@ -279,6 +279,19 @@ describe('the groups', () => {
     expect(await page.getByText('copy.pdf').count()).toBe(0);
   });
 
+  it('closes the dialog on Escape, without deleting', async () => {
+    const { page, calls, find } = await openDuplicates({
+      find_duplicate_groups: { value: [group('g', 2, 2)] },
+    });
+    await find.click();
+    await page.getByRole('button', { name: 'Delete duplicate', exact: true }).first().click();
+    const dialog = page.getByRole('dialog', { name: 'Delete duplicate?' });
+    await dialog.waitFor();
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    expect(await calls('delete_path')).toEqual([]);
+  });
+
   it('a failed delete keeps the dialog and shows the failure', async () => {
     const { page, find } = await openDuplicates({
       find_duplicate_groups: { value: [group('g', 2, 2)] },

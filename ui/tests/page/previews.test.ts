@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import type { Locator } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { READY, coveredPoints, setUpHarness, type OpenPage, type PageOptions } from './harness';
@@ -75,6 +76,25 @@ describe('preview pane', () => {
   });
 });
 
+describe('the worker that makes the Blobs', () => {
+  const PNG =
+    'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
+
+  it('is started again after it failed, so that the next preview shows', async () => {
+    const open = await openQuick(IMAGES, { replies: { load_preview_data_url: { value: PNG } } });
+    // The first worker's script does not load.
+    let failed = 0;
+    await open.page.route('**/*.worker*.js', (route) =>
+      failed++ === 0 ? route.abort() : route.continue(),
+    );
+    await open.page.locator('.result-row').first().click();
+    await pane(open).getByText('Preview unavailable').waitFor();
+    await open.page.locator('.result-row').nth(1).click();
+    await pane(open).locator('img.preview-media.ready[src^="blob:"]').waitFor();
+    expect(failed).toBe(2);
+  });
+});
+
 describe('splitter', () => {
   it('shows and stores the ratio within the stage, by keys and double-click', async () => {
     const open = await openQuick(IMAGES, { viewport: { width: 1000, height: 760 } });
@@ -105,6 +125,76 @@ describe('splitter', () => {
 });
 
 describe('Quick Look', () => {
+  /** A one-second VP9 WebM from ffmpeg's test source, as the command layer answers it. */
+  const webmDataUrl = () =>
+    `data:video/webm;base64,${execFileSync('ffmpeg', [
+      ...['-hide_banner', '-loglevel', 'error', '-f', 'lavfi'],
+      ...['-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libvpx-vp9', '-f', 'webm'],
+      'pipe:1',
+    ]).toString('base64')}`;
+
+  // Keys pressed on a video's own controls never reach the page.
+  it.each([
+    ['Tab through the dialog', 'tab', 'quick'],
+    ["a click on the video's time scrubber", 'click', 'quick'],
+    ['a click on the scrubber, in the full window', 'click', 'full'],
+  ] as const)(
+    'closes on Escape after %s, and gives focus back to the row',
+    async (_case, how, mode) => {
+      const open = await openQuick(
+        [file('clip.webm', 'webm')],
+        { replies: { load_preview_data_url: { value: webmDataUrl() } } },
+        mode,
+      );
+      const row = open.page.locator('.result-row').first();
+      await row.press(' ');
+      const dialog = open.page.getByRole('dialog', { name: 'Quick Look: clip.webm' });
+      const video = dialog.locator('video.ready[src^="blob:"]');
+      await video.waitFor();
+      if (how === 'tab') {
+        // Past the buttons to where the video's controls would be, and on to the path's button.
+        for (let step = 0; step < 4; step += 1) await open.page.keyboard.press('Tab');
+        expect(
+          await open.page.evaluate(() => document.activeElement?.getAttribute('aria-label')),
+        ).toBe('Copy path');
+      } else {
+        const box = (await video.boundingBox())!;
+        await open.page.mouse.click(box.x + box.width / 2, box.y + box.height - 20);
+      }
+      await open.page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      await expect
+        .poll(() =>
+          open.page.evaluate(() => document.activeElement?.getAttribute('data-result-key')),
+        )
+        .toBe(await row.getAttribute('data-result-key'));
+    },
+  );
+
+  it.each(['quick', 'full'] as const)(
+    'lets a video go without a load error, in the %s window',
+    async (mode) => {
+      const open = await openQuick(
+        [file('clip-a.webm', 'webm', 2), file('clip-b.webm', 'webm', 1)],
+        { replies: { load_preview_data_url: { value: webmDataUrl() } } },
+        mode,
+      );
+      await open.page.locator('.result-row').first().press(' ');
+      const dialog = open.page.locator('.quick-look');
+      await dialog.locator('video.ready[src^="blob:"]').waitFor();
+      await open.page.keyboard.press('ArrowDown');
+      await open.page
+        .getByRole('dialog', { name: 'Quick Look: clip-b.webm' })
+        .locator('video.ready[src^="blob:"]')
+        .waitFor();
+      await open.page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      // Back to the first row, whose video loads again from a new object URL.
+      await open.page.keyboard.press('ArrowUp');
+      await expect.poll(async () => (await open.calls('load_preview_data_url')).length).toBe(3);
+    },
+  );
+
   it('opens on Space, moves with the arrows, stays on the last row, and gives focus back', async () => {
     const open = await openQuick(IMAGES);
     const first = open.page.locator('.result-row').first();
