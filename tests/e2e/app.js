@@ -156,7 +156,10 @@ export async function startApp(extraEnv = {}, { prepare, program } = {}) {
               const onAnswer = (callId, ok) => {
                 if (callId !== id) return;
                 probe.kavo.answered.disconnect(onAnswer);
-                resolve({ ok, value: JSON.parse(probe.answers[id].payload) });
+                const { payload } = probe.answers[id];
+                // Forgotten once read, so that a long run does not keep every answer.
+                delete probe.answers[id];
+                resolve({ ok, value: JSON.parse(payload) });
               };
               probe.kavo.answered.connect(onAnswer);
               probe.kavo.invoke(id, command, JSON.stringify(args));

@@ -39,25 +39,6 @@ function plant(home) {
   mkdirSync(path.join(drive, 'churn'));
 }
 
-// Calls that forget their answers, so that the page's own memory does not grow with the run.
-const call = (app, command, args) =>
-  app.page.evaluate(
-    ([command, args]) =>
-      new Promise((resolve) => {
-        const probe = window.__kavoProbe;
-        const id = probe.nextId++;
-        const onAnswer = (callId, ok) => {
-          if (callId !== id) return;
-          probe.kavo.answered.disconnect(onAnswer);
-          delete probe.answers[id];
-          resolve(ok);
-        };
-        probe.kavo.answered.connect(onAnswer);
-        probe.kavo.invoke(id, command, JSON.stringify(args));
-      }),
-    [command, args],
-  );
-
 // Runs `step` every `ms` until `until`, one at a time.
 async function every(ms, until, step) {
   while (Date.now() < until) {
@@ -90,10 +71,10 @@ try {
     const churn = path.join(app.home.root, 'drive', 'churn');
     let n = 0;
     return [
-      every(20, until, () => call(app, 'search_files', { query: `note-${n++ % 100}`, limit: 500 })),
-      every(5000, until, () => call(app, 'search_files', { query: `content:line ${n % 200} of`, limit: 100 })),
-      every(20000, until, () => call(app, 'find_duplicate_groups', { minSize: 1024, maxGroups: 100 })),
-      every(60000, until, () => call(app, 'search_files', { query: 'x'.repeat(10 * 1024 * 1024), limit: 10 })),
+      every(20, until, () => app.invoke('search_files', { query: `note-${n++ % 100}`, limit: 500 })),
+      every(5000, until, () => app.invoke('search_files', { query: `content:line ${n % 200} of`, limit: 100 })),
+      every(20000, until, () => app.invoke('find_duplicate_groups', { minSize: 1024, maxGroups: 100 })),
+      every(60000, until, () => app.invoke('search_files', { query: 'x'.repeat(10 * 1024 * 1024), limit: 10 })),
       every(2000, until, () => x.xdotool('windowsize', app.window, String(700 + (n % 5) * 80), String(500 + (n % 4) * 60))),
       // About 1,400 operations a second: 70 creates and 70 deletes every 100 ms.
       every(100, until, async () => {
