@@ -55,9 +55,9 @@ apt_get() {
 # Whether apt-get's error output says it could not take its lock.
 lock_refused() { grep -q -e 'Could not get lock' -e 'Unable to acquire' "$1"; }
 
-# configure DIR [cmake options...]: configured every time, so that the options given reach an
-# existing build folder too.
-configure() {
+# configure_build DIR [cmake options...]: configured every time, so that the options given reach
+# an existing build folder too.
+configure_build() {
     local dir="$KAVO_BUILD/$1"
     shift
     cmake -S "$KAVO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
@@ -65,6 +65,6 @@ configure() {
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
-    configure "$@"
+    configure_build "$@"
     cmake --build "$KAVO_BUILD/$1" -j "$KAVO_JOBS"
 }
