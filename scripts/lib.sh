@@ -55,11 +55,16 @@ apt_get() {
 # Whether apt-get's error output says it could not take its lock.
 lock_refused() { grep -q -e 'Could not get lock' -e 'Unable to acquire' "$1"; }
 
-# configure_and_build DIR [cmake options...]
-configure_and_build() {
+# configure_build DIR [cmake options...]: configured every time, so that the options given reach
+# an existing build folder too.
+configure_build() {
     local dir="$KAVO_BUILD/$1"
     shift
-    # Configured every time, so that the options given reach an existing build folder too.
     cmake -S "$KAVO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$KAVO_JOBS"
+}
+
+# configure_and_build DIR [cmake options...]
+configure_and_build() {
+    configure_build "$@"
+    cmake --build "$KAVO_BUILD/$1" -j "$KAVO_JOBS"
 }
