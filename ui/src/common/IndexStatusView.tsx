@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import type { IndexStatus } from '../api';
 import { indexErrorText, indexStatusLine } from './indexStatus';
 
@@ -6,10 +7,13 @@ export function IndexStatusView({
   status,
   driveError,
   syncing = false,
+  aside,
 }: {
   status: IndexStatus;
   driveError: string | null;
   syncing?: boolean;
+  /** Shown at the status line's right end, in the room its text leaves. */
+  aside?: ReactNode;
 }) {
   const line = indexStatusLine(status, syncing);
   const error = indexErrorText(status);
@@ -18,6 +22,7 @@ export function IndexStatusView({
       <p className="index-status-line">
         <span className={`status-dot status-dot-${line.dot}`} aria-hidden="true" />
         <span className="index-status-text">{line.text}</span>
+        {aside}
       </p>
       {error && (
         <p className="index-error" role="alert">

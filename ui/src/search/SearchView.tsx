@@ -74,10 +74,13 @@ export const SearchView = forwardRef(function SearchView(
     search.shownRows.length === 0 &&
     typed;
 
-  // The searching line comes and goes with every search, so it takes no room of its own: it
-  // lies on the seam above the results, or in the room the other lines keep for it at their top.
+  // The searching line comes and goes with every search, so it takes no room of its own: it sits
+  // at the right end of the index status line, which is always there and taller than it.
+  const searchingLine = searchingText(search.hasContentOperator);
   const pending = search.searching && (
-    <p className="message search-pending">{searchingText(search.hasContentOperator)}</p>
+    <span className="search-pending" title={searchingLine}>
+      {searchingLine}
+    </span>
   );
   const lines = Boolean(search.searchError || actionError || info || noMatches);
 
@@ -108,7 +111,12 @@ export const SearchView = forwardRef(function SearchView(
   return (
     <div className={`search-view${quick ? ' is-quick' : ''}`}>
       <div className="search-head">
-        <IndexStatusView status={status} driveError={driveError} syncing={syncing} />
+        <IndexStatusView
+          status={status}
+          driveError={driveError}
+          syncing={syncing}
+          aside={pending}
+        />
         {search.hasContentOperator && <p className="message message-warning">{CONTENT_WARNING}</p>}
 
         <div className="query-box">
@@ -156,9 +164,8 @@ export const SearchView = forwardRef(function SearchView(
           />
         )}
 
-        {lines ? (
+        {lines && (
           <div className="search-messages">
-            {pending}
             {search.searchError && <p className="message message-error">{search.searchError}</p>}
             {actionError && <p className="message message-error">{actionError}</p>}
             {info && <p className="message message-info">{info}</p>}
@@ -166,8 +173,6 @@ export const SearchView = forwardRef(function SearchView(
               <p className="message message-muted">No items match the current filters.</p>
             )}
           </div>
-        ) : (
-          pending
         )}
       </div>
 

@@ -683,6 +683,53 @@ describe('nothing jumps', () => {
     },
   );
 
+  it.each([
+    // A content search shows its warning from the first query on, so only the pill comes next.
+    ['full', 600, 400, 'report', 'reports'],
+    ['full', 600, 400, 'content:report', 'content:reports'],
+    ['full', 800, 700, 'report', 'reports'],
+    ['full', 1280, 880, 'report', 'reports'],
+    ['quick', 1140, 730, 'report', 'reports'],
+    ['quick', 960, 620, 'content:report', 'content:reports'],
+  ])(
+    'in the %s window at %i x %i the searching line for %s then %s meets no row, button or field and moves no row',
+    async (mode, width, height, first, next) => {
+      const { page, emit } = await openSearch({
+        viewport: { width, height },
+        replies: { search_files: [{ value: HITS }, { hold: true }] },
+      });
+      if (mode === 'quick') await emit('kavo-search://window-mode', { mode: 'quick' });
+      await search(page, first);
+      const firstRow = page.locator('[data-result-key]').first();
+      const before = await firstRow.boundingBox();
+      await page.getByPlaceholder(QUERY).fill(next);
+      const line = page.locator('.search-pending');
+      await line.waitFor();
+      const met = await line.evaluate((pending) => {
+        const frame = pending.getBoundingClientRect();
+        const found: string[] = [];
+        if (frame.width === 0 || frame.right > innerWidth || frame.bottom > innerHeight)
+          found.push('itself, outside the window');
+        for (const other of Array.from(
+          document.querySelectorAll('[data-result-key], button, input, select, textarea'),
+        )) {
+          const box = other.getBoundingClientRect();
+          if (
+            box.width > 0 &&
+            box.left < frame.right &&
+            frame.left < box.right &&
+            box.top < frame.bottom &&
+            frame.top < box.bottom
+          )
+            found.push(other.getAttribute('aria-label') ?? other.outerHTML.slice(0, 60));
+        }
+        return found;
+      });
+      expect(met).toEqual([]);
+      expect(await firstRow.boundingBox()).toEqual(before);
+    },
+  );
+
   it('switching tabs moves no tab', async () => {
     const { page } = await harness.open();
     const tabs = page.locator('.tab');
