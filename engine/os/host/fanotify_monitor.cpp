@@ -228,6 +228,12 @@ bool FanotifyMonitor::handle_events(const char* events, size_t length) {
 // Without a tree (an unlimited queue, which does not overflow) the journal cannot be mended.
 bool FanotifyMonitor::rewalk(std::vector<char>& pending) {
     if (!described_) return false;
+    // While its overflow event waits to be read, a queue that fills again drops events without
+    // another one, so what follows that event may have gaps: replayed after the walk, a gap
+    // leaves records of files long gone. What is queued now happened before the walk, which
+    // finds its outcome, so it is read out unhandled; a loss after this shows its own overflow.
+    char unread[64 * 1024];
+    while (!stopping() && read(fan_.get(), unread, sizeof unread) > 0) continue;
     last_destination_.clear();
     // Copied out, so that the tree's map is freed before the walk learns its successor.
     size_t name_bytes = 0;
