@@ -35,7 +35,6 @@ public:
 
     // Consults the filter; restores the window unless its label is in no_restore_on_create.
     void window_created(windowing::Window& window);
-    bool tracks(const std::string& label) const { return tracked_.contains(label); }
 
     // Writes the state of every tracked window that is open (the file's other entries stay).
     Result<> save();

@@ -118,8 +118,6 @@ TEST_F(WindowStateTest, SavesTrackedWindowsAndRestoresThemOnRequestOnly) {
     auto states = service({{"main"}, [](const std::string& label) { return label == "main"; }});
     states.window_created(main);
     states.window_created(other);
-    EXPECT_TRUE(states.tracks("main"));
-    EXPECT_FALSE(states.tracks("other"));
 
     main.position = {-5, 40};
     main.size = {1024, 640};
