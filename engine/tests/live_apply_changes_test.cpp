@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <shared_mutex>
 #include <thread>
 
@@ -193,7 +192,7 @@ TEST(LiveApplyChanges, ARenameCutShortGoesOnBeforeTheNextChange) {
     constexpr uint64_t kFiles = 5000;
     const auto file = [](uint64_t i) { return u"f" + utf8_to_wide(std::to_string(i)) + u".txt"; };
     IndexWriters writers(index_lock);
-    std::optional<std::lock_guard<IndexLock::Searches>> out(std::in_place, writers.searches());
+    std::unique_lock<IndexLock::Searches> out(writers.searches());
     VolumeScan scan;
     scan.rootFrn = kRoot;
     scan.rootPath = u"T:\\";
@@ -214,9 +213,9 @@ TEST(LiveApplyChanges, ARenameCutShortGoesOnBeforeTheNextChange) {
     // As the live-update thread goes: the room the rename's text wants is made between calls.
     for (size_t next = 0; (next < batch.size() || rename_unfinished()) && calls < 100; ++calls) {
         next = apply_usn_changes(batch, next, past);
-        out.reset();
+        out.unlock();
         make_room_for_rename(writers);
-        out.emplace(writers.searches());
+        out.lock();
         size_t papers = 0, docs = 0;
         for (const FileRecord& record : index_records) {
             papers += record.path.starts_with(u"T:\\papers\\");
