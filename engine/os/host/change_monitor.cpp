@@ -213,8 +213,16 @@ bool QueueMonitor::start_thread(bool ticks) {
 
 void QueueMonitor::append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                           std::string_view name) {
-    if (!(reason & (usn_reason::file_create | usn_reason::rename_new_name)))
-        if (const auto held = placed_in(frn); held && *held != parent) return;
+    const auto held = placed_in(frn);
+    if (held && *held != parent) {
+        if (!(reason & (usn_reason::file_create | usn_reason::rename_new_name))) return;
+        if (reason & usn_reason::file_create)
+            if (const auto old = holding(frn, *held)) {
+                store_.append({frn, *held, usn_reason::file_delete,
+                               attributes_for(old->is_directory), from_host_name(old->name)});
+                placed(frn, *held, usn_reason::file_delete, old->is_directory, old->name);
+            }
+    }
     store_.append({frn, parent, reason, attributes_for(is_directory), from_host_name(name)});
     placed(frn, parent, reason, is_directory, name);
 }

@@ -167,10 +167,19 @@ protected:
     virtual std::optional<uint64_t> placed_in(uint64_t frn) const = 0;
     virtual void placed(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                         std::string_view name) = 0;
+    // The name and kind under which the journal holds `frn` in the folder `parent`, when the
+    // monitor still knows them.
+    struct Holding {
+        std::string name;
+        bool is_directory = false;
+    };
+    virtual std::optional<Holding> holding(uint64_t frn, uint64_t parent) const = 0;
 
     // Writes one record. Entries are learnt by asking the disk, which may be ahead of the events:
     // a delete or write read after its inode was reused and learnt elsewhere would take the new
-    // holder's record away, so it is not written.
+    // holder's record away, so it is not written; and a create of an inode the journal holds in
+    // another folder means the disk reused it, so the old holder's delete comes first (a folder's
+    // takes along what the journal has beneath it).
     void append(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name);
     // The events read while the volume was walked, handled once its differences are written:

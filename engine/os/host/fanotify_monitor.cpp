@@ -81,6 +81,12 @@ private:
         if (known == described_->end()) return std::nullopt;
         return known->second.parent;
     }
+    std::optional<Holding> holding(uint64_t frn, uint64_t parent) const override {
+        if (!described_) return std::nullopt;
+        const auto known = described_->find(frn);
+        if (known == described_->end() || known->second.parent != parent) return std::nullopt;
+        return Holding{known->second.name, known->second.is_directory};
+    }
     void placed(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) override {
         if (!described_) return;

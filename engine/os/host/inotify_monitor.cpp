@@ -99,6 +99,7 @@ private:
     std::optional<uint64_t> placed_in(uint64_t frn) const override;
     void placed(uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                 std::string_view name) override;
+    std::optional<Holding> holding(uint64_t frn, uint64_t parent) const override;
 
     int watch_folder(int folder_fd);
     int add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name);
@@ -151,6 +152,21 @@ void InotifyMonitor::placed(uint64_t frn, uint64_t parent, uint32_t reason, bool
     } else if (reason & usn_reason::file_delete) {
         holders_.erase(frn);
     }
+}
+
+// Looked up in the folder's entries: asked only when an inode turns up in a second folder.
+std::optional<QueueMonitor::Holding> InotifyMonitor::holding(uint64_t frn, uint64_t parent) const {
+    if (const auto wd = wd_of_folder_.find(parent); wd != wd_of_folder_.end()) {
+        if (const auto watch = watches_.find(wd->second); watch != watches_.end())
+            for (const auto& [name, entry] : watch->second.entries)
+                if (entry.frn == frn) return Holding{name, entry.is_directory};
+        return std::nullopt;
+    }
+    for (const auto& [top, polled] : polled_)
+        for (const TreeEntry& entry : polled.entries)
+            if (entry.frn == frn && entry.parent == parent)
+                return Holding{std::string(entry.name), entry.is_directory};
+    return std::nullopt;
 }
 
 void InotifyMonitor::forget_holder(uint64_t frn, uint64_t parent) {

@@ -118,14 +118,22 @@ void write_tree_differences(const std::vector<TreeEntry>& before,
             ++o, ++n;
         }
     }
-    Folders folders;
+    Folders folders, new_folders;
     for (const auto& [frn, i] : old_by_frn)
         if (before[i].is_directory) folders.emplace(frn, i);
+    for (const auto& [frn, k] : new_by_frn)
+        if (after[k].is_directory) new_folders.emplace(frn, k);
 
     // Only entries that lead to the root were described; their parents are all folders.
     ChainMemo placed(before, folders, root);
     const auto reaches = [&](uint32_t i) {
         return placed.get(i, true, false, [](uint32_t, bool up) { return up; });
+    };
+    // So in the view after: a walk can meet a folder that is deleted while it walks, then meet its
+    // inode again as something else, and what it met inside leads nowhere.
+    ChainMemo placed_now(after, new_folders, root);
+    const auto reaches_now = [&](uint32_t k) {
+        return placed_now.get(k, true, false, [](uint32_t, bool up) { return up; });
     };
 
     // What is gone or changed its kind, and what moved.
@@ -135,7 +143,8 @@ void write_tree_differences(const std::vector<TreeEntry>& before,
     for (const auto& [frn, i] : old_by_frn) {
         if (!reaches(i)) continue;
         const uint32_t now = now_of[i];
-        if (now == kNone || after[now].is_directory != before[i].is_directory) {
+        if (now == kNone || after[now].is_directory != before[i].is_directory ||
+            !reaches_now(now)) {
             deleted[i] = true;
         } else if (after[now].parent != before[i].parent || after[now].name != before[i].name) {
             moved.push_back(i);
@@ -179,7 +188,7 @@ void write_tree_differences(const std::vector<TreeEntry>& before,
 
     for (uint32_t k = 0; k < after.size(); ++k) {
         const TreeEntry& now = after[k];
-        if (now.frn == root || !last_met[k]) continue;
+        if (now.frn == root || !last_met[k] || !reaches_now(k)) continue;
         const uint32_t was = was_of[k];
         if (was == kNone || !reaches(was) || doomed(was)) {
             sink(now.frn, now.parent, usn_reason::file_create | usn_reason::close, now.is_directory,
