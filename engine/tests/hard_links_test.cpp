@@ -164,6 +164,19 @@ TEST_P(HardLinks, EveryNameIsARecordFreshAndLive) {
         {"a rename onto a name of another linked file",
          [&] { rename("hl/l12.txt", "hl3/x13.txt"); }},
         {"a renamed name renamed again", [&] { rename("hl/l2-renamed.txt", "hl3/l2.txt"); }},
+        {"a rename onto the name a file had before its link was made",
+         [&] {
+             drive_.write("first.txt", "first");
+             link("first.txt", "hl/first2.txt");
+             rename("hl/l14.txt", "first.txt");
+         }},
+        {"a name of a file that had one before deleted right after a rename",
+         [&] {
+             drive_.write("second.txt", "second");
+             link("second.txt", "hl/second2.txt");
+             rename("hl/l15.txt", "hl/l15-renamed.txt");
+             remove("hl/second2.txt");
+         }},
     };
     for (const Step& step : steps) {
         step.run();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -34,6 +35,8 @@ constexpr int kMaxDepth = 4096;
 constexpr size_t kMaxOutsideFolders = 65536;
 // Threads whose last event was a rename into the volume; forgotten wholesale past this size.
 constexpr size_t kMaxRenamingThreads = 1024;
+// Names gone again before their create was read, awaiting their next event; forgotten past this.
+constexpr size_t kMaxGoneNames = 4096;
 
 using Fd = UniqueFd;
 
@@ -63,7 +66,7 @@ public:
     bool start() {
         // The mark is in place: what changes from here on is queued.
         if (described_) learn_tree({}, nullptr);
-        return start_thread();
+        return start_thread(true);
     }
 
 private:
@@ -102,6 +105,9 @@ private:
                        pid_t thread);
     void handle_entry(uint64_t mask, const Named& parent, const Named& object, bool is_directory);
     void handle_self(uint64_t mask, const Named& object, bool is_directory, pid_t thread);
+    void decide(pid_t thread, const Named* deleted);
+    void replaced(uint64_t frn, uint64_t parent, std::string_view name, bool is_directory);
+    void tick() override;
     struct Held {
         nlink_t links = 0;  // 0: the name no longer holds the object
         bool is_directory = false;
@@ -137,6 +143,40 @@ private:
         uint64_t moved = 0;
     };
     std::unordered_map<pid_t, Destination> last_destination_;
+    // A nameless link-count change of a file whose other names are not all listed, right after
+    // the thread's rename: the object the rename replaced, unless the thread's next event is the
+    // delete of one of its names (an unlink reports the link count first). Decided by that event,
+    // or on a tick once the thread has had time to report it.
+    struct Undecided {
+        uint64_t frn = 0;
+        Destination destination;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::unordered_map<pid_t, Undecided> undecided_;
+    // A name already gone when its create is read, as folder and name → inode: another name of
+    // the inode may hold the inode's own reference, so nothing is written for it until its next
+    // event says where it went (a delete: nowhere; a rename: its destination).
+    std::unordered_map<std::string, uint64_t> gone_names_;
+    static std::string place_key(uint64_t parent, std::string_view name) {
+        std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+        key += name;
+        return key;
+    }
+    // Whether the name was gone when its create was read; forgets it.
+    bool forget_gone(uint64_t parent, std::string_view name, uint64_t inode) {
+        const auto found = gone_names_.find(place_key(parent, name));
+        if (found == gone_names_.end() || found->second != inode) return false;
+        gone_names_.erase(found);
+        return true;
+    }
+    // A create read for a name that holds the object no longer: true when it was so, remembered.
+    bool gone_already(const Named& folder, std::string_view name, uint64_t inode,
+                      const Held& held) {
+        if (held.links != 0) return false;
+        if (gone_names_.size() >= kMaxGoneNames) gone_names_.clear();
+        gone_names_[place_key(folder.frn, name)] = inode;
+        return true;
+    }
     // frn → where the journal last placed it; only with a bounded queue, which can overflow.
     std::optional<std::unordered_map<uint64_t, Described>> described_;
 };
@@ -241,6 +281,8 @@ bool FanotifyMonitor::rewalk(std::vector<char>& pending) {
     char unread[64 * 1024];
     while (!stopping() && read(fan_.get(), unread, sizeof unread) > 0) continue;
     last_destination_.clear();
+    undecided_.clear();
+    gone_names_.clear();
     // Copied out, so that the tree's map is freed before the walk learns its successor.
     size_t name_bytes = 0;
     for (const auto& [frn, place] : *described_) name_bytes += place.name.size();
@@ -315,6 +357,7 @@ void FanotifyMonitor::handle(const fanotify_event_metadata& event, const char* r
     const bool is_directory = (event.mask & FAN_ONDIR) != 0;
     if (object.handle == nullptr || object.frn == 0) return;
     const bool nameless = with_name.handle == nullptr && from.handle == nullptr;
+    decide(event.pid, (event.mask & FAN_DELETE) && !nameless ? &object : nullptr);
     if (nameless && (event.mask & (FAN_ATTRIB | FAN_DELETE_SELF))) {
         handle_self(event.mask, object, is_directory, event.pid);
         return;
@@ -340,18 +383,22 @@ void FanotifyMonitor::handle_rename(const Named& from, const Named& to, const Na
         if (last_destination_.size() >= kMaxRenamingThreads) last_destination_.clear();
         last_destination_[thread] = Destination{to.frn, std::string(to.name), object.frn};
     }
-    if (from_inside && to_inside) {
+    // A name the journal never held moves as one made at its destination.
+    const bool from_journal =
+        from_inside && (is_directory || !forget_gone(from.frn, from.name, object.frn));
+    if (from_journal && to_inside) {
         const uint64_t frn = names_.moved(object.frn, from.frn, from.name, to.frn, to.name);
         const bool kind = held_at(to, to.name, object.frn, is_directory).is_directory;
         append(frn, from.frn, usn_reason::rename_old_name, kind, from.name);
         append(frn, to.frn, usn_reason::rename_new_name, kind, to.name);
-    } else if (from_inside) {
+    } else if (from_journal) {
         append(names_.removed(object.frn, from.frn, from.name), from.frn, usn_reason::file_delete,
                is_directory, from.name);
     } else if (to_inside) {
         const Held held = held_at(to, to.name, object.frn, is_directory);
-        append(names_.reference(object.frn, held.links, to.frn, to.name, true), to.frn,
-               usn_reason::file_create, held.is_directory, to.name);
+        if (!gone_already(to, to.name, object.frn, held))
+            append(names_.reference(object.frn, held.links, to.frn, to.name, true), to.frn,
+                   usn_reason::file_create, held.is_directory, to.name);
     }
     if (!is_directory) return;
     if (to_inside) {
@@ -378,7 +425,8 @@ void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Nam
     if (!inside(parent)) return;
     if (mask & (FAN_CREATE | FAN_DELETE)) {
         bool exists = (mask & FAN_DELETE) == 0;
-        if ((mask & FAN_CREATE) && (mask & FAN_DELETE)) {
+        const bool merged = (mask & FAN_CREATE) && (mask & FAN_DELETE);
+        if (merged) {
             // Merged: what the folder holds now under that name decides.
             const Fd folder = open_handle(parent.handle, O_PATH | O_DIRECTORY);
             const std::string name(parent.name);
@@ -388,16 +436,21 @@ void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Nam
         }
         if (exists) {
             const Held held = held_at(parent, parent.name, object.frn, is_directory);
+            if (gone_already(parent, parent.name, object.frn, held)) return;
             append(names_.reference(object.frn, held.links, parent.frn, parent.name, true),
                    parent.frn, usn_reason::file_create, held.is_directory, parent.name);
             if (is_directory) remember_folder(object.frn, parent.frn);
         } else {
+            // Made and gone again while queued (merged), or gone when its create was read: the
+            // journal never held it.
+            if (merged || forget_gone(parent.frn, parent.name, object.frn)) return;
             append(names_.removed(object.frn, parent.frn, parent.name), parent.frn,
                    usn_reason::file_delete, is_directory, parent.name);
             if (is_directory) forget_folder(object.frn);
         }
         return;
     }
+    if (gone_names_.contains(place_key(parent.frn, parent.name))) return;
     append(names_.reference(object.frn, 0, parent.frn, parent.name, false), parent.frn,
            usn_reason::data_extend | usn_reason::close, is_directory, parent.name);
 }
@@ -428,15 +481,53 @@ void FanotifyMonitor::handle_self(uint64_t mask, const Named& object, bool is_di
         struct stat st {};
         gone = !fd || (fstat(fd.get(), &st) == 0 && st.st_nlink == 0);
     }
-    // A file with other names keeps its links: the destination was one of its names.
-    if (!gone && !is_directory)
+    // A file with other names keeps its links: the destination was one of its names, or maybe
+    // the one not listed.
+    if (!gone && !is_directory) {
         gone = names_.has_name(object.frn, found->second.parent, found->second.name);
+        if (!gone && names_.held_unlisted(object.frn)) {
+            if (undecided_.size() >= kMaxRenamingThreads) undecided_.clear();
+            undecided_[thread] = {object.frn, std::move(found->second),
+                                  std::chrono::steady_clock::now()};
+            last_destination_.erase(found);
+            return;
+        }
+    }
     if (!gone) return;
     const Destination destination = std::move(found->second);
     last_destination_.erase(found);
-    append(names_.removed(object.frn, destination.parent, destination.name), destination.parent,
-           usn_reason::file_delete, is_directory, destination.name);
-    if (is_directory) forget_folder(object.frn);
+    replaced(object.frn, destination.parent, destination.name, is_directory);
+}
+
+void FanotifyMonitor::replaced(uint64_t frn, uint64_t parent, std::string_view name,
+                               bool is_directory) {
+    append(names_.removed(frn, parent, name), parent, usn_reason::file_delete, is_directory, name);
+    if (is_directory) forget_folder(frn);
+}
+
+// The thread's next event after an undecided link-count change: the delete of that file's name
+// (`deleted`) made it an unlink's; anything else, a replacement.
+void FanotifyMonitor::decide(pid_t thread, const Named* deleted) {
+    const auto found = undecided_.find(thread);
+    if (found == undecided_.end()) return;
+    const Undecided undecided = std::move(found->second);
+    undecided_.erase(found);
+    if (deleted == nullptr || deleted->frn != undecided.frn)
+        replaced(undecided.frn, undecided.destination.parent, undecided.destination.name, false);
+}
+
+// An unlink reports its delete at once: a thread silent since has replaced the file.
+void FanotifyMonitor::tick() {
+    const auto settled = std::chrono::steady_clock::now() - std::chrono::milliseconds(500);
+    for (auto undecided = undecided_.begin(); undecided != undecided_.end();) {
+        if (undecided->second.since > settled) {
+            ++undecided;
+            continue;
+        }
+        replaced(undecided->second.frn, undecided->second.destination.parent,
+                 undecided->second.destination.name, false);
+        undecided = undecided_.erase(undecided);
+    }
 }
 
 }  // namespace

@@ -174,6 +174,14 @@ bool LinkNames::has_name(uint64_t inode, uint64_t parent, std::string_view name)
                        [&](const Name& n) { return n.place == place; });
 }
 
+bool LinkNames::held_unlisted(uint64_t inode) {
+    Shard& shard = shard_of(inode);
+    if (shard.size.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard lock(shard.mutex);
+    const auto found = shard.linked.find(inode);
+    return found != shard.linked.end() && found->second.unlisted_holder;
+}
+
 uint64_t LinkNames::inode_of(uint64_t reference) {
     if ((reference & kOwnReference) == 0) return reference;
     Shard& shard = shard_of(reference);

@@ -65,6 +65,8 @@ public:
                    std::string_view to);
     // Whether `name` in `parent` is a listed name of `inode`, which has or had more links.
     bool has_name(uint64_t inode, uint64_t parent, std::string_view name);
+    // Whether a name of `inode` that is not listed holds the inode as its reference.
+    bool held_unlisted(uint64_t inode);
     // The inode that a reference names.
     uint64_t inode_of(uint64_t reference);
 
