@@ -226,8 +226,12 @@ export function useDuplicates(indexReady: boolean, scopeKey: string): Duplicates
   }, []);
 
   const closeDelete = useCallback(() => {
-    setDeleteDialog((dialog) => (dialog && !dialog.busy ? null : dialog));
-  }, []);
+    if (!deleteDialog || deleteDialog.busy) return;
+    setDeleteDialog(null);
+    // The failure the dialog showed leaves the view's line with it.
+    const failure = deleteDialog.error;
+    if (failure) setError((line) => (line === failure ? null : line));
+  }, [deleteDialog]);
 
   const setRecycleBin = useCallback((recycleBin: boolean) => {
     setDeleteDialog((dialog) => (dialog && !dialog.busy ? { ...dialog, recycleBin } : dialog));

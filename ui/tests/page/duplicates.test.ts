@@ -308,6 +308,9 @@ describe('the groups', () => {
       'Failed to delete item: Access is denied.',
     );
     expect(await coveredPoints(alert)).toEqual([]);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await page.locator('.dup-line-error').count()).toBe(0);
   });
 });
 
