@@ -2,11 +2,39 @@
 
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "src/index/index_store.h"
 
 namespace kavo {
 namespace {
+
+// A node name owns its own copy through copies, moves and assignments, at every length.
+TEST(NodeNameTest, KeepsItsTextThroughCopiesAndMoves) {
+    for (const std::u16string& text :
+         std::vector<std::u16string>{u"", u"a", u"seven77", u"a name longer than any small buffer",
+                                     std::u16string(300, u'\u00e9')}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        NodeName name(text);
+        EXPECT_EQ(name.size(), text.size());
+        EXPECT_EQ(name.empty(), text.empty());
+        EXPECT_TRUE(name == text);
+        NodeName copy = name;
+        NodeName moved = std::move(name);
+        EXPECT_TRUE(name.empty());  // NOLINT(bugprone-use-after-move): a moved-from name is empty
+        EXPECT_TRUE(copy == text);
+        EXPECT_TRUE(moved == text);
+        copy = static_cast<const NodeName&>(copy);  // a self-assignment
+        EXPECT_TRUE(copy == text);
+        moved = NodeName(u"other");
+        copy = moved;
+        EXPECT_TRUE(copy == u"other");
+        moved = std::move(copy);
+        EXPECT_TRUE(moved == u"other");
+        EXPECT_EQ(std::u16string(moved.view()) + u"!", u"other!");
+    }
+}
 
 // Puts the process-wide index into a known state for each test.
 class IndexStoreTest : public ::testing::Test {
