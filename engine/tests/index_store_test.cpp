@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,6 +41,25 @@ TEST(NodeNameTest, KeepsItsTextThroughCopiesAndMoves) {
         EXPECT_EQ(std::u16string(moved.view()) + u"!", u"other!");
     }
 }
+
+#ifdef __linux__
+// Room reserved beyond what is written stays out of memory until it is used: a large page over
+// the end of the contents would make the start of the room resident with them.
+TEST(RawArrayTest, RoomBeyondTheContentsIsNotResident) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    RawArray<char> array;
+    array.resize(3 * kMiB);
+    std::memset(array.data(), 1, array.size());
+    array.reserve(8 * kMiB, array.size());
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(array.data()) % (2 * kMiB), 0u);
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(kMiB / page);
+    ASSERT_EQ(::mincore(array.data() + 3 * kMiB, kMiB, resident.data()), 0);
+    EXPECT_EQ(
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }), 0);
+    EXPECT_EQ(array[3 * kMiB - 1], 1);
+}
+#endif
 
 // Puts the process-wide index into a known state for each test.
 class IndexStoreTest : public ::testing::Test {
