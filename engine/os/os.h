@@ -241,8 +241,10 @@ int compare_string_ordinal(const char16_t* a, int a_length, const char16_t* b, i
 // Hands the heap's free memory back to the system (after a large structure was freed).
 void release_free_memory();
 // Whole pages for one large array, in large pages where the system gives them (fewer page
-// faults); nullptr when there is no memory. Freed with free_pages and the same size.
-void* allocate_pages(size_t bytes);
+// faults); nullptr when there is no memory. Freed with free_pages and the same size. Only the
+// whole large pages within the first `filling` bytes are large: the rest is room that is filled
+// slowly, if ever, and a large page there would be resident at its first touch.
+void* allocate_pages(size_t bytes, size_t filling = SIZE_MAX);
 void free_pages(void* pages, size_t bytes);
 
 // ---- Locks -----------------------------------------------------------------------------------

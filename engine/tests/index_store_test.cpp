@@ -1,12 +1,65 @@
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "src/index/index_store.h"
 
 namespace kavo {
 namespace {
+
+// A node name owns its own copy through copies, moves and assignments, at every length.
+TEST(NodeNameTest, KeepsItsTextThroughCopiesAndMoves) {
+    for (const std::u16string& text :
+         std::vector<std::u16string>{u"", u"a", u"seven77", u"a name longer than any small buffer",
+                                     std::u16string(300, u'\u00e9')}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        NodeName name(text);
+        EXPECT_EQ(name.size(), text.size());
+        EXPECT_EQ(name.empty(), text.empty());
+        EXPECT_TRUE(name == text);
+        NodeName copy = name;
+        NodeName moved = std::move(name);
+        EXPECT_TRUE(name.empty());  // NOLINT(bugprone-use-after-move): a moved-from name is empty
+        EXPECT_TRUE(copy == text);
+        EXPECT_TRUE(moved == text);
+        copy = static_cast<const NodeName&>(copy);  // a self-assignment
+        EXPECT_TRUE(copy == text);
+        moved = NodeName(u"other");
+        copy = moved;
+        EXPECT_TRUE(copy == u"other");
+        moved = std::move(copy);
+        EXPECT_TRUE(moved == u"other");
+        EXPECT_EQ(std::u16string(moved.view()) + u"!", u"other!");
+    }
+}
+
+#ifdef __linux__
+// Room reserved beyond what is written stays out of memory until it is used: a large page over
+// the end of the contents would make the start of the room resident with them.
+TEST(RawArrayTest, RoomBeyondTheContentsIsNotResident) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    RawArray<char> array;
+    array.resize(3 * kMiB);
+    std::memset(array.data(), 1, array.size());
+    array.reserve(8 * kMiB, array.size());
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(array.data()) % (2 * kMiB), 0u);
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(kMiB / page);
+    ASSERT_EQ(::mincore(array.data() + 3 * kMiB, kMiB, resident.data()), 0);
+    EXPECT_EQ(
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }), 0);
+    EXPECT_EQ(array[3 * kMiB - 1], 1);
+}
+#endif
 
 // Puts the process-wide index into a known state for each test.
 class IndexStoreTest : public ::testing::Test {

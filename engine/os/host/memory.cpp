@@ -1,6 +1,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "../os.h"
@@ -17,7 +18,7 @@ void release_free_memory() { ::malloc_trim(0); }
 // A block of a large page or more starts on a large-page boundary, so that the system can give
 // it large pages throughout: a first touch of a small page costs a fault of its own, which on a
 // virtual machine costs as much as clearing many pages.
-void* allocate_pages(size_t bytes) {
+void* allocate_pages(size_t bytes, size_t filling) {
     const size_t slack = bytes >= kLargePage ? kLargePage : 0;
     void* mapped =
         ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -34,7 +35,8 @@ void* allocate_pages(size_t bytes) {
         if (end < bytes + slack)
             ::munmap(static_cast<unsigned char*>(mapped) + end, bytes + slack - end);
     }
-    ::madvise(pages, bytes, MADV_HUGEPAGE);
+    const size_t large = std::min(bytes, filling) & ~(kLargePage - 1);
+    if (large != 0) ::madvise(pages, large, MADV_HUGEPAGE);
     return pages;
 }
 

@@ -7,7 +7,7 @@ namespace kavo::os {
 
 void release_free_memory() { _heapmin(); }
 
-void* allocate_pages(size_t bytes) {
+void* allocate_pages(size_t bytes, size_t) {
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 

@@ -27,7 +27,7 @@ public:
     void clear();
 
     // Room for `records` positions without growing, and the room left.
-    void reserve(size_t records) { links_.reserve(records); }
+    void reserve(size_t records) { links_.reserve(records, links_.size()); }
     size_t spare_records() const { return links_.capacity() - links_.size(); }
     // A new last position, linked under parentFrn.
     void push_back(uint64_t parentFrn);

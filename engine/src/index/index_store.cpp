@@ -81,8 +81,8 @@ struct SearchesOut {
 // `searches` keeps them out while index_records changes; the rest is the writers' alone.
 template <typename Searches>
 void install_scan(VolumeScan& scan, Searches& searches) {
-    scan.records.reserve(scan.records.size() + 2 * room_for(scan.records.size()),
-                         scan.records.text_units() + 2 * room_for(scan.records.text_units()));
+    scan.records.keep_room(2 * room_for(scan.records.size()),
+                           2 * room_for(scan.records.text_units()));
     {
         const std::lock_guard out(searches);
         index_records.swap(scan.records);

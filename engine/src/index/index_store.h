@@ -7,9 +7,11 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "../../os/os.h"
 #include "folder_tree.h"
@@ -20,9 +22,54 @@
 
 namespace kavo {
 
+// A folder's name in one heap block, its length in front: a pointer wide, where a string is four
+// times that, in a map with a node for every folder.
+class NodeName {
+public:
+    NodeName() = default;
+    NodeName(std::u16string_view name) { assign(name); }
+    NodeName(const std::u16string& name) : NodeName(std::u16string_view(name)) {}
+    NodeName(const char16_t* name) : NodeName(std::u16string_view(name)) {}
+    NodeName(const NodeName& other) : NodeName(other.view()) {}
+    NodeName(NodeName&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    NodeName& operator=(const NodeName& other) {
+        if (this != &other) NodeName(other).swap(*this);
+        return *this;
+    }
+    NodeName& operator=(NodeName&& other) noexcept {
+        NodeName(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~NodeName() { delete[] block_; }
+
+    size_t size() const {
+        if (block_ == nullptr) return 0;
+        uint32_t size = 0;
+        std::memcpy(&size, block_, sizeof size);
+        return size;
+    }
+    bool empty() const { return size() == 0; }
+    std::u16string_view view() const { return {block_ == nullptr ? u"" : block_ + 2, size()}; }
+    operator std::u16string_view() const { return view(); }
+    friend bool operator==(const NodeName& a, std::u16string_view b) { return a.view() == b; }
+    void swap(NodeName& other) noexcept { std::swap(block_, other.block_); }
+
+private:
+    void assign(std::u16string_view name) {
+        if (name.empty()) return;
+        if (name.size() > UINT32_MAX) throw std::length_error("name too long");
+        const uint32_t size = static_cast<uint32_t>(name.size());
+        block_ = new char16_t[2 + name.size()];
+        std::memcpy(block_, &size, sizeof size);
+        std::memcpy(block_ + 2, name.data(), name.size() * sizeof(char16_t));
+    }
+
+    char16_t* block_ = nullptr;  // the length in the first two units, then the name
+};
+
 struct DirectoryNode {
     uint64_t parentFrn = 0;
-    std::u16string name;
+    NodeName name;
     bool isDirectory = false;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -13,9 +14,11 @@ namespace kavo {
 
 inline constexpr size_t kPagesFrom = size_t{1} << 20;
 
-inline void* allocate_block(size_t bytes, size_t pagesFrom = kPagesFrom) {
+// `filling`: the bytes written at once; the rest is room (see os::allocate_pages).
+inline void* allocate_block(size_t bytes, size_t pagesFrom = kPagesFrom,
+                            size_t filling = SIZE_MAX) {
     if (bytes < pagesFrom) return ::operator new(bytes);
-    void* pages = os::allocate_pages(bytes);
+    void* pages = os::allocate_pages(bytes, filling);
     if (pages == nullptr) throw std::bad_alloc();
     return pages;
 }

@@ -15,6 +15,11 @@ void RecordStore::reserve(size_t records, size_t textUnits) {
     text_.reserve(textUnits);
 }
 
+void RecordStore::keep_room(size_t records, size_t textUnits) {
+    rows_.reserve(rows_.size() + records, rows_.size());
+    text_.reserve(text_.size() + textUnits, text_.size());
+}
+
 void RecordStore::clear() {
     rows_.clear();
     text_.clear();

@@ -62,8 +62,10 @@ public:
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
 
-    void reserve(size_t count) {
-        if (count > capacity_) reallocate(count);
+    // Room for `count` elements, of which only the first `filling` are written soon: the room
+    // beyond them is left to small pages, which stay untouched until used.
+    void reserve(size_t count, size_t filling = SIZE_MAX) {
+        if (count > capacity_) reallocate(count, filling);
     }
     // The new elements are uninitialised.
     void resize(size_t count) {
@@ -97,8 +99,9 @@ private:
     size_t grown_capacity(size_t needed) const {
         return std::max(needed, capacity_ + capacity_ / 2 + 16);
     }
-    void reallocate(size_t count) {
-        T* grown = static_cast<T*>(allocate_block(count * sizeof(T)));
+    void reallocate(size_t count, size_t filling = SIZE_MAX) {
+        T* grown = static_cast<T*>(
+            allocate_block(count * sizeof(T), kPagesFrom, std::min(filling, count) * sizeof(T)));
         if (size_ != 0) std::memcpy(grown, data_, size_ * sizeof(T));
         free_block(data_, capacity_ * sizeof(T));
         data_ = grown;
@@ -173,6 +176,9 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     void reserve(size_t records, size_t textUnits);
+    // Room for `records` more rows and `textUnits` more units, kept for later changes: it costs
+    // memory only where they write.
+    void keep_room(size_t records, size_t textUnits);
     void clear();
     // `record.path` may view this store.
     void push_back(const FileRecord& record);
@@ -196,7 +202,7 @@ public:
     template <typename Keep>
     Kept kept(Keep keep, size_t roomRecords = 0) const {
         Kept out;
-        out.rows.reserve(rows_.size() + roomRecords);
+        out.rows.reserve(rows_.size() + roomRecords, rows_.size());
         out.unused = unused_;
         for (size_t i = 0; i < rows_.size(); ++i) {
             if (keep(i)) {
@@ -209,7 +215,7 @@ public:
     }
     // The text of the kept records alone, in their order, with room for `roomUnits` more units.
     void rewrite_text(Kept& kept, size_t roomUnits) const {
-        kept.text.reserve(text_.size() - kept.unused + roomUnits);
+        kept.text.reserve(text_.size() - kept.unused + roomUnits, text_.size() - kept.unused);
         for (size_t i = 0; i < kept.rows.size(); ++i) {
             Row& row = kept.rows[i];
             const size_t start = kept.text.size();
@@ -230,7 +236,7 @@ public:
     // taken in with adopt_text, which leaves the old text in `text`.
     RawArray<char16_t> grown_text(size_t roomUnits) const {
         RawArray<char16_t> text;
-        text.reserve(text_.size() + roomUnits);
+        text.reserve(text_.size() + roomUnits, text_.size());
         text.append(text_.data(), text_.size());
         return text;
     }
