@@ -57,11 +57,12 @@ TEST(FolderEntries, LookUpWhatWasSetAndNothingErased) {
     }
 }
 
-// A listing added over entries already there: the last of each name counts, and erased ones
-// stay gone unless listed again.
+// A listing added over sorted entries and a tail: the last of each name counts, and erased
+// ones stay gone unless listed again.
 TEST(FolderEntries, ListingKeepsTheLastOfEachName) {
     FolderEntries entries;
     for (const char* name : {"b", "d", "f", "h"}) entries.set(name, {1, false});
+    entries.settle();
     entries.erase("d");
     entries.erase("h");
     entries.set("a", {2, false});  // in the tail when the listing comes
