@@ -21,7 +21,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "change_monitor.h"
+#include "folder_entries.h"
 #include "host.h"
 #include "mapping.h"
 #include "tree_diff.h"
@@ -39,12 +42,8 @@ constexpr auto kShortestPeriod = std::chrono::seconds(5);
 constexpr auto kLongestPeriod = std::chrono::seconds(25);
 constexpr const char* kWatchLimit = "/proc/sys/fs/inotify/max_user_watches";
 
-struct Entry {
-    uint64_t frn = 0;
-    bool is_directory = false;
-};
-
-using Entries = std::unordered_map<std::string, Entry>;
+using Entry = FolderEntry;
+using Entries = FolderEntries;
 
 struct Watch {
     uint64_t frn = 0;
@@ -104,7 +103,7 @@ private:
     int watch_folder(int folder_fd);
     int add_watch(int folder_fd, uint64_t frn, int parent_wd, std::string_view name);
     Polled& add_polled(uint64_t frn, int parent_wd, std::string_view name);
-    void add_tree(int folder_fd, uint64_t frn, bool record, std::vector<TreeEntry>* after);
+    void add_tree(int folder_fd, uint64_t frn, bool record, TreeCopy* after);
     void remove_tree(uint64_t frn, int parent_wd, std::string_view name);
     void take_folder(uint64_t frn, int parent_wd, std::string_view name, std::vector<int>& doomed);
     void refresh(uint64_t frn, Polled& polled);
@@ -127,7 +126,7 @@ private:
     uint64_t root_frn_ = 0;
     int root_wd_ = -1;
     std::unordered_map<int, Watch> watches_;
-    std::unordered_map<uint64_t, int> wd_of_folder_;
+    boost::unordered_flat_map<uint64_t, int> wd_of_folder_;
     // The unwatched folders whose folders are watched, by frn.
     std::unordered_map<uint64_t, Polled> polled_;
     std::atomic<size_t> polled_folders_{0};  // read by notice() on other threads
@@ -136,7 +135,7 @@ private:
     // Folders with a created entry that its path no longer led to when its event was read.
     std::unordered_set<int> unresolved_;
     // frn → the folder the journal last created or moved it in.
-    std::unordered_map<uint64_t, uint64_t> holders_;
+    boost::unordered_flat_map<uint64_t, uint64_t> holders_;
 };
 
 std::optional<uint64_t> InotifyMonitor::placed_in(uint64_t frn) const {
@@ -157,10 +156,13 @@ void InotifyMonitor::placed(uint64_t frn, uint64_t parent, uint32_t reason, bool
 // Looked up in the folder's entries: asked only when an inode turns up in a second folder.
 std::optional<QueueMonitor::Holding> InotifyMonitor::holding(uint64_t frn, uint64_t parent) const {
     if (const auto wd = wd_of_folder_.find(parent); wd != wd_of_folder_.end()) {
+        std::optional<Holding> held;
         if (const auto watch = watches_.find(wd->second); watch != watches_.end())
-            for (const auto& [name, entry] : watch->second.entries)
-                if (entry.frn == frn) return Holding{name, entry.is_directory};
-        return std::nullopt;
+            watch->second.entries.for_each([&](std::string_view name, const Entry& entry) {
+                if (entry.frn == frn && !held)
+                    held = Holding{std::string(name), entry.is_directory};
+            });
+        return held;
     }
     for (const auto& [top, polled] : polled_)
         for (const TreeEntry& entry : polled.entries)
@@ -232,8 +234,7 @@ void InotifyMonitor::count_polled() {
 // Learns every entry beneath the folder `frn` (watched or polled already), watching each folder
 // it can and polling the others; with `record`, also journals each entry as created (content
 // that came before the watches could see it); with `after`, lists each entry as met.
-void InotifyMonitor::add_tree(int folder_fd, uint64_t frn, bool record,
-                              std::vector<TreeEntry>* after) {
+void InotifyMonitor::add_tree(int folder_fd, uint64_t frn, bool record, TreeCopy* after) {
     std::unordered_map<uint64_t, int> wd_of;
     std::unordered_map<uint64_t, Polled*> polled_of;
     if (const auto watched = wd_of_folder_.find(frn); watched != wd_of_folder_.end())
@@ -241,13 +242,9 @@ void InotifyMonitor::add_tree(int folder_fd, uint64_t frn, bool record,
     else if (const auto polled = polled_.find(frn); polled != polled_.end())
         polled_of[frn] = &polled->second;
     walk_subtree(folder_fd, frn, drive_.device, names_, record, [&](const SubtreeEntry& entry) {
-        std::string_view name;  // kept where the entry is learnt
+        std::string_view name = entry.name;
         if (const auto parent = wd_of.find(entry.parent_frn); parent != wd_of.end()) {
-            name =
-                watches_[parent->second]
-                    .entries
-                    .insert_or_assign(std::string(entry.name), Entry{entry.frn, entry.is_directory})
-                    .first->first;
+            watches_[parent->second].entries.add(entry.name, {entry.frn, entry.is_directory});
             if (entry.is_directory && entry.fd >= 0) {
                 if (const int child = add_watch(entry.fd, entry.frn, parent->second, entry.name);
                     child >= 0)
@@ -269,9 +266,9 @@ void InotifyMonitor::add_tree(int folder_fd, uint64_t frn, bool record,
         if (record)
             append(entry.frn, entry.parent_frn, usn_reason::file_create | usn_reason::close,
                    entry.is_directory, name);
-        if (after != nullptr)
-            after->push_back({entry.frn, entry.parent_frn, name, entry.is_directory});
+        if (after != nullptr) after->add(entry.frn, entry.parent_frn, name, entry.is_directory);
     });
+    for (const auto& [folder, wd] : wd_of) watches_[wd].entries.settle();
     count_polled();
 }
 
@@ -302,15 +299,17 @@ void InotifyMonitor::remove_tree(uint64_t frn, int parent_wd, std::string_view n
     std::vector<int> doomed;
     take_folder(frn, parent_wd, name, doomed);
     for (size_t i = 0; i < doomed.size(); ++i)
-        for (const auto& [entry_name, entry] : watches_.at(doomed[i]).entries)
-            if (entry.is_directory) take_folder(entry.frn, doomed[i], entry_name, doomed);
+        watches_.at(doomed[i]).entries.for_each(
+            [&](std::string_view entry_name, const Entry& entry) {
+                if (entry.is_directory) take_folder(entry.frn, doomed[i], entry_name, doomed);
+            });
     for (const int wd : doomed) {
         inotify_rm_watch(fd_, wd);
         const Watch& watch = watches_.at(wd);
-        for (const auto& [entry_name, entry] : watch.entries) {
+        watch.entries.for_each([&](std::string_view entry_name, const Entry& entry) {
             forget_holder(entry.frn, watch.frn);
             forget_name(entry, watch.frn, entry_name);
-        }
+        });
         wd_of_folder_.erase(watch.frn);
         watches_.erase(wd);
     }
@@ -414,7 +413,7 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     // compared with still holds it, and so does the journal.
     if (moved_from_) {
         if (const auto source = watches_.find(moved_from_->wd); source != watches_.end())
-            source->second.entries[moved_from_->name] = moved_from_->entry;
+            source->second.entries.set(moved_from_->name, moved_from_->entry);
         moved_from_.reset();
     }
     const UniqueFd root(open(drive_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -428,7 +427,8 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     for (const auto& [wd, watch] : watches_) {
         old_wds.push_back(wd);
         described += watch.entries.size();
-        for (const auto& [name, entry] : watch.entries) name_bytes += name.size();
+        watch.entries.for_each(
+            [&](std::string_view name, const Entry&) { name_bytes += name.size(); });
     }
     for (const auto& [frn, polled] : polled_) {
         described += polled.entries.size();
@@ -437,8 +437,9 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     TreeCopy before;
     before.reserve(described, name_bytes);
     for (const auto& [wd, watch] : watches_)
-        for (const auto& [name, entry] : watch.entries)
+        watch.entries.for_each([&](std::string_view name, const Entry& entry) {
             before.add(entry.frn, watch.frn, name, entry.is_directory);
+        });
     for (const auto& [frn, polled] : polled_)
         for (const TreeEntry& entry : polled.entries)
             before.add(entry.frn, entry.parent, entry.name, entry.is_directory);
@@ -449,15 +450,15 @@ bool InotifyMonitor::rewalk(std::vector<char>& pending) {
     unresolved_.clear();
     root_wd_ = add_watch(root.get(), root_frn_, -1, drive_.folder);
     if (root_wd_ < 0) return false;
-    std::vector<TreeEntry> after;
-    after.reserve(described + described / 8);
+    TreeCopy after;
+    after.reserve(described + described / 8, name_bytes + name_bytes / 8);
     {
         QueueDrain drain(fd_);
         add_tree(root.get(), root_frn_, false, &after);
         drain.finish(pending);
     }
     write_tree_differences(
-        before.entries(), after, root_frn_,
+        before.entries(), after.entries(), root_frn_,
         [this](uint64_t frn, uint64_t parent, uint32_t reason, bool is_directory,
                std::string_view name) { append(frn, parent, reason, is_directory, name); });
     for (const int wd : old_wds)
@@ -485,18 +486,15 @@ void InotifyMonitor::handle(const inotify_event& event, const std::string& name)
     if (event.mask & IN_CREATE) {
         handle_created(event.wd, name);
     } else if (event.mask & IN_DELETE) {
-        const auto entry = watch.entries.find(name);
-        if (entry == watch.entries.end()) return;
-        const Entry gone = entry->second;
-        append(gone.frn, watch.frn, usn_reason::file_delete, gone.is_directory, name);
-        forget_name(gone, watch.frn, name);
-        watch.entries.erase(entry);
-        if (gone.is_directory) remove_tree(gone.frn, event.wd, name);
+        const auto gone = watch.entries.erase(name);
+        if (!gone) return;
+        append(gone->frn, watch.frn, usn_reason::file_delete, gone->is_directory, name);
+        forget_name(*gone, watch.frn, name);
+        if (gone->is_directory) remove_tree(gone->frn, event.wd, name);
     } else if (event.mask & IN_MOVED_FROM) {
-        const auto entry = watch.entries.find(name);
-        if (entry == watch.entries.end()) return;
-        moved_from_ = MovedFrom{event.cookie, event.wd, name, entry->second};
-        watch.entries.erase(entry);
+        const auto moved = watch.entries.erase(name);
+        if (!moved) return;
+        moved_from_ = MovedFrom{event.cookie, event.wd, name, *moved};
     } else if (event.mask & IN_MOVED_TO) {
         if (moved_from_) {
             const MovedFrom from = std::move(*moved_from_);
@@ -507,9 +505,8 @@ void InotifyMonitor::handle(const inotify_event& event, const std::string& name)
         }
     } else if (event.mask & IN_CLOSE_WRITE) {
         const auto entry = watch.entries.find(name);
-        if (entry == watch.entries.end()) return;
-        append(entry->second.frn, watch.frn, usn_reason::data_extend | usn_reason::close, false,
-               name);
+        if (!entry) return;
+        append(entry->frn, watch.frn, usn_reason::data_extend | usn_reason::close, false, name);
     }
 }
 
@@ -528,12 +525,11 @@ void InotifyMonitor::handle_created(int wd, const std::string& name) {
     const uint64_t frn = S_ISDIR(st.st_mode)
                              ? st.st_ino
                              : names_.reference(st.st_ino, st.st_nlink, watch.frn, name, true);
-    if (const auto old = watch.entries.find(name);
-        old != watch.entries.end() && old->second.frn != frn) {
-        append(old->second.frn, watch.frn, usn_reason::file_delete, old->second.is_directory, name);
-        forget_name(old->second, watch.frn, name);
+    if (const auto old = watch.entries.find(name); old && old->frn != frn) {
+        append(old->frn, watch.frn, usn_reason::file_delete, old->is_directory, name);
+        forget_name(*old, watch.frn, name);
     }
-    watch.entries[name] = {frn, is_directory};
+    watch.entries.set(name, {frn, is_directory});
     append(frn, watch.frn, usn_reason::file_create | usn_reason::close, is_directory, name);
     if (!S_ISDIR(st.st_mode)) return;
     const UniqueFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -563,17 +559,16 @@ void InotifyMonitor::handle_moved(const MovedFrom& from, int wd, const std::stri
     }
     Watch& target = watches_[wd];
     if (const auto replaced = target.entries.find(name);
-        replaced != target.entries.end() && replaced->second.frn != from.entry.frn) {
-        append(replaced->second.frn, target.frn, usn_reason::file_delete,
-               replaced->second.is_directory, name);
-        forget_name(replaced->second, target.frn, name);
-        if (replaced->second.is_directory) remove_tree(replaced->second.frn, wd, name);
+        replaced && replaced->frn != from.entry.frn) {
+        append(replaced->frn, target.frn, usn_reason::file_delete, replaced->is_directory, name);
+        forget_name(*replaced, target.frn, name);
+        if (replaced->is_directory) remove_tree(replaced->frn, wd, name);
     }
     names_.moved(names_.inode_of(from.entry.frn), from_parent, from.name, target.frn, name);
     append(from.entry.frn, from_parent, usn_reason::rename_old_name, from.entry.is_directory,
            from.name);
     append(from.entry.frn, target.frn, usn_reason::rename_new_name, from.entry.is_directory, name);
-    watches_[wd].entries[name] = from.entry;
+    watches_[wd].entries.set(name, from.entry);
     if (!from.entry.is_directory) return;
     if (const auto moved = wd_of_folder_.find(from.entry.frn); moved != wd_of_folder_.end()) {
         Watch& folder = watches_[moved->second];
@@ -605,39 +600,43 @@ bool InotifyMonitor::list_folder(int wd, Entries& out) const {
         const uint64_t frn = S_ISDIR(st.st_mode) ? st.st_ino
                                                  : names_.reference(st.st_ino, st.st_nlink,
                                                                     watch->second.frn, name, false);
-        out[std::string(name)] = {frn, is_folder_entry(fd, entry->d_name, st)};
+        out.add(name, {frn, is_folder_entry(fd, entry->d_name, st)});
     }
     closedir(dir);
+    out.settle();
     return true;
 }
 
 // Brings the folder's entries in line with what it holds now, journaling the differences.
 void InotifyMonitor::resync(int wd, const Entries& now) {
     Watch& watch = watches_[wd];
-    for (auto entry = watch.entries.begin(); entry != watch.entries.end();) {
-        const auto found = now.find(entry->first);
-        if (found != now.end() && found->second.frn == entry->second.frn) {
-            ++entry;
-            continue;
-        }
-        if (entry->second.is_directory) remove_tree(entry->second.frn, wd, entry->first);
+    std::vector<std::pair<std::string, Entry>> gone;
+    watch.entries.for_each([&](std::string_view name, const Entry& entry) {
+        if (const auto found = now.find(name); !found || found->frn != entry.frn)
+            gone.emplace_back(name, entry);
+    });
+    for (const auto& [name, entry] : gone) {
+        if (entry.is_directory) remove_tree(entry.frn, wd, name);
         // An inode the folder already holds under a name it keeps (reused, or a link) keeps its
         // record: a delete would take that entry away. One under a name not learnt yet is
         // created again below, after this delete, if it is still there by then.
-        const uint64_t frn = entry->second.frn;
-        const bool kept_elsewhere = std::any_of(now.begin(), now.end(), [&](const auto& held) {
-            const auto kept = watch.entries.find(held.first);
-            return held.second.frn == frn && kept != watch.entries.end() && kept->second.frn == frn;
+        bool kept_elsewhere = false;
+        now.for_each([&](std::string_view held, const Entry& there) {
+            if (there.frn != entry.frn || kept_elsewhere) return;
+            const auto kept = watch.entries.find(held);
+            kept_elsewhere = kept && kept->frn == entry.frn;
         });
         if (!kept_elsewhere) {
-            append(frn, watch.frn, usn_reason::file_delete, entry->second.is_directory,
-                   entry->first);
-            forget_name(entry->second, watch.frn, entry->first);
+            append(entry.frn, watch.frn, usn_reason::file_delete, entry.is_directory, name);
+            forget_name(entry, watch.frn, name);
         }
-        entry = watch.entries.erase(entry);
+        watch.entries.erase(name);
     }
-    for (const auto& [name, entry] : now)
-        if (!watch.entries.contains(name)) handle_created(wd, name);
+    std::vector<std::string> created;
+    now.for_each([&](std::string_view name, const Entry&) {
+        if (!watch.entries.find(name)) created.emplace_back(name);
+    });
+    for (const std::string& name : created) handle_created(wd, name);
 }
 
 void InotifyMonitor::flush_moved_out() {

@@ -3,8 +3,10 @@
 // tree its journal last described and the tree a walk finds now.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,24 +21,34 @@ struct TreeEntry {
     bool is_directory = false;
 };
 
-// Entries with their names in one block of their own: a tree that outlives the structures it
-// was read from, so that they can be freed before a walk builds their successors. Reserve room
-// for every entry and name first; the names stay in place.
+// Entries with their names in blocks of their own, where they stay: a tree that outlives the
+// structures it was read from, so that they can be freed before a walk builds their successors.
+// Reserving room for every entry and name first saves the growing.
 class TreeCopy {
 public:
     void reserve(size_t entries, size_t name_bytes) {
         entries_.reserve(entries);
-        names_.reserve(name_bytes);
+        if (name_bytes > left_) new_block(name_bytes);
     }
     void add(uint64_t frn, uint64_t parent, std::string_view name, bool is_directory) {
-        const size_t at = names_.size();
-        names_.append(name);
-        entries_.push_back({frn, parent, std::string_view(names_).substr(at), is_directory});
+        if (name.size() > left_) new_block(std::max(name.size(), kBlock));
+        char* const at = free_;
+        std::copy(name.begin(), name.end(), at);
+        free_ += name.size();
+        left_ -= name.size();
+        entries_.push_back({frn, parent, std::string_view(at, name.size()), is_directory});
     }
     const std::vector<TreeEntry>& entries() const { return entries_; }
 
 private:
-    std::string names_;
+    static constexpr size_t kBlock = 1 << 20;
+    void new_block(size_t bytes) {
+        free_ = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
+        left_ = bytes;
+    }
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    size_t left_ = 0;
     std::vector<TreeEntry> entries_;
 };
 
