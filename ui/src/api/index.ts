@@ -1,7 +1,7 @@
 // The page's interface to the desktop framework: commands, events, asset URLs, version.
 import { createBridge } from './bridge';
 import { connectChannel } from './channel';
-import { workerReader } from './longAnswers';
+import { byKindReader, inPlaceReader, workerReader } from './longAnswers';
 
 export { convertFileSrc } from './assetUrl';
 export type * from './commands';
@@ -10,7 +10,10 @@ export type { EventHandler, EventMessage, UnlistenFn } from './types';
 
 export const { invoke, listen, getVersion } = createBridge(
   connectChannel,
-  workerReader(
-    () => new Worker(new URL('./longAnswers.worker.ts', import.meta.url), { type: 'module' }),
+  byKindReader(
+    workerReader(
+      () => new Worker(new URL('./longAnswers.worker.ts', import.meta.url), { type: 'module' }),
+    ),
+    inPlaceReader(),
   ),
 );

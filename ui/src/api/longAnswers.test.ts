@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { workerReader, type Decoded } from './longAnswers';
+import { byKindReader, inPlaceReader, workerReader, type Decoded } from './longAnswers';
 import type { LongAnswerMessage, LongAnswerReply } from './longAnswers.worker';
 
 /** A worker that records what it is sent and answers when told. */
@@ -64,4 +64,21 @@ describe('workerReader', () => {
       await expect(fresh).resolves.toEqual({ ok: true, value: 'new' });
     },
   );
+});
+
+describe('byKindReader', () => {
+  it('reads the answers that are JSON strings in the worker and the others in place', async () => {
+    const { workers, reader: inWorker } = setup();
+    const reader = byKindReader(inWorker, inPlaceReader());
+    reader.part(1, '"data:video/mp4;');
+    reader.part(2, '[{"name":');
+    reader.part(1, 'base64,AA');
+    reader.part(2, '"a"}]');
+    const rows = reader.finish(2, '');
+    const dataUrl = reader.finish(1, 'AA"');
+    await expect(rows).resolves.toEqual({ ok: true, value: [{ name: 'a' }] });
+    expect(workers[0].posted.map(({ callId }) => callId)).toEqual([1, 1, 1]);
+    workers[0].reply(1, { ok: true, value: 'data:video/mp4;base64,AAAA' });
+    await expect(dataUrl).resolves.toEqual({ ok: true, value: 'data:video/mp4;base64,AAAA' });
+  });
 });

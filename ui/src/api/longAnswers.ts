@@ -1,5 +1,7 @@
-// Long answers (a preview's data URL is 28 MB, 5,000 rows are 1.5 MB) come in parts; their join
-// and JSON parse, on the page's main thread, would hold a frame for tens of milliseconds.
+// Long answers (a preview's data URL is 28 MB, 5,000 rows are 1.5 MB) come in parts. A long
+// string's join and parse would hold the page's main thread for tens of milliseconds; in a worker
+// they cost the main thread one copy of the string as it comes back. An array of thousands of
+// objects costs more to take back from a worker than to parse where it is needed.
 import type { LongAnswerMessage, LongAnswerReply } from './longAnswers.worker';
 
 /** An answer's text decoded: its value, or the text itself when it is not JSON. */
@@ -101,6 +103,32 @@ export function workerReader(start: () => Worker): LongAnswerReader {
         owner.waiting.set(callId, resolve);
         post(owner, { callId, text: rest, last: true });
       });
+    },
+  };
+}
+
+/**
+ * Reads an answer that is a JSON string (its first part opens one) with `strings`, any other
+ * with `others`.
+ */
+export function byKindReader(
+  strings: LongAnswerReader,
+  others: LongAnswerReader,
+): LongAnswerReader {
+  const readers = new Map<number, LongAnswerReader>();
+  return {
+    part(callId, text) {
+      let reader = readers.get(callId);
+      if (!reader) {
+        reader = text.startsWith('"') ? strings : others;
+        readers.set(callId, reader);
+      }
+      reader.part(callId, text);
+    },
+    finish(callId, rest) {
+      const reader = readers.get(callId) ?? others;
+      readers.delete(callId);
+      return reader.finish(callId, rest);
     },
   };
 }
