@@ -1,4 +1,11 @@
-import { forwardRef, useCallback, useEffect, useImperativeHandle, useRef, useState } from 'react';
+import {
+  forwardRef,
+  useCallback,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+} from 'react';
 import { flushSync } from 'react-dom';
 import { ResultRow, type RowHandlers } from './ResultRow';
 import type { ResultItem } from '../common/types';
@@ -67,20 +74,13 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
   const indexes = mountedIndexes(span, focusedIndex);
 
   // Rows change height with the layout (their chips wrap in narrow windows), with what they
-  // show (thumbnails) and from row to row: the first mounted one is watched. Its size comes
-  // after the frame's own layout; read in the commit, it would lay the page out a second time.
+  // show (thumbnails) and from row to row: the first mounted one is measured again.
   const firstMounted = indexes[0];
-  useEffect(() => {
+  useLayoutEffect(() => {
     const row = scroller.current?.querySelector<HTMLElement>('.result-row');
-    if (!row || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(() => {
-      const height = row.offsetHeight;
-      // Rendered before the frame is painted, so no frame shows rows at the old pitch.
-      if (height > 0) flushSync(() => setRowHeight(height));
-    });
-    observer.observe(row);
-    return () => observer.disconnect();
-  }, [rows, layout, handlers, firstMounted]);
+    if (row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight)
+      setRowHeight(row.offsetHeight);
+  }, [rows, layout, handlers, firstMounted, rowHeight]);
 
   const revealKey = useCallback(
     (key: string) => {
