@@ -1,4 +1,5 @@
 import type { ArgsParam, CommandAnswer, CommandName, EventMap, EventName } from './commands';
+import { decodeJson, inPlaceReader, type Decoded, type LongAnswerReader } from './longAnswers';
 import type { EventHandler, KavoChannelObject, UnlistenFn } from './types';
 
 export interface Bridge {
@@ -16,14 +17,6 @@ interface PendingCall {
   reject: (error: Error) => void;
 }
 
-function parseJson(text: string): { ok: true; value: unknown } | { ok: false } {
-  try {
-    return { ok: true, value: JSON.parse(text) };
-  } catch {
-    return { ok: false };
-  }
-}
-
 /** The arguments with a snake_case copy of every camelCase key beside it. */
 export function withSnakeCaseCopies(args: Record<string, unknown>): Record<string, unknown> {
   const out: Record<string, unknown> = {};
@@ -39,45 +32,49 @@ export function withSnakeCaseCopies(args: Record<string, unknown>): Record<strin
  * Command calls and events over the framework's channel object. The channel is connected on
  * first use, once per page load. `pageReady` goes out right after the answer and event signals
  * are connected: listeners registered while the page mounts are in place by then, since the
- * connection completes asynchronously, so the events the framework queued reach them.
+ * connection completes asynchronously, so the events the framework queued reach them. Answers
+ * that come in parts are read by `longAnswers`.
  */
-export function createBridge(connect: () => Promise<KavoChannelObject>): Bridge {
+export function createBridge(
+  connect: () => Promise<KavoChannelObject>,
+  longAnswers: LongAnswerReader = inPlaceReader(),
+): Bridge {
   const pending = new Map<number, PendingCall>();
-  /** The leading parts of the long answers still coming, by call. */
-  const parts = new Map<number, string[]>();
+  /** The calls whose answers are coming in parts. */
+  const inParts = new Set<number>();
   const listeners = new Map<string, Set<{ handler: EventHandler<unknown> }>>();
   let nextCallId = 1;
   let channel: Promise<KavoChannelObject> | undefined;
 
   function onAnswerPart(callId: number, part: string): void {
     if (!pending.has(callId)) return;
-    const head = parts.get(callId);
-    if (head) head.push(part);
-    else parts.set(callId, [part]);
+    inParts.add(callId);
+    longAnswers.part(callId, part);
   }
 
   function onAnswered(callId: number, ok: boolean, rest: string): void {
     const call = pending.get(callId);
     if (!call) return;
     pending.delete(callId);
-    const head = parts.get(callId);
-    parts.delete(callId);
-    const payloadJson = head ? head.join('') + rest : rest;
-    const parsed = parseJson(payloadJson);
-    if (ok) {
-      if (parsed.ok) call.resolve(parsed.value);
-      else call.reject(new Error(`Malformed answer to ${call.command}: ${payloadJson}`));
-      return;
-    }
-    // A failure carries its message as a JSON string; anything else is shown as it came.
-    const message = parsed.ok && typeof parsed.value === 'string' ? parsed.value : payloadJson;
-    call.reject(new Error(message));
+    const settle = (decoded: Decoded) => {
+      if (ok) {
+        if (decoded.ok) call.resolve(decoded.value);
+        else call.reject(new Error(`Malformed answer to ${call.command}: ${decoded.text}`));
+        return;
+      }
+      // A failure carries its message as a JSON string; anything else as its JSON text.
+      if (!decoded.ok) call.reject(new Error(decoded.text));
+      else if (typeof decoded.value === 'string') call.reject(new Error(decoded.value));
+      else call.reject(new Error(JSON.stringify(decoded.value)));
+    };
+    if (!inParts.delete(callId)) settle(decodeJson(rest));
+    else void longAnswers.finish(callId, rest).then(settle);
   }
 
   function onEvent(name: string, payloadJson: string): void {
     const registrations = listeners.get(name);
     if (!registrations || registrations.size === 0) return;
-    const parsed = parseJson(payloadJson);
+    const parsed = decodeJson(payloadJson);
     if (!parsed.ok) {
       console.error(`Dropped event ${name} with a malformed payload: ${payloadJson}`);
       return;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { installedAppToResult } from './apps';
 import { file, folder, installedApp } from '../common/fixtures';
-import { relevanceScore, sortRows } from './order';
+import { compareNames, relevanceScore, sortRows } from './order';
 import { joinRowTables, rowTable } from './rows';
 import type { ResultItem, SortChoice } from '../common/types';
 
@@ -116,6 +116,46 @@ describe('sortRows', () => {
     expect(names(sorted(rows, 'relevance', ''))).toEqual(expected);
     expect(names(sorted(rows, 'name', ''))).toEqual(expected);
   });
+
+  // Rows that tie in every way "Best match" orders by: some share a score, a modified time and a
+  // name that compares equal, in any mix of apps, files and folders.
+  const mixed = (tiedTimes: boolean) =>
+    Array.from({ length: 120 }, (_, at) => {
+      const name = ['report', 'Report', 'old-report', 'résumé', 'x'][at % 5] + (at % 7);
+      const changes = { modifiedUnix: tiedTimes ? 5 : at % 9, size: at };
+      if (at % 11 === 0) return { ...app(name), ...changes };
+      return at % 3 === 0 ? folder(name, changes) : file(name, changes);
+    });
+  /** "Best match" as one comparison of the keys one after another. */
+  const byComparison = (rows: readonly ResultItem[], indexes: readonly number[], query: string) =>
+    [...indexes].sort((a, b) => {
+      const [x, y] = [rows[a], rows[b]];
+      return (
+        relevanceScore(y, query) - relevanceScore(x, query) ||
+        Number(y.resultKind === 'app') - Number(x.resultKind === 'app') ||
+        Number(x.isDirectory) - Number(y.isDirectory) ||
+        y.modifiedUnix - x.modifiedUnix ||
+        compareNames(x.name, y.name)
+      );
+    });
+
+  it.each([
+    ['modified times apart, every row', false, 'report', 'all'],
+    ['one modified time, every row', true, 'report', 'all'],
+    ['one modified time, no query', true, '', 'all'],
+    ['modified times apart, every other row backwards', false, 'rep', 'some'],
+    ['one modified time, every other row backwards', true, 'rep', 'some'],
+  ])(
+    '"Best match" agrees with comparing its keys in turn: %s',
+    (_name, tiedTimes, query, which) => {
+      const rows = mixed(tiedTimes);
+      const indexes = everyIndex(rows).filter((index) => which === 'all' || index % 2 === 0);
+      if (which === 'some') indexes.reverse();
+      expect(sortRows(rowTable(rows), indexes, 'relevance', query)).toEqual(
+        byComparison(rows, indexes, query),
+      );
+    },
+  );
 
   it('leaves the given list as it was', () => {
     const rows = [file('b'), file('a')];

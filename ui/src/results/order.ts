@@ -35,6 +35,41 @@ export function relevanceScore(row: ResultItem, query: string): number {
 /** What "Best match" orders by besides the query: it changes only when the query does. */
 export const relevanceQuery = (query: string) => query.trim().toLowerCase();
 
+/** Each value's place among the distinct values, ascending. */
+function denseRanks(values: Float64Array): Uint32Array {
+  const distinct = Float64Array.from(values).sort();
+  let count = 0;
+  for (const value of distinct)
+    if (count === 0 || distinct[count - 1] !== value) distinct[count++] = value;
+  const ranks = new Uint32Array(values.length);
+  values.forEach((value, at) => {
+    let low = 0;
+    let high = count - 1;
+    while (low < high) {
+      const middle = (low + high) >>> 1;
+      if (distinct[middle] < value) low = middle + 1;
+      else high = middle;
+    }
+    ranks[at] = low;
+  });
+  return ranks;
+}
+
+/** `order` stably sorted by `keys` (by table index), a counting sort. */
+function byKey(order: readonly number[], keys: Uint32Array): number[] {
+  let size = 0;
+  for (const index of order) size = Math.max(size, keys[index] + 1);
+  const starts = new Uint32Array(size + 1);
+  for (const index of order) starts[keys[index] + 1] += 1;
+  for (let key = 1; key <= size; key += 1) starts[key] += starts[key - 1];
+  const sorted = new Array<number>(order.length);
+  for (const index of order) sorted[starts[keys[index]]++] = index;
+  return sorted;
+}
+
+/** Tied rows up to which ties compare their names directly rather than by the table's ranks. */
+const FEW_TIES = 32;
+
 /**
  * The rows at `indexes` of the table in the chosen order, as a new list of indexes; rows that
  * compare equal keep their order. `query` is the operator-free query.
@@ -52,47 +87,63 @@ export function sortRows(
       return order.sort((a, b) => rows[b].modifiedUnix - rows[a].modifiedUnix);
     case 'largest':
       return order.sort((a, b) => rows[b].size - rows[a].size);
-    case 'name': {
-      const ranks = table.nameRanks();
-      return order.sort((a, b) => ranks[a] - ranks[b]);
-    }
+    case 'name':
+      return byKey(order, table.nameRanks());
     case 'relevance': {
-      // The keys of each row read once, by table index, so that the comparisons touch numbers.
+      // Two keys by table index, each a dense rank where the lower comes first, and a stable
+      // counting sort per key from the last to the first: over thousands of rows a comparator
+      // of five keys costs many times what the keys do.
       const q = relevanceQuery(query);
       const count = rows.length;
-      const scores = new Float64Array(count);
-      const apps = new Uint8Array(count);
-      const folders = new Uint8Array(count);
+      // Score first, then applications before files, then folders after files.
+      const lead = new Float64Array(count);
       const modified = new Float64Array(count);
-      // A few ties compare their names directly; once they are common, the table's name ranks
-      // are worked out, once, and serve this sort and the next ones.
-      let ranks: Uint32Array | undefined;
-      let ties = 0;
-      const byName = (a: number, b: number) => {
-        if (!ranks && ++ties > count) ranks = table.nameRanks();
-        return ranks ? ranks[a] - ranks[b] : compareNames(rows[a].name, rows[b].name);
-      };
       for (const index of order) {
         const row = rows[index];
-        apps[index] = Number(row.resultKind === 'app');
-        folders[index] = Number(row.isDirectory);
-        modified[index] = row.modifiedUnix;
-        scores[index] = scoreOf(
+        const app = row.resultKind === 'app';
+        const score = scoreOf(
           table.names[index],
           table.paths[index],
           table.locations[index],
-          apps[index] === 1,
+          app,
           q,
         );
+        lead[index] = -(score * 4 + Number(app) * 2 - Number(row.isDirectory));
+        modified[index] = -row.modifiedUnix;
       }
-      return order.sort(
-        (a, b) =>
-          scores[b] - scores[a] ||
-          apps[b] - apps[a] ||
-          folders[a] - folders[b] ||
-          modified[b] - modified[a] ||
-          byName(a, b),
-      );
+      const leadRanks = denseRanks(lead);
+      const modifiedRanks = denseRanks(modified);
+      const sorted = byKey(byKey(order, modifiedRanks), leadRanks);
+      // Runs of rows equal on both keys, which their names order.
+      const runs: [number, number][] = [];
+      let tied = 0;
+      for (let end = 1, start = 0; end <= sorted.length; end += 1) {
+        const a = sorted[start];
+        const b = sorted[end];
+        if (
+          end < sorted.length &&
+          leadRanks[a] === leadRanks[b] &&
+          modifiedRanks[a] === modifiedRanks[b]
+        )
+          continue;
+        if (end - start > 1) {
+          runs.push([start, end]);
+          tied += end - start;
+        }
+        start = end;
+      }
+      if (tied === 0) return sorted;
+      // A few ties compare their names directly; once they are common, the table's name ranks
+      // are worked out, once, and serve this sort and the next ones.
+      if (tied > FEW_TIES)
+        return byKey(byKey(byKey(order, table.nameRanks()), modifiedRanks), leadRanks);
+      for (const [start, end] of runs) {
+        const run = sorted
+          .slice(start, end)
+          .sort((a, b) => compareNames(rows[a].name, rows[b].name));
+        sorted.splice(start, run.length, ...run);
+      }
+      return sorted;
     }
   }
 }

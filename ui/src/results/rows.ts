@@ -2,6 +2,8 @@
 import { formatBytes, formatCount } from '../common/format';
 import { parseExtensionFilter, resultCategory, resultExtension } from '../common/extensions';
 import type { KindTab, ResultItem } from '../common/types';
+import { MAX_SEARCH_LIMIT } from '../common/limits';
+import { NameOrder } from './nameOrder';
 import { compareNames } from './order';
 
 /** The key a row is known by across renders, sorts and replies. */
@@ -30,26 +32,20 @@ export interface RowTable {
    * Each row's place among the table's names in `compareNames` order, equal names sharing one,
    * worked out on first use and kept. The collator is slow next to the other keys, and rows that
    * tie on everything else (files written in one second) would reach it on every sort and
-   * keystroke.
+   * keystroke; the names met in earlier lists are not collated again.
    */
   nameRanks(): Uint32Array;
 }
 
+/**
+ * The page's names in order, kept across lists: typing between neighbouring queries, or back and
+ * forth, brings back the same few thousand names. It keeps four lists of the largest limit.
+ */
+const pageNameOrder = new NameOrder(compareNames, 4 * MAX_SEARCH_LIMIT);
+
 function lazyNameRanks(rows: readonly ResultItem[]): () => Uint32Array {
   let ranks: Uint32Array | undefined;
-  return () => {
-    if (ranks) return ranks;
-    const byName = rows
-      .map((_, index) => index)
-      .sort((a, b) => compareNames(rows[a].name, rows[b].name));
-    ranks = new Uint32Array(rows.length);
-    let rank = 0;
-    byName.forEach((index, at) => {
-      if (at > 0 && compareNames(rows[byName[at - 1]].name, rows[index].name) !== 0) rank += 1;
-      ranks![index] = rank;
-    });
-    return ranks;
-  };
+  return () => (ranks ??= pageNameOrder.ranks(rows.map((row) => row.name)));
 }
 
 export function rowTable(rows: readonly ResultItem[]): RowTable {

@@ -1,18 +1,34 @@
 // Injected before the page's own scripts: a stand-in for the framework's web channel that
 // answers each command from the scenario in window.__fakeScenario and records every call.
 //   reply: { value } answers, { error } fails with that text, { hold: true } waits for answer().
+//   { partChars: n } beside them sends the answer as the framework sends a long one: in parts of
+//   n characters, each in a later task of its own, then the rest.
 //   A list of replies is used in turn, its last one for every further call.
 (() => {
   const scenario = window.__fakeScenario ?? { replies: {} };
   const calls = [];
   const used = {};
   const answered = new Set();
+  const answerParts = new Set();
   const events = new Set();
 
   const send = (callId, reply) => {
     const ok = !('error' in reply);
     const payload = JSON.stringify((ok ? reply.value : reply.error) ?? null);
-    for (const callback of [...answered]) callback(callId, ok, payload);
+    if (reply.partChars === undefined) {
+      for (const callback of [...answered]) callback(callId, ok, payload);
+      return;
+    }
+    const turn = (at) => {
+      if (at + reply.partChars >= payload.length) {
+        for (const callback of [...answered]) callback(callId, ok, payload.slice(at));
+        return;
+      }
+      for (const callback of [...answerParts])
+        callback(callId, payload.slice(at, at + reply.partChars));
+      setTimeout(() => turn(at + reply.partChars), 0);
+    };
+    setTimeout(() => turn(0), 0);
   };
 
   const replyFor = (command) => {
@@ -33,8 +49,7 @@
     pageReady() {
       window.__fake.ready = true;
     },
-    // Every answer comes whole.
-    answerPart: { connect: () => {}, disconnect: () => {} },
+    answerPart: { connect: (f) => answerParts.add(f), disconnect: (f) => answerParts.delete(f) },
     answered: { connect: (f) => answered.add(f), disconnect: (f) => answered.delete(f) },
     event: { connect: (f) => events.add(f), disconnect: (f) => events.delete(f) },
   };

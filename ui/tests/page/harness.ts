@@ -12,7 +12,10 @@ import { pageOutDir as dist } from '../../build/outDir';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-export type Reply = { value: unknown } | { error: string } | { hold: true };
+/** `partChars` sends the answer in parts of that many characters, as a long one comes. */
+export type Reply = ({ value: unknown } | { error: string } | { hold: true }) & {
+  partChars?: number;
+};
 export type Replies = Record<string, Reply | Reply[]>;
 
 export interface Call {

@@ -93,6 +93,20 @@ describe('the worker that makes the Blobs', () => {
     await pane(open).locator('img.preview-media.ready[src^="blob:"]').waitFor();
     expect(failed).toBe(2);
   });
+
+  it('shows a long answer that comes in parts, rows and a data URL alike', async () => {
+    const open = await openQuick(IMAGES, {
+      replies: {
+        search_files: { value: IMAGES, partChars: 40 },
+        load_preview_data_url: { value: PNG, partChars: 40 },
+      },
+    });
+    expect(await open.page.locator('.result-name').allTextContents()).toEqual(
+      IMAGES.map(({ name }) => name),
+    );
+    await open.page.locator('.result-row').first().click();
+    await pane(open).locator('img.preview-media.ready[src^="blob:"]').waitFor();
+  });
 });
 
 describe('splitter', () => {
