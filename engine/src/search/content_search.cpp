@@ -55,10 +55,10 @@ bool search_detected(ContentReader& file, const FoldedNeedle& needle, const Cont
     // A file of ASCII bytes alone reads as the same text in the ANSI code page: no second pass.
     // Nor for a needle that the UTF-8 pass sought in the bytes as they are, where the ANSI code
     // page would give the same answer.
-    bool ascii_only = false;
-    if (search_utf8_content(file, needle, stop, &ascii_only)) return true;
     const bool same_in_ansi = needle.only_ascii_folds() && ansi_keeps_ascii();
-    return !ascii_only && !same_in_ansi && search_ansi_content(file, needle, stop);
+    bool ascii_only = false;
+    if (search_utf8_content(file, needle, stop, same_in_ansi ? nullptr : &ascii_only)) return true;
+    return !same_in_ansi && !ascii_only && search_ansi_content(file, needle, stop);
 }
 
 }  // namespace
@@ -195,8 +195,10 @@ bool search_utf8_content(ContentReader& file, const FoldedNeedle& needle, const 
         const bool raw = needle.only_ascii_folds();
         const size_t tail = raw ? 0 : utf8_incomplete_tail(bytes, total);
         const size_t complete = total - tail;
-        // An incomplete sequence or carried bytes are never ASCII.
-        const bool ascii_chunk = tail == 0 && carried == 0 && all_ascii(bytes, complete);
+        // An incomplete sequence or carried bytes are never ASCII. A raw search looks only to
+        // answer ascii_only.
+        const bool ascii_chunk = tail == 0 && carried == 0 && (!raw || ascii_only != nullptr) &&
+                                 all_ascii(bytes, complete);
         ascii = ascii && ascii_chunk;
         if (ascii_chunk || raw ? stream.match_ascii(bytes, complete)
                                : stream.match(decode_bytes(bytes, complete, os::code_page::utf8,
