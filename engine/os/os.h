@@ -236,6 +236,11 @@ inline constexpr int less_than = 1, equal = 2, greater_than = 3;
 int compare_string_ordinal(const char16_t* a, int a_length, const char16_t* b, int b_length,
                            bool ignore_case);
 
+// ---- Processors ------------------------------------------------------------------------------
+
+// The processors this process may run on (its affinity, not all the machine has); at least 1.
+unsigned usable_processor_count();
+
 // ---- Memory ----------------------------------------------------------------------------------
 
 // Hands the heap's free memory back to the system (after a large structure was freed).

@@ -136,6 +136,11 @@ TEST(ContentMatches, DecodingsAndDetection) {
         {"between", "ab", M::Utf8, false},
         {"between", "ab", M::Detect, false},
         {"between", "after", M::Utf8, true},  // an ill-formed byte before it is its own
+        // An ANSI search for such needles in the bytes as they are: a byte above 0x7F is a
+        // character of its own, which neither matches nor joins its neighbours.
+        {"ansi", "uro", M::Ansi, true},
+        {"ansi", "caf ", M::Ansi, false},
+        {"between", "ab", M::Ansi, false},
         {"missing", "x", M::Detect, false},
         {"utf8", "llo", M::None, false},
     };
@@ -183,6 +188,50 @@ TEST(ContentMatches, NeedlesAcrossTheChunkBorder) {
     for (const Case& c : cases)
         EXPECT_EQ(matches(drive, c.file, c.needle, c.mode), c.found)
             << c.file << " / " << c.needle << " / " << static_cast<int>(c.mode);
+}
+
+// The detection reads a 16 KiB head, of which it looks at 4096 bytes, and the UTF-8 pass searches
+// the head where it was read; an ANSI pass after it reads the file again.
+TEST(ContentMatches, NeedlesAroundTheHead) {
+    constexpr size_t kHead = 16384;
+    TempDrive drive(u'R');
+    const auto at = [](size_t offset, std::string_view bytes, size_t size) {
+        std::string out(offset, 'x');
+        out += bytes;
+        if (out.size() < size) out.append(size - out.size(), 'x');
+        return out;
+    };
+    const struct File {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"ends_the_head", at(kHead - 6, "needle", kHead)},
+        {"across_the_head", at(kHead - 3, "needle", kHead + 100)},
+        {"after_the_head", at(kHead + 50, "needle", kHead + 200)},
+        {"ansi_after_the_head", at(kHead + 50, "caf\xE9", kHead + 200)},
+        // Its last byte begins a sequence: the UTF-8 pass moves it to the front of its buffer.
+        {"ansi_within_the_head", "caf\xE9" + std::string(5000, 'x') + "\xC3"},
+        {"zeros_past_detection", at(4096, std::string(2000, '\0') + "needle", 9000)},
+    };
+    for (const File& f : files) drive.write(f.name, f.bytes);
+    struct Case {
+        const char* file;
+        const char* needle;
+        bool found;
+    };
+    const Case cases[] = {
+        {"ends_the_head", "needle", true},
+        {"ends_the_head", "needlex", false},
+        {"across_the_head", "needle", true},
+        {"after_the_head", "needle", true},
+        {"ansi_after_the_head", "caf\xC3\xA9", true},
+        {"ansi_after_the_head", "needle", false},
+        {"ansi_within_the_head", "caf\xC3\xA9", true},
+        {"zeros_past_detection", "needle", true},  // read in the head, but not looked at
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matches(drive, c.file, c.needle, M::Detect), c.found)
+            << c.file << " / " << c.needle;
 }
 
 TEST(ContentMatches, OnlyRegularFilesAreRead) {

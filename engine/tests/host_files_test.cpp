@@ -41,6 +41,34 @@ TEST(HostFiles, ReadsAndSeeksARegularFile) {
     EXPECT_TRUE(os::close_handle(file));
 }
 
+// A read ends at the file's end as it is when read, not as the open saw it.
+TEST(HostFiles, ReadsWhatTheFileHoldsAfterItsOpen) {
+    TempDrive drive(u'T');
+    struct Case {
+        const char* name;
+        const char* at_open;
+        const char* at_read;
+    } cases[] = {
+        {"unchanged", "hello", "hello"},   {"grown", "hello", "hello world"},
+        {"shrunk", "hello world", "hi"},   {"emptied", "hello", ""},
+        {"grown from empty", "", "hello"}, {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.write("f.txt", c.at_open);
+        os::Handle file = open_for_read(drive.engine_path("f.txt"));
+        ASSERT_NE(file, os::invalid_handle());
+        drive.write("f.txt", c.at_read);
+        char buffer[32] = {};
+        uint32_t read = 0;
+        ASSERT_TRUE(os::read_file(file, buffer, sizeof buffer, &read));
+        EXPECT_EQ(std::string(buffer, read), c.at_read);
+        ASSERT_TRUE(os::read_file(file, buffer, sizeof buffer, &read));
+        EXPECT_EQ(read, 0u);
+        EXPECT_TRUE(os::close_handle(file));
+    }
+}
+
 TEST(HostFiles, OpenRefusals) {
 #ifdef _WIN32
     GTEST_SKIP() << "FIFOs are POSIX files, and Windows answers 3 for a missing parent folder";

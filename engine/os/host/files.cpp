@@ -15,10 +15,12 @@ namespace kavo::os {
 namespace {
 
 struct FileHandle final : HandleObject {
-    FileHandle(int fd, std::string name) : fd(fd), name(std::move(name)) {}
+    FileHandle(int fd, std::string name, off_t size) : fd(fd), name(std::move(name)), size(size) {}
     ~FileHandle() override { ::close(fd); }
     int fd;
     std::string name;  // the last path component, for the hidden attribute
+    off_t size;        // the size the open saw, -1 when not a regular file
+    off_t position = 0;
 };
 
 std::string last_component(const std::string& path) {
@@ -72,7 +74,8 @@ Handle create_file(const std::u16string& path, uint32_t access, uint32_t, uint32
         return fail_open(error::access_denied);
     }
     // O_NONBLOCK stays: regular files ignore it, and a read that is refused for it clears it.
-    return new FileHandle(fd, resolved->is_root ? std::string() : last_component(resolved->path));
+    return new FileHandle(fd, resolved->is_root ? std::string() : last_component(resolved->path),
+                          S_ISREG(st.st_mode) ? st.st_size : -1);
 }
 
 bool get_file_information_by_handle(Handle file, FileInformation& out) {
@@ -116,7 +119,8 @@ bool read_file(Handle file, void* buffer, uint32_t bytes_to_read, uint32_t* byte
     FileHandle* handle = as_file(file);
     if (bytes_read != nullptr) *bytes_read = 0;
     if (handle == nullptr) return host::fail(error::invalid_handle);
-    // A read answers the whole request unless the end of the file comes first.
+    // A read answers the whole request unless the end of the file comes first. A short read
+    // that ends where the open saw the file end is taken for the end, without a read to confirm.
     uint32_t total = 0;
     while (total < bytes_to_read) {
         const ssize_t n =
@@ -129,6 +133,8 @@ bool read_file(Handle file, void* buffer, uint32_t bytes_to_read, uint32_t* byte
         }
         if (n == 0) break;
         total += static_cast<uint32_t>(n);
+        handle->position += n;
+        if (handle->position == handle->size) break;
     }
     if (bytes_read != nullptr) *bytes_read = total;
     return true;
@@ -144,6 +150,7 @@ bool set_file_pointer_ex(Handle file, int64_t distance, int64_t* new_position, u
     if (whence < 0) return host::fail(error::invalid_parameter);
     const off_t position = ::lseek(handle->fd, static_cast<off_t>(distance), whence);
     if (position < 0) return host::fail_errno();
+    handle->position = position;
     if (new_position != nullptr) *new_position = position;
     return true;
 }

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "../../os/os.h"
 #include "../core/state.h"
 
 namespace kavo {
 
 unsigned CheapPass::default_workers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 3 : cores - 1;  // the caller tests chunks too
+    // More threads than the processors the process may use only take turns on them.
+    return os::usable_processor_count() - 1;  // the caller tests chunks too
 }
 
 CheapPass::CheapPass(const RecordStore& records, const CheapTests& tests, uint64_t generation,

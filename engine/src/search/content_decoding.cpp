@@ -20,6 +20,24 @@ DetectedEncoding detect_content_encoding(const unsigned char* bytes, size_t coun
     size_t even_zeros = 0, odd_zeros = 0, controls = 0;
     size_t i = 0;
 #ifdef KAVO_DECODE_SSE2
+    // Most text holds no byte that is counted below (0..8, 14..31): one cheaper look first.
+    {
+        __m128i counted = _mm_setzero_si128();
+        size_t at = 0;
+        for (; at + 16 <= count; at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            const __m128i below_32 = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(31)), block);
+            // 9..13: below 9 wraps around to 247 and up.
+            const __m128i from_9 = _mm_sub_epi8(block, _mm_set1_epi8(9));
+            const __m128i tab_to_cr =
+                _mm_cmpeq_epi8(_mm_min_epu8(from_9, _mm_set1_epi8(4)), from_9);
+            counted = _mm_or_si128(counted, _mm_andnot_si128(tab_to_cr, below_32));
+        }
+        bool clean = _mm_movemask_epi8(counted) == 0;
+        for (; clean && at < count; ++at)
+            clean = bytes[at] >= 32 || (bytes[at] >= 9 && bytes[at] <= 13);
+        if (clean) return DetectedEncoding::Text;
+    }
     // Sixteen bytes at a time into per-byte counters, summed before they can overflow. A block
     // starts at an even offset, so even offsets are the low bytes of its 16-bit lanes.
     const __m128i zero = _mm_setzero_si128();
@@ -124,6 +142,27 @@ bool widen_ascii(const unsigned char* bytes, size_t count, char16_t* out) {
         out[i] = bytes[i];
     }
     return true;
+}
+
+bool ansi_keeps_ascii() {
+    static const bool keeps = [] {
+        char ascii[0x80];
+        char16_t units[0x80];
+        for (int b = 0; b < 0x80; ++b) ascii[b] = static_cast<char>(b);
+        if (os::multi_byte_to_wide_char(os::code_page::acp, 0, ascii, 0x80, units, 0x80) != 0x80)
+            return false;
+        for (int b = 0; b < 0x80; ++b)
+            if (units[b] != b) return false;
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char pair[2] = {static_cast<char>(b), 'A'};
+            char16_t out[2];
+            if (os::multi_byte_to_wide_char(os::code_page::acp, 0, pair, 2, out, 2) != 2 ||
+                out[0] < 0x80 || out[1] != u'A')
+                return false;
+        }
+        return true;
+    }();
+    return keeps;
 }
 
 size_t decode_bytes(const unsigned char* bytes, size_t count, uint32_t code_page, char16_t* out) {

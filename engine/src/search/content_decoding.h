@@ -24,6 +24,11 @@ bool all_ascii(const unsigned char* bytes, size_t count);
 // text.
 bool widen_ascii(const unsigned char* bytes, size_t count, char16_t* out);
 
+// True when the ANSI code page reads every ASCII byte as itself and every byte above 0x7F as a unit
+// above 0x7F that takes in no ASCII byte after it (no lead byte of a double-byte code page): a
+// needle of only ASCII folds is then found in the bytes as they are, as in UTF-8.
+bool ansi_keeps_ascii();
+
 // `count` bytes in `code_page` (os::code_page) as UTF-16 into `out`, which has room for `count`
 // units (no supported code page makes more units than bytes). Answers the units written; 0 for
 // no input or a failed conversion.

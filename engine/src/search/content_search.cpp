@@ -36,20 +36,29 @@ private:
     os::Handle handle_;
 };
 
+// The detection looks at the first 4096 bytes, but the head is read larger: most text files end
+// within it, so that one read takes in the whole file. It is read into the UTF-8 pass's buffer,
+// which then searches it where it lies.
+constexpr uint32_t kDetectedBytes = 4096;
+constexpr uint32_t kHeadBytes = 16384;
+
 bool search_detected(ContentReader& file, const FoldedNeedle& needle, const ContentStop& stop) {
-    unsigned char head[4096];
+    unsigned char* head = read_buffer<2>();
     uint32_t count = 0;
-    if (!file.read_head(head, sizeof head, count) || stop.now()) return false;
-    switch (detect_content_encoding(head, count)) {
+    if (!file.read_head(head, kHeadBytes, count) || stop.now()) return false;
+    switch (detect_content_encoding(head, std::min(count, kDetectedBytes))) {
         case DetectedEncoding::Utf16Le: return search_utf16_content(file, needle, false, stop);
         case DetectedEncoding::Utf16Be: return search_utf16_content(file, needle, true, stop);
         case DetectedEncoding::Binary: return false;
         case DetectedEncoding::Text: break;
     }
     // A file of ASCII bytes alone reads as the same text in the ANSI code page: no second pass.
+    // Nor for a needle that the UTF-8 pass sought in the bytes as they are, where the ANSI code
+    // page would give the same answer.
+    const bool same_in_ansi = needle.only_ascii_folds() && ansi_keeps_ascii();
     bool ascii_only = false;
-    if (search_utf8_content(file, needle, stop, &ascii_only)) return true;
-    return !ascii_only && search_ansi_content(file, needle, stop);
+    if (search_utf8_content(file, needle, stop, same_in_ansi ? nullptr : &ascii_only)) return true;
+    return !same_in_ansi && !ascii_only && search_ansi_content(file, needle, stop);
 }
 
 }  // namespace
@@ -87,8 +96,13 @@ bool ContentReader::read(unsigned char* buffer, uint32_t size, uint32_t& count) 
     uint32_t start = 0;
     if (at_head_) {
         at_head_ = false;
-        std::copy(head_, head_ + head_count_, buffer);
         start = head_count_;
+        // A head read into this very buffer is handed out where it lies, and from then on the
+        // pass may overwrite it: a later rewind reads the file again.
+        if (buffer == head_)
+            head_ = nullptr;
+        else
+            std::copy(head_, head_ + head_count_, buffer);
         if (head_is_file_) {
             at_end_ = true;
             count = head_count_;
@@ -108,11 +122,12 @@ bool search_ansi_content(ContentReader& file, const FoldedNeedle& needle, const 
     if (!file.rewind()) return false;
     unsigned char* bytes = read_buffer<0>();
     TextStream stream(needle, decoded_storage());
+    const bool raw = needle.only_ascii_folds() && ansi_keeps_ascii();
     while (true) {
         if (stop.now()) return false;
         uint32_t count = 0;
         if (!file.read(bytes, kContentChunk, count) || count == 0) return false;
-        if (all_ascii(bytes, count)) {
+        if (raw || all_ascii(bytes, count)) {
             if (stream.match_ascii(bytes, count)) return true;
             continue;
         }
@@ -180,8 +195,10 @@ bool search_utf8_content(ContentReader& file, const FoldedNeedle& needle, const 
         const bool raw = needle.only_ascii_folds();
         const size_t tail = raw ? 0 : utf8_incomplete_tail(bytes, total);
         const size_t complete = total - tail;
-        // An incomplete sequence or carried bytes are never ASCII.
-        const bool ascii_chunk = tail == 0 && carried == 0 && all_ascii(bytes, complete);
+        // An incomplete sequence or carried bytes are never ASCII. A raw search looks only to
+        // answer ascii_only.
+        const bool ascii_chunk = tail == 0 && carried == 0 && (!raw || ascii_only != nullptr) &&
+                                 all_ascii(bytes, complete);
         ascii = ascii && ascii_chunk;
         if (ascii_chunk || raw ? stream.match_ascii(bytes, complete)
                                : stream.match(decode_bytes(bytes, complete, os::code_page::utf8,

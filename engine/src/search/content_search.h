@@ -34,7 +34,8 @@ bool content_matches(const std::u16string& path, const FoldedNeedle& needle, Con
 
 // An open file read chunk by chunk from its start. Bytes already read from the start (the
 // detection's head) are handed out again in front of the file's next bytes instead of being read
-// twice, so every chunk keeps the borders a read from the start gives.
+// twice, so every chunk keeps the borders a read from the start gives. A read into the head's own
+// buffer hands the head out in place; the file is read again on a later rewind.
 class ContentReader {
 public:
     explicit ContentReader(os::Handle file) : file_(file) {}

@@ -56,10 +56,15 @@ bool has_avx2() {
 template <typename Unit, typename Matches>
 __attribute__((target("avx2"))) size_t find_blocks_avx2(const Unit* text, size_t& at, size_t starts,
                                                         size_t anchor_a, const char16_t* units_a,
-                                                        int count_a, size_t anchor_b,
-                                                        const char16_t* units_b, int count_b,
+                                                        int count_a, char16_t bit_a,
+                                                        size_t anchor_b, const char16_t* units_b,
+                                                        int count_b, char16_t bit_b,
                                                         Matches matches_at) {
     constexpr size_t kLanes = 32 / sizeof(Unit);
+    const __m256i wide_bit_a = sizeof(Unit) == 1 ? _mm256_set1_epi8(static_cast<char>(bit_a))
+                                                 : _mm256_set1_epi16(static_cast<short>(bit_a));
+    const __m256i wide_bit_b = sizeof(Unit) == 1 ? _mm256_set1_epi8(static_cast<char>(bit_b))
+                                                 : _mm256_set1_epi16(static_cast<short>(bit_b));
     __m256i wide_a[4], wide_b[4];
     for (int v = 0; v < count_a; ++v)
         wide_a[v] = sizeof(Unit) == 1 ? _mm256_set1_epi8(static_cast<char>(units_a[v]))
@@ -68,10 +73,12 @@ __attribute__((target("avx2"))) size_t find_blocks_avx2(const Unit* text, size_t
         wide_b[v] = sizeof(Unit) == 1 ? _mm256_set1_epi8(static_cast<char>(units_b[v]))
                                       : _mm256_set1_epi16(static_cast<short>(units_b[v]));
     for (; at + kLanes <= starts; at += kLanes) {
-        const __m256i loaded_a =
+        __m256i loaded_a =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + anchor_a));
-        const __m256i loaded_b =
+        __m256i loaded_b =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + anchor_b));
+        if (bit_a != 0) loaded_a = _mm256_or_si256(loaded_a, wide_bit_a);
+        if (bit_b != 0) loaded_b = _mm256_or_si256(loaded_b, wide_bit_b);
         __m256i hit_a = _mm256_setzero_si256(), hit_b = _mm256_setzero_si256();
         for (int v = 0; v < count_a; ++v)
             hit_a =
@@ -131,6 +138,12 @@ FoldedNeedle::Variants FoldedNeedle::variants_of(char16_t lowered_unit, unsigned
         }
         out.units[out.count++] = static_cast<char16_t>(unit);
     }
+    const char16_t differ = static_cast<char16_t>(out.units[0] ^ out.units[1]);
+    if (out.count == 2 && std::has_single_bit(static_cast<unsigned>(differ))) {
+        out.units[0] |= differ;
+        out.count = 1;
+        out.bit = differ;
+    }
     return out;
 }
 
@@ -177,10 +190,11 @@ size_t FoldedNeedle::find_units(const Unit* text, size_t size, size_t from, cons
         __m128i units_a[kMaxVariants], units_b[kMaxVariants];
         for (int v = 0; v < at_a.count; ++v) units_a[v] = broadcast(at_a.units[v]);
         for (int v = 0; v < at_b.count; ++v) units_b[v] = broadcast(at_b.units[v]);
+        const __m128i bit_a = broadcast(at_a.bit), bit_b = broadcast(at_b.bit);
         const auto anchor_hits = [&](size_t at, size_t anchor, const Variants& variants,
-                                     const __m128i* units) {
-            const __m128i loaded =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + anchor));
+                                     const __m128i* units, __m128i bit) {
+            __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + anchor));
+            if (variants.bit != 0) loaded = _mm_or_si128(loaded, bit);
             __m128i hit = equal(loaded, units[0]);
             for (int v = 1; v < variants.count; ++v)
                 hit = _mm_or_si128(hit, equal(loaded, units[v]));
@@ -189,8 +203,8 @@ size_t FoldedNeedle::find_units(const Unit* text, size_t size, size_t from, cons
         // One bit a byte: sizeof(Unit) bits a start position.
         const auto candidates = [&](size_t at) {
             return static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(anchor_hits(at, anchor_a_, at_a, units_a),
-                                                anchor_hits(at, anchor_b_, at_b, units_b))));
+                _mm_movemask_epi8(_mm_and_si128(anchor_hits(at, anchor_a_, at_a, units_a, bit_a),
+                                                anchor_hits(at, anchor_b_, at_b, units_b, bit_b))));
         };
         const auto first_match = [&](size_t at, unsigned mask) {
             for (; mask != 0;) {
@@ -203,8 +217,8 @@ size_t FoldedNeedle::find_units(const Unit* text, size_t size, size_t from, cons
 #ifdef KAVO_NEEDLE_AVX2
         if (has_avx2()) {
             const size_t found =
-                find_blocks_avx2(text, i, starts, anchor_a_, at_a.units, at_a.count, anchor_b_,
-                                 at_b.units, at_b.count, matches_at);
+                find_blocks_avx2(text, i, starts, anchor_a_, at_a.units, at_a.count, at_a.bit,
+                                 anchor_b_, at_b.units, at_b.count, at_b.bit, matches_at);
             if (found != npos) return found;
         }
 #endif

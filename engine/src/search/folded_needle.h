@@ -38,8 +38,11 @@ private:
     struct Variants {
         char16_t units[kMaxVariants] = {};
         int count = 0;
+        // When set, the one unit stands for itself and the unit that differs from it in this bit
+        // alone (the two cases of a letter): a text unit with the bit set is compared to it.
+        char16_t bit = 0;
     };
-    // Among the units below `end`.
+    // Among the units below `end`, two cases of a letter as one unit and a bit.
     static Variants variants_of(char16_t lowered_unit, unsigned end = 0x10000);
 
     // The search over units of either width (ASCII bytes or UTF-16), with the anchors'
