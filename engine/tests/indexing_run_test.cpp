@@ -111,7 +111,8 @@ TEST(IndexingRun, TwoQuickStartsLeaveOnlyTheSecondRun) {
     for (int round = 0; round < 5; ++round) {
         ASSERT_TRUE(kavo_start_indexing("T", true, false));
         ASSERT_TRUE(kavo_start_indexing("U", false, false));
-        EXPECT_TRUE(kavo_is_indexing());
+        // The second run may be done already, but never is nothing running and nothing ready.
+        EXPECT_TRUE(kavo_is_indexing() || kavo_is_index_ready());
         ASSERT_TRUE(run_finished());
         EXPECT_TRUE(kavo_is_index_ready());
         EXPECT_STREQ(kavo_last_error(), "");
