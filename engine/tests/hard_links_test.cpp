@@ -170,10 +170,13 @@ TEST_P(HardLinks, EveryNameIsARecordFreshAndLive) {
              link("first.txt", "hl/first2.txt");
              rename("hl/l14.txt", "first.txt");
          }},
-        {"a name of a file that had one before deleted right after a rename",
+        {"another file that had one name gets a second",
          [&] {
              drive_.write("second.txt", "second");
              link("second.txt", "hl/second2.txt");
+         }},
+        {"that name deleted right after a rename",
+         [&] {
              rename("hl/l15.txt", "hl/l15-renamed.txt");
              remove("hl/second2.txt");
          }},

@@ -169,6 +169,12 @@ private:
         gone_names_.erase(found);
         return true;
     }
+    // Whether the object still has a name somewhere.
+    bool lives(const Named& object) const {
+        const Fd fd = open_handle(object.handle, O_PATH);
+        struct stat st {};
+        return fd && fstat(fd.get(), &st) == 0 && st.st_nlink > 0;
+    }
     // A create read for a name that holds the object no longer: true when it was so, remembered.
     bool gone_already(const Named& folder, std::string_view name, uint64_t inode,
                       const Held& held) {
@@ -442,8 +448,12 @@ void FanotifyMonitor::handle_entry(uint64_t mask, const Named& parent, const Nam
             if (is_directory) remember_folder(object.frn, parent.frn);
         } else {
             // Made and gone again while queued (merged), or gone when its create was read: the
-            // journal never held it.
-            if (merged || forget_gone(parent.frn, parent.name, object.frn)) return;
+            // journal holds it only if a recovery walk met it, and then under the inode's own
+            // reference unless listed, which another name of a living inode may hold instead.
+            const bool create_unread = merged || forget_gone(parent.frn, parent.name, object.frn);
+            if (create_unread && !is_directory &&
+                !names_.has_name(object.frn, parent.frn, parent.name) && lives(object))
+                return;
             append(names_.removed(object.frn, parent.frn, parent.name), parent.frn,
                    usn_reason::file_delete, is_directory, parent.name);
             if (is_directory) forget_folder(object.frn);
