@@ -84,7 +84,7 @@ describe('the worker that makes the Blobs', () => {
     const open = await openQuick(IMAGES, { replies: { load_preview_data_url: { value: PNG } } });
     // The first worker's script does not load.
     let failed = 0;
-    await open.page.route('**/*.worker*.js', (route) =>
+    await open.page.route('**/dataUrlBlob.worker*.js', (route) =>
       failed++ === 0 ? route.abort() : route.continue(),
     );
     await open.page.locator('.result-row').first().click();
